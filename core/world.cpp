@@ -1,0 +1,81 @@
+// Storage and start values of the world tables.
+#include "core/world.h"
+
+#include <cstring>
+
+std::array<turtle, MAX_TURTLE> turtles;
+int32_t turtle_count = 0;
+std::array<wall, MAX_WALL> walls;
+int32_t wall_count = 0;
+std::array<coin, MAX_COIN> coins;
+std::array<int32_t, GRID_CELLS * GRID_CELLS> coin_grid;
+int32_t coin_count = 0;
+int32_t coin_bank = MAX_COIN;
+std::array<card, MAX_CARD> cards;
+std::array<int32_t, MAX_CARD> card_order;
+std::array<board, MAX_BOARD> boards;
+
+int32_t walls_solid = 0;
+int32_t battle_mode = 0;
+int32_t maze_mode = 0;
+rgb background = {0, 0, 0};
+std::atomic<uint32_t> tick{0};
+int32_t first_reset = 1;
+
+int32_t show_scores = 0;
+int32_t show_names = 0;
+std::atomic<int32_t> floor_valid{0};
+int32_t birds_eye = 0;
+double fov = 55.0;
+double view_angle = 0.0;
+int32_t help_shown = 0;
+int32_t title_changed = 0;
+std::atomic<int32_t> private_mode{1};
+std::atomic<int32_t> web_private_mode{1};
+std::atomic<int32_t> comm_error{0};
+
+namespace {
+// Static initialisation of the tables that do not start as all zero.
+struct table_start {
+    table_start() { world_clear(); }
+} start_values;
+} // namespace
+
+void world_clear()
+{
+    std::memset(&turtles, 0, sizeof turtles);
+    for (turtle& t : turtles) {
+        t.owner = -1;
+        t.radar_target = -1;
+        t.eye_target = -1;
+    }
+    turtle_count = 0;
+    std::memset(&walls, 0, sizeof walls);
+    wall_count = 0;
+    for (int i = 0; i < MAX_COIN; i++)
+        coins[i] = coin{i, 0, 0, -1, -1, 0};
+    coin_grid.fill(-1);
+    coin_count = 0;
+    coin_bank = MAX_COIN;
+    std::memset(&cards, 0, sizeof cards);
+    for (int i = 0; i < MAX_CARD; i++)
+        card_order[i] = i;
+    std::memset(&boards, 0, sizeof boards);
+    walls_solid = 0;
+    battle_mode = 0;
+    maze_mode = 0;
+    background = {0, 0, 0};
+    tick = 0;
+    first_reset = 1;
+    show_scores = 0;
+    show_names = 0;
+    floor_valid = 0;
+    birds_eye = 0;
+    fov = 55.0;
+    view_angle = 0.0;
+    help_shown = 0;
+    title_changed = 0;
+    private_mode = 1;
+    web_private_mode = 1;
+    comm_error = 0;
+}

@@ -1,0 +1,3 @@
+#include "core/world_lock.h"
+
+std::mutex world_lock;

@@ -1,0 +1,3 @@
+#include "sim/draw_ops.h"
+
+draw_ops draw = {};

@@ -1,0 +1,18 @@
+// How turtles enter and leave the turtle table: fresh-turtle initialisation,
+// random and fixed placement, the client's reset and home commands, zombies,
+// erasing zombies and kill-all. All of it runs with the world lock held.
+#pragma once
+
+#include <cstdint>
+
+void turtle_init(double x, double y, double heading, int tid, int owner);
+int turtle_spawn(uint32_t extra, int owner);           // tid, or -1
+int turtle_spawn_fixed(double x, double y, uint32_t kind); // 0, or -1
+void obstacle_place();
+int turtle_clear(int client, int tid);                 // 0, or 1 when refused
+int turtle_home(int tid);                              // 0, or 1 when refused
+void erase_zombies();
+void kill_all();
+
+// Alive turtles that are neither zombie, obstacle nor drone (the timer's count).
+int ordinary_turtle_count();
