@@ -66,23 +66,37 @@ def listening(port):
 
 
 class Xvfb:
-    """An X server of its own, on the first free display number."""
+    """An X server of its own. Display numbers start well above the ones
+    people and other tools pick by hand, and an X server never resets, so a
+    program may leave and another one connect at any time."""
+
+    FIRST_DISPLAY = 100
 
     def __init__(self):
+        start = self.FIRST_DISPLAY + os.getpid() % 400
+        for number in range(start, start + 50):
+            if not os.path.exists(f"/tmp/.X{number}-lock") and self._start(number):
+                self.display = f":{number}"
+                return
+        raise AssertionError("no X display number free for Xvfb")
+
+    def _start(self, number):
+        """True when Xvfb reports it serves display number."""
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
             ready, _, _ = select.select([read_end], [], [], WAIT)
-            number = os.read(read_end, 64).decode().strip() if ready else ""
+            reported = os.read(read_end, 64).decode().strip() if ready else ""
         finally:
             os.close(read_end)
-        if not number:
-            self.stop()
-            raise AssertionError("Xvfb did not report a display")
-        self.display = ":" + number
+        if reported == str(number):
+            return True
+        self.stop()  # taken meanwhile, or it never came up
+        return False
 
     def stop(self):
         stop_process(self.process)
