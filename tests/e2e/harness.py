@@ -219,6 +219,28 @@ class Program:
             except subprocess.TimeoutExpired:
                 raise AssertionError(f"xdotool key {name} failed") from None
 
+    def choose_menu_entry(self, index, entries):
+        """Opens the right-button menu and chooses its entry index (from 0 at
+        the top) of the given number of entries, as an operator drags to it."""
+        self._xdotool("mousemove", "--window", self.window(), "100", "100", "mousedown", "3")
+        geometry = wait_until(self._menu_geometry, step=0.05, what="the menu on the screen")
+        left, top, width, height = geometry
+        row = top + int(height * (index + 0.5) / entries)
+        self._xdotool("mousemove", str(left + width // 2), str(row))
+        time.sleep(0.1)
+        self._xdotool("mouseup", "3")
+
+    def _menu_geometry(self):
+        """(x, y, width, height) of the open menu window, None while it is hidden."""
+        info = subprocess.run(["xwininfo", "-display", self.display, "-name", "freeglut menu"],
+                              capture_output=True, text=True, timeout=WAIT).stdout
+        if "IsViewable" not in info:
+            return None
+        fields = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)",
+                                 info, re.M))
+        return tuple(int(fields[key]) for key in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
     def screenshot(self):
         """The whole X screen as an Image."""
         xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
