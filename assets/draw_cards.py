@@ -300,7 +300,7 @@ def court_half(rank, suit):
                      (cx + 8.5, 23.5)], robe, dark, 0.5)
         pen.rect(cx - 8.5, 23, cx + 8.5, 25.5, GOLD, dark, 0.4)
         pen.line([(cx + 4, 19), (cx + 10, 12.5), (cx + 12, 13)],
-                 (240, 240, 240, 255), 1.3)
+                 trim, 1.2)
         # halberd
         pen.line([(fx0 + 5, 14), (fx0 + 7, 47)], dark, 0.8)
         pen.polygon([(fx0 + 5, 12), (fx0 + 8.5, 15), (fx0 + 5.2, 18),
