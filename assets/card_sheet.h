@@ -31,9 +31,10 @@ constexpr std::size_t CARD_BYTES = std::size_t(CARD_WIDTH) * CARD_HEIGHT * 4;
 long rle_decode(const uint8_t* stream, std::size_t stream_size,
                 int bytes_per_pixel, uint8_t* out, std::size_t out_size);
 
-// Decodes the embedded sheet unless that is done already. 0 when it decoded
-// exactly, -1 when the embedded stream is faulty (logged; the sheet is then
-// left fully transparent, so cards draw as nothing rather than as garbage).
+// Decodes the embedded sheet unless that is done already; one thread only (the
+// display's). 0 when it decoded exactly, -1 when the embedded stream is faulty
+// (logged; the sheet is then left fully transparent, so cards draw as nothing
+// rather than as garbage).
 int card_sheet_decode();
 
 // The decoded sheet, decoding it first if need be.
