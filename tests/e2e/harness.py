@@ -65,38 +65,42 @@ def listening(port):
     return False
 
 
-class Xvfb:
-    """An X server of its own. Display numbers start well above the ones
-    people and other tools pick by hand, and an X server never resets, so a
-    program may leave and another one connect at any time."""
+def read_line_from(fd, timeout):
+    """One line from a pipe, without its newline; "" at its end or on timeout.
+    Xvfb writes its display number and the newline separately, and dies when
+    the pipe is closed between the two."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    while b"\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            return ""
+        chunk = os.read(fd, 64)
+        if not chunk:
+            return ""
+        data += chunk
+    return data.split(b"\n", 1)[0].decode()
 
-    FIRST_DISPLAY = 100
+
+class Xvfb:
+    """An X server of its own on the first free display number. It never
+    resets, so a program may leave and another one connect at any time."""
 
     def __init__(self):
-        start = self.FIRST_DISPLAY + os.getpid() % 400
-        for number in range(start, start + 50):
-            if not os.path.exists(f"/tmp/.X{number}-lock") and self._start(number):
-                self.display = f":{number}"
-                return
-        raise AssertionError("no X display number free for Xvfb")
-
-    def _start(self, number):
-        """True when Xvfb reports it serves display number."""
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", f":{number}", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
-            ready, _, _ = select.select([read_end], [], [], WAIT)
-            reported = os.read(read_end, 64).decode().strip() if ready else ""
+            number = read_line_from(read_end, WAIT)
         finally:
             os.close(read_end)
-        if reported == str(number):
-            return True
-        self.stop()  # taken meanwhile, or it never came up
-        return False
+        if not number:
+            self.stop()
+            raise AssertionError("Xvfb did not report a display")
+        self.display = ":" + number
 
     def stop(self):
         stop_process(self.process)
