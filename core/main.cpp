@@ -1,8 +1,8 @@
 // The program: start-up in its fixed order, then the window toolkit's main
-// loop on this thread for good. The turtle server runs on its own thread from
-// step "start_turtle_server" on, so a client may connect before the first
-// frame. There is no orderly shutdown: the operator's Q or "Exit" ends the
-// process, leaving sockets and threads to the operating system.
+// loop on this thread for good. The turtle server gets its own thread before
+// the main loop starts, so a client may connect before the first frame. There
+// is no orderly shutdown: the operator's Q or "Exit" ends the process, leaving
+// sockets and threads to the operating system.
 #include "controls/window_callbacks.h"
 #include "core/log.h"
 #include "core/random.h"
