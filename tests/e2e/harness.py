@@ -258,6 +258,11 @@ class Program:
         left, top, _, _ = self.geometry()
         return self.screenshot().pixel(left + x, top + y)
 
+    def field_pixel(self, x, y):
+        """(r, g, b) where the top view shows field point x, y (north up,
+        one unit per pixel, the field's south-west corner at the bottom left)."""
+        return self.window_pixel(int(x + 256), int(255 - y))
+
 
 class Image:
     """An RGB picture, 8 bits per channel, rows from the top."""

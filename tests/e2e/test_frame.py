@@ -7,7 +7,6 @@ import harness
 
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
-CENTRE = (256, 256)
 
 
 def tick_rate(client, seconds):
@@ -22,14 +21,15 @@ def tick_rate(client, seconds):
 class Floor(harness.QuorvaneTest):
     def test_floor_turns_white_after_H_and_stays_white(self):
         program = self.program
-        harness.wait_until(lambda: program.window_pixel(*CENTRE) == BLACK, what="a black floor")
+        harness.wait_until(lambda: program.field_pixel(0, 0) == BLACK, what="a black floor")
         self.client().command("H 1 1 1")
-        for corner in (CENTRE, (0, 0), (511, 511)):
-            harness.wait_until(lambda: program.window_pixel(*corner) == WHITE,
-                               what=f"white at {corner}")
+        # the whole field, from the south-west corner to the north-east one
+        for point in ((0, 0), (-256, -256), (255, 255)):
+            harness.wait_until(lambda: program.field_pixel(*point) == WHITE,
+                               what=f"white at {point}")
         # Later frames restore the floor from its texture: still white.
         time.sleep(0.5)
-        self.assertEqual(program.window_pixel(*CENTRE), WHITE)
+        self.assertEqual(program.field_pixel(0, 0), WHITE)
         # Outside the window the screen stays black.
         self.assertEqual(program.screenshot().pixel(700, 300), BLACK)
 
