@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds the libFuzzer targets of fuzz/ with clang (ASan and UBSan on) into
+# build-fuzz/ and runs each for a bounded time, FUZZ_SECONDS (60 unless set).
+# A crash or a failed check stops the run with the fuzzer's report and leaves
+# the input that caused it in build-fuzz/artifacts/.
+set -e
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+cmake --preset fuzz >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+mkdir -p build-fuzz/artifacts
+for target in build-fuzz/fuzz/*_fuzz; do
+    name=$(basename "$target")
+    corpus=build-fuzz/corpus/$name
+    mkdir -p "$corpus"
+    dict=""
+    [ -f "fuzz/${name}.dict" ] && dict="-dict=fuzz/${name}.dict"
+    echo "fuzz: $name for $seconds s"
+    "$target" $dict -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus" 2>build-fuzz/"$name".log \
+        || { tail -n 60 build-fuzz/"$name".log; echo "fuzz: $name FAILED" >&2; exit 1; }
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build-fuzz/"$name".log | tr '\n' ' '
+    echo
+done
+echo "fuzz: all targets passed"

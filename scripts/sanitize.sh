@@ -1,0 +1,37 @@
+#!/bin/sh
+# Builds the tests under the sanitizers and runs them: the unit and end-to-end
+# tests under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/),
+# the end-to-end tests, which drive the program's threads, under
+# ThreadSanitizer (build-tsan/). The minute-long load test runs only in the
+# plain build. Any sanitizer report fails the stage and is printed.
+set -e
+cd "$(dirname "$0")/.."
+reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
+trap 'rm -rf "$reports"' EXIT
+jobs=$(nproc)
+
+show_reports() {
+    found=$(find "$reports" -type f -size +0 | head -n 20)
+    [ -z "$found" ] && return 0
+    for f in $found; do echo "=== $f"; head -n 80 "$f"; done
+    echo "sanitize: reports above" >&2
+    return 1
+}
+
+cmake --preset asan >/dev/null
+cmake --build build-asan -j "$jobs"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+# The unit tests with the leak checker. The program itself is not checked for
+# leaks: at its exit the only blocks left belong to the unloaded GL driver.
+(cd build-asan && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1" \
+    ctest --output-on-failure -j "$jobs" -LE e2e) || { show_reports; exit 1; }
+(cd build-asan && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=0" \
+    ctest --output-on-failure -j "$jobs" -L e2e -E load) || { show_reports; exit 1; }
+show_reports
+
+cmake --preset tsan >/dev/null
+cmake --build build-tsan -j "$jobs"
+(cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:log_path=$reports/tsan" \
+    ctest --output-on-failure -j "$jobs" -L e2e -E load) || { show_reports; exit 1; }
+show_reports
+echo "sanitize: no reports"
