@@ -8,6 +8,13 @@
 namespace {
 class coins_test : public world_test {
 protected:
+    // Turtle t buys ten coins and drops one where it stands.
+    static void drop_one(int t)
+    {
+        ASSERT_EQ(coin_buy(t), 0);
+        ASSERT_EQ(coin_drop(t), 0);
+    }
+
     static int active_coins()
     {
         int n = 0;
@@ -99,8 +106,7 @@ TEST_F(coins_test, reach_is_below_twenty)
 {
     place(0, 0, 0);
     place(1, 20, 0);
-    coin_buy(1);
-    coin_drop(1);
+    drop_one(1);
     EXPECT_EQ(coin_nearest(0).count, 0);      // exactly 20 away is not near
     EXPECT_EQ(coin_pick(0), 0);
     EXPECT_EQ(turtles[0].ncoin, 0);
@@ -157,8 +163,7 @@ TEST_F(coins_test, the_watch_reports_each_approach_once)
 {
     place(0, 0, 0);
     place(1, 100, 100);
-    coin_buy(1);
-    coin_drop(1);
+    drop_one(1);
     coin_watch();
     EXPECT_EQ(turtles[0].events, 0u);
     turtles[0].path[0] = {100, 90};
@@ -178,8 +183,7 @@ TEST_F(coins_test, the_watch_reports_each_approach_once)
 TEST_F(coins_test, the_watch_ignores_robots_zombies_obstacles_and_drones)
 {
     place(0, 0, 0);
-    coin_buy(0);
-    coin_drop(0);
+    drop_one(0);
     for (uint32_t kind : {flag::robot, flag::zombie, flag::obstacle, flag::drone}) {
         turtles[0].flags = flag::alive | kind;
         turtles[0].events = 0;
