@@ -30,12 +30,6 @@ int bullet_victim(int t, point p)
     return -1;
 }
 
-void start_dying(turtle& v)
-{
-    if (v.ttl == 0)
-        v.ttl = DYING_FRAMES;
-}
-
 void resolve_hit(int t, int i)
 {
     turtle& shooter = turtles[t];
@@ -48,7 +42,7 @@ void resolve_hit(int t, int i)
     if (victim.has(flag::drone)) {
         if (turtle_distance(t, i) < DRONE_REWARD_RANGE)
             shooter.score += HIT_REWARD;
-        start_dying(victim);
+        victim.ttl = DYING_FRAMES;
         return;
     }
     shooter.score += HIT_REWARD;
@@ -58,8 +52,9 @@ void resolve_hit(int t, int i)
         shooter.bttf = BLAST_FRAMES;
         return;
     }
+    // A dying victim is never hit again, so its countdown starts here once.
     victim.score = 0;
-    start_dying(victim);
+    victim.ttl = DYING_FRAMES;
 }
 
 void bullet_step(int t)

@@ -87,6 +87,16 @@ TEST_F(robots, it_fires_when_the_draw_is_below_the_chance)
     }
 }
 
+TEST_F(robots, a_robot_that_has_just_died_stays_put)
+{
+    use({NO_FIRE});
+    place(0, 0, 0, 0, -1);
+    turtles[0].ttl = 1;
+    battle_step(0);
+    EXPECT_FALSE(turtles[0].has(flag::alive));
+    EXPECT_EQ(turtles[0].x(), 0);
+}
+
 TEST_F(robots, drones_and_zombies_are_not_driven)
 {
     use({0});

@@ -112,6 +112,12 @@ TEST_F(sensors, radar_ranks_turtles_by_distance)
     EXPECT_EQ(third.status, -1);
     EXPECT_EQ(third.team, 0);
     EXPECT_NEAR(third.bearing, 0, 0.01); // noise alone
+
+    place(3, 50, 0);                           // as near as tid 2: the lower tid ranks first
+    EXPECT_EQ(radar(0, 0).team, 0);
+    EXPECT_EQ(turtles[0].radar_target, 2);
+    EXPECT_EQ(radar(0, 1).team, 0);
+    EXPECT_EQ(turtles[0].radar_target, 3);
 }
 
 TEST_F(sensors, radar_bearing_is_relative_with_noise)
