@@ -45,14 +45,16 @@ void walls_solid_toggle()
     walls_solid = walls_solid ? 0 : 1;
 }
 
-// The labels are read by the display on this thread only.
+// The mode command "!" sets the labels from the server thread, under the lock.
 void names_toggle()
 {
+    world_guard guard(world_lock);
     show_names = show_names ? 0 : 1;
 }
 
 void scores_toggle()
 {
+    world_guard guard(world_lock);
     show_scores = show_scores ? 0 : 1;
 }
 
