@@ -4,13 +4,13 @@
 // and reward only a shooter within 40; obstacles are never harmed.
 #include "sim/battle.h"
 
+#include <cmath>
+
 #include "core/world.h"
 #include "server/connections.h"
 #include "sim/draw_ops.h"
 #include "sim/geometry.h"
 #include "sim/robots.h"
-
-#include <cmath>
 
 namespace {
 constexpr double HIT_RADIUS_SQ = 100.0;

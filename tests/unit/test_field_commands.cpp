@@ -1,3 +1,4 @@
+#include "sim/battle.h"
 #include "world_fixture.h"
 
 using field_commands = world_test;
@@ -36,4 +37,19 @@ TEST_F(field_commands, fire_range_and_non_finite_numbers)
         EXPECT_EQ(command(0, cmd), "ERR @ 0 0\n") << cmd;
         EXPECT_EQ(turtles[0].range, 55.5) << cmd;
     }
+}
+
+TEST_F(field_commands, a_turtle_far_off_the_field_keeps_bullets_and_coins_finite)
+{
+    connect_client(0, place(0, 0, 0));
+    EXPECT_EQ(command(0, "F 1e308"), "OK @ 0 0\n"); // walls not solid: anywhere finite
+    EXPECT_EQ(command(0, "F 1e308"), "ERR @ 0 0\n"); // would overflow
+    EXPECT_EQ(command(0, "O B"), "OK @ 0 0\n");
+    EXPECT_EQ(command(0, "O S"), "ERR @ 0 0\n");     // no grid cell out there
+    EXPECT_EQ(coin_count, 0);
+    EXPECT_EQ(command(0, "X"), "OK @ 0 0\n");
+    battle_frame();                                    // off the field: the bullet stops at once
+    EXPECT_FALSE(turtles[0].has(flag::firing));
+    EXPECT_TRUE(std::isfinite(turtles[0].bx));
+    EXPECT_TRUE(std::isfinite(turtles[0].by));
 }
