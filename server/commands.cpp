@@ -4,10 +4,9 @@
 #include "server/commands.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include <cmath>
 
 #include "core/world.h"
 #include "server/connections.h"
