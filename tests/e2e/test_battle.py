@@ -13,6 +13,13 @@ def place(client, x, y):
     client.command("T E")
 
 
+def park(*clients):
+    """Jumps each turtle off the field, far from the others: a turtle in
+    contact with another cannot jump, and the spawn places are random."""
+    for k, client in enumerate(clients):
+        place(client, 1000 + 100 * k, 1000)
+
+
 def position(client):
     return tuple(float(v) for v in client.command("Q P").text.split())
 
@@ -62,7 +69,7 @@ class Battle(harness.QuorvaneTest):
     def test_hits_move_score_and_the_fourth_kills(self):
         shooter = self.client()
         victim = self.client()
-        place(victim, 0, 100)  # out of the way while the shooter jumps
+        park(shooter, victim)
         place(shooter, 0, 0)
         place(victim, 30, 0)
         hit = self.shoot(shooter, victim)

@@ -49,21 +49,22 @@ class Coins(harness.QuorvaneTest):
     def test_coin_near_is_reported_once_per_approach(self):
         dropper = self.client()
         walker = self.client()
-        walker.command("J -200 -200")
-        dropper.command("J 100 100")
+        # Off the field first, apart: a turtle in contact with another cannot jump.
+        self.assertTrue(walker.command("J 1000 1000").ok)
+        self.assertTrue(dropper.command("J 100 100").ok)
         dropper.command("O B")
         dropper.command("O S")
         # The coin watch runs in every frame; the dropper stands on the coin.
         harness.wait_until(lambda: dropper.command(".").events & COIN_NEAR, what="coin_near for the dropper")
-        dropper.command("J 100 200")  # J is paced: the next reply comes after a frame
+        self.assertTrue(dropper.command("J 100 200").ok)  # J is paced: the next reply comes after a frame
         self.assertEqual(dropper.command(".").events & COIN_NEAR, 0)
         self.assertEqual(walker.command(".").events & COIN_NEAR, 0)
-        walker.command("J 110 100")
+        self.assertTrue(walker.command("J 110 100").ok)
         events = [walker.command(".").events for _ in range(5)]
         self.assertEqual(sum(1 for e in events if e & COIN_NEAR), 1, events)
-        walker.command("J 130 100")  # 30 away: out of reach
+        self.assertTrue(walker.command("J 130 100").ok)  # 30 away: out of reach
         walker.command(".")
-        walker.command("J 100 95")
+        self.assertTrue(walker.command("J 100 95").ok)
         harness.wait_until(lambda: walker.command(".").events & COIN_NEAR, what="coin_near again")
 
 

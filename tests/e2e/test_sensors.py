@@ -15,10 +15,11 @@ class Sensors(harness.QuorvaneTest):
         super().setUp()
         self.looker = self.client()
         self.seen = self.client()
-        self.seen.command("J 0 100")
-        self.looker.command("J 0 0")
+        # Off the field first, apart: a turtle in contact with another cannot jump.
+        for client, parking in ((self.looker, "J 1000 1000"), (self.seen, "J 1100 1000"),
+                                (self.looker, "J 0 0"), (self.seen, "J 30 0")):
+            self.assertTrue(client.command(parking).ok)
         self.looker.command("T E")
-        self.seen.command("J 30 0")
         self.seen.command("I 3")
 
     def test_range_sensor_and_proximity(self):
