@@ -1,8 +1,9 @@
 // Fuzz target: the line framing and the command interpreter. Any bytes from
 // one client, cut into the pieces a receive might deliver, are framed and
 // executed against a field with the client's turtle, one other turtle and
-// the field edges; every reply must be one well-formed line, and the client's
-// pending line must stay inside its buffer.
+// the field edges (and the maze, for odd first bytes); between two pieces the
+// frame's simulation runs as the display runs it. Every reply must be one
+// well-formed line, and the client's pending line must stay in its buffer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,10 @@
 #include "core/world.h"
 #include "server/connections.h"
 #include "server/framing.h"
+#include "sim/battle.h"
+#include "sim/coins.h"
 #include "sim/lifecycle.h"
+#include "sim/maze.h"
 #include "sim/walls.h"
 
 namespace {
@@ -99,11 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reset_clients();
     random_seed(data[0]);
     add_boundary_walls();
+    if (data[0] & 1)
+        maze_generate();
     turtle_spawn(0, -1);
     tick = 40;
     client& c = clients[0];
-    c.sock = server_end;
     c.tid = turtle_spawn(0, 0);
+    if (c.tid < 0)
+        return 0; // no free place: the server would not have taken the client
+    c.sock = server_end;
     client_count = 1;
 
     // The first byte sets how the rest is cut into receives.
@@ -114,7 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c.line_len < 0 || c.line_len >= LINE_SIZE || c.line[c.line_len] != '\0')
             std::abort();
         check_replies();
-        c.frame_wait = 0; // a frame has been drawn
+        coin_watch(); // a frame, without drawing
+        battle_frame();
+        c.frame_wait = 0;
         tick = tick + 1;
     }
     if (c.send_failed)

@@ -14,10 +14,13 @@ for target in build-fuzz/fuzz/*_fuzz; do
     corpus=build-fuzz/corpus/$name
     mkdir -p "$corpus"
     dict=""
+    seeds=""
+    # Committed inputs, among them those of faults found before, run first.
+    [ -d "fuzz/corpus/$name" ] && seeds="fuzz/corpus/$name"
     [ -f "fuzz/${name}.dict" ] && dict="-dict=fuzz/${name}.dict"
     echo "fuzz: $name for $seconds s"
     "$target" $dict -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-        -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus" 2>build-fuzz/"$name".log \
+        -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus" $seeds 2>build-fuzz/"$name".log \
         || { tail -n 60 build-fuzz/"$name".log; echo "fuzz: $name FAILED" >&2; exit 1; }
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build-fuzz/"$name".log | tr '\n' ' '
     echo

@@ -18,7 +18,14 @@ int cell_of(double v)
     // The field's far edge (v == 256) still belongs to the last cell.
     if (v == field_max)
         return GRID_CELLS - 1;
-    return static_cast<int>(std::trunc((v - field_min) / GRID_CELL_SIZE));
+    // A turtle may be driven arbitrarily far off the field, or to NaN: its
+    // cell is then just one well outside the grid, never an overflowed int.
+    double cell = std::trunc((v - field_min) / GRID_CELL_SIZE);
+    if (!(cell > -GRID_CELLS))
+        return -GRID_CELLS;
+    if (!(cell < 2 * GRID_CELLS))
+        return 2 * GRID_CELLS;
+    return static_cast<int>(cell);
 }
 
 bool inside_field(double x, double y)
