@@ -13,12 +13,32 @@
 #include "sim/lifecycle.h"
 
 #include <GL/glut.h>
+#include <chrono>
 #include <cstdio>
 
 namespace {
 
 constexpr unsigned ACTIVE_PERIOD_MS = 10;
 constexpr unsigned IDLE_PERIOD_MS = 100;
+
+using timer_clock = std::chrono::steady_clock;
+timer_clock::time_point next_due;
+unsigned current_period_ms = 0;
+
+// The delay to the next call on a fixed cadence of `period_ms`. Counting the
+// period from the end of each call instead would add the handler's own time
+// and the main loop's latency to every tick and slow the clock by a few per
+// cent. After a stall or a change of period the cadence starts afresh.
+unsigned delay_to_next_call(unsigned period_ms)
+{
+    const auto now = timer_clock::now();
+    const auto period = std::chrono::milliseconds(period_ms);
+    next_due += period;
+    if (period_ms != current_period_ms || next_due < now - period || next_due > now + 2 * period)
+        next_due = now + period;
+    current_period_ms = period_ms;
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(next_due - now).count());
+}
 
 void title_update()
 {
@@ -51,7 +71,7 @@ void timer_handler(int)
         world_guard guard(world_lock);
         ordinary = ordinary_turtle_count();
     }
-    glutTimerFunc(ordinary >= 1 ? ACTIVE_PERIOD_MS : IDLE_PERIOD_MS, timer_handler, 0);
+    glutTimerFunc(delay_to_next_call(ordinary >= 1 ? ACTIVE_PERIOD_MS : IDLE_PERIOD_MS), timer_handler, 0);
     glutPostRedisplay();
     if (title_changed) {
         title_update();
