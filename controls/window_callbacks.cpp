@@ -37,7 +37,8 @@ unsigned delay_to_next_call(unsigned period_ms)
     if (period_ms != current_period_ms || next_due < now - period || next_due > now + 2 * period)
         next_due = now + period;
     current_period_ms = period_ms;
-    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(next_due - now).count());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_due - now).count();
+    return left > 0 ? static_cast<unsigned>(left) : 0; // late: call again at once
 }
 
 void title_update()
