@@ -1,0 +1,233 @@
+// The command table: for each command character, the words it reads, the
+// operation it runs on the client's turtle and whether it paces the client
+// (paced commands are read again only after the next displayed frame).
+#include "server/commands.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/world.h"
+#include "server/connections.h"
+#include "server/framing.h"
+#include "server/replies.h"
+#include "sim/boards.h"
+#include "sim/lifecycle.h"
+#include "sim/motion.h"
+
+namespace {
+// What a command handler sees: the command split by its format, and whose turtle.
+struct command_context {
+    const command_words& words;
+    int client;
+    int tid;
+};
+
+char upper_first(const char* word)
+{
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+}
+
+double real(const char* word) { return std::atof(word); }
+
+int cmd_forward(const command_context& x) { return turtle_forward(x.tid, real(x.words.word[1])); }
+int cmd_back(const command_context& x) { return turtle_forward(x.tid, -real(x.words.word[1])); }
+
+int cmd_turn(const command_context& x)
+{
+    double angle = real(x.words.word[2]);
+    switch (upper_first(x.words.word[1])) {
+    case 'L': return turtle_turn(x.tid, angle);
+    case 'R': return turtle_turn(x.tid, -angle);
+    case 'E': return turtle_face(x.tid, 0);
+    case 'N': return turtle_face(x.tid, 90);
+    case 'W': return turtle_face(x.tid, 180);
+    case 'S': return turtle_face(x.tid, -90);
+    default: return -1;
+    }
+}
+
+int cmd_jump(const command_context& x)
+{
+    return turtle_goto(x.tid, real(x.words.word[1]), real(x.words.word[2]));
+}
+
+int cmd_go(const command_context& x)
+{
+    return turtle_goto_relative(x.tid, real(x.words.word[1]), real(x.words.word[2]));
+}
+
+int cmd_pen(const command_context& x)
+{
+    switch (upper_first(x.words.word[1])) {
+    case 'D': case '+': return pen_set_down(x.tid);
+    case 'U': case '-': return pen_set_up(x.tid);
+    default: return 0;
+    }
+}
+
+int cmd_line_style(const command_context& x) { return line_style(x.tid, upper_first(x.words.word[1])); }
+int cmd_width(const command_context& x) { return pen_width(x.tid, real(x.words.word[1])); }
+
+int cmd_color(const command_context& x)
+{
+    return pen_color(x.tid, real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3]));
+}
+
+int cmd_stamp(const command_context& x)
+{
+    char text[DECODED_MAX + 1];
+    hex_decode(x.words.rest, text);
+    return stamp_text(x.tid, text);
+}
+
+int cmd_name(const command_context& x)
+{
+    turtle& tu = turtles[x.tid];
+    if (tu.has(flag::zombie))
+        return 1;
+    char text[DECODED_MAX + 1];
+    int len = hex_decode(x.words.rest, text);
+    // A decoded name can be one byte longer than the name field holds.
+    if (len > NAME_SIZE - 1)
+        len = NAME_SIZE - 1;
+    std::memcpy(tu.name, text, static_cast<size_t>(len));
+    tu.name[len] = '\0';
+    return 0;
+}
+
+int cmd_background(const command_context& x)
+{
+    background = {real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3])};
+    floor_valid = 0;
+    return 0;
+}
+
+int cmd_clear(const command_context& x)
+{
+    switch (upper_first(x.words.word[1])) {
+    case 'A':
+        erase_zombies();
+        floor_valid = 0;
+        break;
+    case 'F':
+        floor_valid = 0;
+        break;
+    case 'H':
+        turtle_home(x.tid);
+        break;
+    default:
+        turtle_clear(x.client, x.tid);
+        break;
+    }
+    return 0;
+}
+
+int cmd_team(const command_context& x)
+{
+    turtle& tu = turtles[x.tid];
+    long team = std::atol(x.words.word[1]);
+    if (!tu.has(flag::zombie) && team >= 1 && team <= 4)
+        tu.team = static_cast<int32_t>(team);
+    return 0;
+}
+
+int cmd_range(const command_context& x)
+{
+    turtle& tu = turtles[x.tid];
+    if (tu.has(flag::zombie))
+        return 1;
+    tu.range = real(x.words.word[1]);
+    return 0;
+}
+
+int cmd_event_mask(const command_context& x)
+{
+    turtle& tu = turtles[x.tid];
+    uint32_t mask = static_cast<uint32_t>(std::atol(x.words.word[2]));
+    switch (x.words.word[1][0]) {
+    case '+':
+        tu.event_mask |= mask;
+        break;
+    case '-':
+        tu.events &= ~mask;
+        tu.event_mask &= ~mask;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int cmd_post(const command_context& x) { return team_post(x.tid, x.words.rest); }
+
+int cmd_query(const command_context& x)
+{
+    switch (upper_first(x.words.word[1])) {
+    case 'P': return QUERY_POSITION;
+    case 'D': return QUERY_HEADING;
+    case 'M': return QUERY_TEAM;
+    case 'A': return QUERY_ALIVE;
+    case 'S': return QUERY_SCORE;
+    case 'T': return QUERY_TICK;
+    case 'N': return QUERY_TURTLES;
+    case 'O': return QUERY_PURSE;
+    case 'B': return QUERY_BOARD;
+    default: return -1;
+    }
+}
+
+int cmd_nothing(const command_context&) { return 0; }
+
+struct command_entry {
+    char letter;
+    int words;            // words read after the command word
+    bool skip_rest_blanks; // the "%s %[^\n]" format
+    bool paced;
+    int (*run)(const command_context&);
+};
+
+const command_entry command_table[] = {
+    {'F', 1, false, true, cmd_forward},
+    {'B', 1, false, true, cmd_back},
+    {'T', 2, false, true, cmd_turn},
+    {'J', 2, false, true, cmd_jump},
+    {'G', 2, false, true, cmd_go},
+    {'P', 1, false, true, cmd_pen},
+    {'L', 1, false, true, cmd_line_style},
+    {'W', 1, false, false, cmd_width},
+    {'K', 3, false, false, cmd_color},
+    {'S', 0, false, true, cmd_stamp},
+    {'N', 0, false, false, cmd_name},
+    {'H', 3, false, true, cmd_background},
+    {'C', 1, false, true, cmd_clear},
+    {'I', 1, false, false, cmd_team},
+    {'E', 1, false, false, cmd_range},
+    {'Y', 2, false, false, cmd_event_mask},
+    {'U', 0, true, false, cmd_post},
+    {'Q', 1, false, false, cmd_query},
+    {'.', 0, false, false, cmd_nothing},
+};
+
+const command_entry* find_command(char letter)
+{
+    for (const command_entry& e : command_table)
+        if (e.letter == letter)
+            return &e;
+    return nullptr;
+}
+} // namespace
+
+int interpret_command(const char* command, int c)
+{
+    const command_entry* entry = find_command(static_cast<char>(std::toupper(static_cast<unsigned char>(command[0]))));
+    if (!entry)
+        return -1;
+    command_words words;
+    split_words(command, entry->words, entry->skip_rest_blanks, words);
+    command_context context = {words, c, clients[c].tid};
+    int result = entry->run(context);
+    if (entry->paced)
+        clients[c].frame_wait++;
+    return result;
+}

@@ -1,0 +1,54 @@
+// The connection manager: the client table, the listening socket on port 2222,
+// the accept step, the receive pass and the closing of connections.
+//
+// The server thread waits on the listening socket and on every client that is
+// not waiting for a frame, all at once, so a command is read as soon as it
+// arrives; clients that wait for a frame are left out of the wait until the
+// display's end of frame wakes the thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <netinet/in.h>
+
+constexpr int MAX_CLIENT = 10;
+constexpr int LINE_SIZE = 512;        // pending bytes plus a terminating zero
+constexpr int RECEIVE_SIZE = 512;     // bytes read by one receive
+constexpr int WAIT_MS = 5;            // bound of each wait for sockets
+constexpr int SEND_TIMEOUT_MS = 1500; // a reply not taken by then drops the client
+
+struct client {
+    int sock;                         // -1 when the record is free
+    sockaddr_in peer;
+    int32_t tid;                      // -1 when the record is free
+    char line[LINE_SIZE];
+    int32_t line_len;
+    std::atomic<int32_t> frame_wait;  // paced commands since the last frame
+    std::atomic<int32_t> close_request;
+    int32_t overlong;                 // discarding a command too long for `line`
+    int32_t send_failed;              // a reply could not be delivered in time
+};
+
+extern client clients[MAX_CLIENT];
+extern int32_t client_count;
+extern int listen_sock;
+
+int init_socket(int port);
+// The accept step, once the listening socket is readable.
+void accept_connection();
+// The receive pass over the clients reported readable (indexed by client).
+void receive_pass(const bool readable[MAX_CLIENT]);
+void close_connection(int index);
+
+// Marks client `owner` for closing at the next receive pass if it still
+// drives turtle `tid` (world lock held).
+void request_close_of_turtle(int owner, int tid);
+
+// Frees every record (as init_socket does); for tests that drive clients
+// over socket pairs without a listening socket.
+void reset_clients();
+
+// One round of the server thread: close what was asked to close, wait for
+// the listening socket and the reading clients, then the accept step and the
+// receive pass for whatever became readable.
+void server_round();

@@ -1,0 +1,118 @@
+#include "server/replies.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "core/world.h"
+#include "server/connections.h"
+#include "sim/boards.h"
+
+namespace {
+struct query_answer {
+    char text[REPLY_SIZE];
+    int status; // negative turns the reply into ERR
+};
+
+int alive_non_obstacles()
+{
+    int count = 0;
+    for (int i = 0; i < turtle_count; i++)
+        if (turtles[i].has(flag::alive) && !turtles[i].has(flag::obstacle))
+            count++;
+    return count;
+}
+
+query_answer answer_query(int tid, int type)
+{
+    query_answer a{};
+    const turtle& tu = turtles[tid];
+    bool alive = tu.has(flag::alive);
+    switch (type) {
+    case QUERY_POSITION:
+        std::snprintf(a.text, sizeof a.text, "%lf %lf", alive ? tu.x() : 0.0, alive ? tu.y() : 0.0);
+        a.status = alive ? 0 : -1;
+        break;
+    case QUERY_HEADING:
+        std::snprintf(a.text, sizeof a.text, "%lf", alive ? tu.head : 0.0);
+        a.status = alive ? 0 : -1;
+        break;
+    case QUERY_TEAM:
+        std::snprintf(a.text, sizeof a.text, "%d", tu.team);
+        break;
+    case QUERY_ALIVE:
+        std::snprintf(a.text, sizeof a.text, "%d", alive ? 1 : 0);
+        break;
+    case QUERY_SCORE:
+        std::snprintf(a.text, sizeof a.text, "%d", alive ? tu.score : 0);
+        break;
+    case QUERY_TICK:
+        std::snprintf(a.text, sizeof a.text, "%lu", static_cast<unsigned long>(tick.load()));
+        break;
+    case QUERY_TURTLES:
+        std::snprintf(a.text, sizeof a.text, "%d", alive_non_obstacles());
+        break;
+    case QUERY_PURSE:
+        std::snprintf(a.text, sizeof a.text, "%d", tu.ncoin);
+        break;
+    case QUERY_BOARD: {
+        const board& b = boards[tu.team];
+        std::snprintf(a.text, sizeof a.text, "%u %.*s", b.time, BOARD_POST_MAX, b.text);
+        break;
+    }
+    default:
+        break;
+    }
+    return a;
+}
+
+// Sends all of `line` or gives up after SEND_TIMEOUT_MS in all: a client that
+// stops reading must not hold the server (and the world lock) for ever.
+bool send_bounded(int sock, const char* line, int len)
+{
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::milliseconds(SEND_TIMEOUT_MS);
+    int sent = 0;
+    while (sent < len) {
+        ssize_t n = send(sock, line + sent, static_cast<size_t>(len - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd fd = {sock, POLLOUT, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+    return true;
+}
+} // namespace
+
+int format_reply(int c, int result, char (&line)[REPLY_SIZE])
+{
+    turtle& tu = turtles[clients[c].tid];
+    uint32_t reported = tu.events & tu.event_mask;
+    tu.events = 0;
+
+    query_answer a{};
+    if (result >= QUERY_POSITION && result <= QUERY_BOARD)
+        a = answer_query(clients[c].tid, result);
+    const char* status = (result < 0 || a.status < 0) ? "ERR" : "OK";
+    return std::snprintf(line, REPLY_SIZE, "%s%s%s @ %lu %u\n", a.text, a.text[0] ? " " : "", status,
+                         static_cast<unsigned long>(tick.load()), reported);
+}
+
+void send_reply(int c, int result)
+{
+    char line[REPLY_SIZE];
+    int len = format_reply(c, result, line);
+    if (len >= REPLY_SIZE)
+        len = REPLY_SIZE - 1;
+    if (!send_bounded(clients[c].sock, line, len))
+        clients[c].send_failed = 1;
+}

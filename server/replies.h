@@ -1,0 +1,31 @@
+// The reply line every command gets: the query text (if any), "OK" or "ERR",
+// the tick and the turtle's masked events since its previous reply.
+#pragma once
+
+// Query types of command Q.
+enum query_type {
+    QUERY_POSITION = 1,
+    QUERY_HEADING = 2,
+    QUERY_TEAM = 3,
+    QUERY_RANGE_SENSOR = 4,
+    QUERY_RADAR_FIRST = 5,  // 5..9: nearest .. fifth nearest
+    QUERY_RADAR_LAST = 9,
+    QUERY_PROXIMITY = 10,
+    QUERY_ALIVE = 11,
+    QUERY_SCORE = 12,
+    QUERY_TICK = 13,
+    QUERY_TURTLES = 14,
+    QUERY_COINS_NEAR = 15,
+    QUERY_PURSE = 16,
+    QUERY_BOARD = 17,
+};
+
+constexpr int REPLY_SIZE = 512;
+
+// Builds the reply line for `result` about client `c`'s turtle into `line`
+// and clears the turtle's events. Returns the line's length.
+int format_reply(int c, int result, char (&line)[REPLY_SIZE]);
+
+// Builds and sends the reply. A reply the client does not take within
+// SEND_TIMEOUT_MS marks the client `send_failed`.
+void send_reply(int c, int result);

@@ -1,0 +1,33 @@
+// Starting the turtle server: the listening socket on port 2222 and the
+// thread that serves it for as long as the process lives.
+#include "server/turtle_server.h"
+
+#include <system_error>
+#include <thread>
+
+#include "core/log.h"
+#include "core/world.h"
+#include "server/connections.h"
+
+namespace {
+void turtle_server_thread()
+{
+    while (listen_sock > 0)
+        server_round();
+}
+} // namespace
+
+void start_turtle_server()
+{
+    listen_sock = init_socket(TURTLE_PORT);
+    if (listen_sock < 0) {
+        comm_error = 1;
+        return;
+    }
+    try {
+        std::thread(turtle_server_thread).detach();
+    } catch (const std::system_error&) {
+        log_line("start_turtle_server(): cannot start the server thread\n");
+        comm_error = 1;
+    }
+}

@@ -1,0 +1,192 @@
+// Turtle creation, placement and removal. Slots are reused lowest-first;
+// turtle_count only grows, until kill-all sets it back to 0.
+#include "sim/lifecycle.h"
+
+#include <cstring>
+
+#include "core/random.h"
+#include "core/world.h"
+#include "server/connections.h"
+#include "sim/coins.h"
+#include "sim/geometry.h"
+
+namespace {
+constexpr int SPAWN_TRIES = 20;
+constexpr double SPAWN_SPAN = 491.0;      // random spawn area [-245.5, 245.5]
+constexpr double SPAWN_CLEARANCE = 20.0;
+constexpr double MAZE_CELL = 32.0;        // maze spawns in the south-west cell
+constexpr double MAZE_CLEARANCE = 10.0;
+constexpr int OBSTACLE_TRIES = 10;
+constexpr double OBSTACLE_SPAN = 492.0;
+constexpr double OBSTACLE_CLEARANCE = 25.0;
+constexpr rgb START_COLOR = {1, 0, 0};
+constexpr rgb FIXED_COLOR = {0.5, 0.5, 0.5};
+
+int lowest_free_slot()
+{
+    for (int i = 0; i < MAX_TURTLE; i++)
+        if (!turtles[i].has(flag::alive))
+            return i;
+    return -1;
+}
+
+void note_slot_used(int tid)
+{
+    if (tid >= turtle_count)
+        turtle_count = tid + 1;
+}
+
+void fill_history(turtle& tu, point p, rgb color, double width)
+{
+    tu.path.fill(p);
+    tu.path_color.fill(color);
+    tu.path_width.fill(width);
+}
+
+bool clear_of(point p, double clearance)
+{
+    return nearest_turtle_distance(-1, p) >= clearance && nearest_wall_distance(p) >= clearance;
+}
+} // namespace
+
+void turtle_init(double x, double y, double heading, int tid, int owner)
+{
+    if (tid < 0 || tid >= MAX_TURTLE)
+        return;
+    turtle& tu = turtles[tid];
+    tu.owner = owner;
+    tu.head = heading;
+    fill_history(tu, {x, y}, START_COLOR, 1.0);
+    tu.ttl = 0;
+    tu.bttf = 0;
+    tu.score = 100;
+    tu.team = 0;
+    tu.range = 20.0;
+    tu.ndrone = 0;
+    tu.ncoin = 0;
+    tu.stroke_len = 0;
+    tu.label[0] = '\0';
+    tu.name[0] = '\0';
+    tu.flags = owner < 0 ? (flag::alive | flag::robot) : flag::alive;
+    tu.events = 0;
+    tu.event_mask = event::all;
+    tu.radar_target = -1;
+    tu.eye_target = -1;
+}
+
+int turtle_spawn(uint32_t extra, int owner)
+{
+    int tid = lowest_free_slot();
+    if (tid < 0)
+        return -1;
+    bool in_maze_cell = maze_mode && !(extra & flag::drone);
+    for (int attempt = 0; attempt < SPAWN_TRIES; attempt++) {
+        point p;
+        if (in_maze_cell) {
+            p.x = rand01() * MAZE_CELL + field_min;
+            p.y = rand01() * MAZE_CELL + field_min;
+            if (!clear_of(p, MAZE_CLEARANCE))
+                continue;
+            turtle_init(p.x, p.y, 0.0, tid, owner);
+        } else {
+            p.x = (rand01() - 0.5) * SPAWN_SPAN;
+            p.y = (rand01() - 0.5) * SPAWN_SPAN;
+            if (!clear_of(p, SPAWN_CLEARANCE))
+                continue;
+            double heading = (rand01() - 0.5) * 180.0;
+            turtle_init(p.x, p.y, heading, tid, owner);
+        }
+        turtles[tid].flags |= extra;
+        note_slot_used(tid);
+        return tid;
+    }
+    return -1;
+}
+
+int turtle_spawn_fixed(double x, double y, uint32_t kind)
+{
+    if (nearest_turtle_distance(-1, {x, y}) <= SPAWN_CLEARANCE)
+        return -1;
+    int tid = lowest_free_slot();
+    if (tid < 0)
+        return -1;
+    turtle& tu = turtles[tid];
+    tu.owner = -1;
+    fill_history(tu, {x, y}, FIXED_COLOR, 1.0);
+    tu.flags = kind | flag::alive;
+    tu.ttl = tu.bttf = tu.score = tu.team = tu.ndrone = tu.ncoin = tu.stroke_len = 0;
+    tu.label[0] = '\0';
+    tu.name[0] = '\0';
+    tu.events = 0;
+    tu.event_mask = event::all;
+    tu.radar_target = -1;
+    tu.eye_target = -1;
+    note_slot_used(tid);
+    return 0;
+}
+
+void obstacle_place()
+{
+    point p = {0, 0};
+    for (int attempt = 0; attempt < OBSTACLE_TRIES; attempt++) {
+        p.x = (rand01() - 0.5) * OBSTACLE_SPAN;
+        p.y = (rand01() - 0.5) * OBSTACLE_SPAN;
+        if (clear_of(p, OBSTACLE_CLEARANCE))
+            break;
+    }
+    turtle_spawn_fixed(p.x, p.y, flag::obstacle);
+}
+
+int turtle_clear(int client, int tid)
+{
+    turtle& tu = turtles[tid];
+    if (battle_mode || tu.has(flag::zombie))
+        return 1;
+    if (tu.owner == client)
+        turtle_init(0, 0, 0, tid, tu.owner);
+    return 0;
+}
+
+int turtle_home(int tid)
+{
+    turtle& tu = turtles[tid];
+    if (battle_mode || tu.has(flag::zombie))
+        return 1;
+    tu.head = 0;
+    for (int k = 0; k < PATH_LEN - 1; k++)
+        tu.path[k] = {0, 0};
+    return 0;
+}
+
+void erase_zombies()
+{
+    for (int i = 0; i < turtle_count; i++)
+        if (turtles[i].has(flag::zombie))
+            turtles[i].flags = 0;
+}
+
+void kill_all()
+{
+    for (int i = 0; i < MAX_TURTLE; i++) {
+        turtle& tu = turtles[i];
+        if (!first_reset && tu.has(flag::alive))
+            request_close_of_turtle(tu.owner, i);
+        tu.path[0] = {0, 0};
+        tu.flags = 0;
+        tu.owner = -1;
+    }
+    turtle_count = 0;
+    first_reset = 0;
+    coins_reset();
+}
+
+int ordinary_turtle_count()
+{
+    int count = 0;
+    for (int i = 0; i < turtle_count; i++) {
+        uint32_t f = turtles[i].flags;
+        if ((f & flag::alive) && !(f & (flag::zombie | flag::obstacle | flag::drone)))
+            count++;
+    }
+    return count;
+}

@@ -1,0 +1,158 @@
+#include <cmath>
+#include <cstring>
+
+#include "sim/boards.h"
+#include "sim/coins.h"
+#include "world_fixture.h"
+
+using lifecycle = world_test;
+
+TEST_F(lifecycle, start_up_reset_gives_a_fresh_field)
+{
+    kill_all();
+    add_boundary_walls();
+    boards_reset();
+    EXPECT_EQ(turtle_count, 0);
+    ASSERT_EQ(wall_count, 8);
+    const wall north = walls[0], north_back = walls[1];
+    EXPECT_EQ((std::array{north.x1, north.y1, north.x2, north.y2, north.nx, north.ny}),
+              (std::array{256.0, 256.0, -256.0, 256.0, 0.0, -1.0}));
+    EXPECT_EQ(north_back.flags, wall_flag::back_face);
+    EXPECT_EQ(north_back.x1, -256.0);
+    EXPECT_EQ(north_back.ny, 1.0);
+    EXPECT_EQ(walls[6].x1, 256.0);  // east edge last, from south to north
+    EXPECT_EQ(walls[6].nx, -1.0);
+    EXPECT_EQ(coin_bank, 300);
+    EXPECT_EQ(card_order[52], 52);
+}
+
+TEST_F(lifecycle, add_wall_pair_lays_a_maze_wall)
+{
+    add_wall_pair(3, 4, 0, 1);
+    ASSERT_EQ(wall_count, 2);
+    EXPECT_EQ((std::array{walls[0].x1, walls[0].y1, walls[0].x2, walls[0].y2, walls[0].nx, walls[0].ny}),
+              (std::array{-160.0, -128.0, -160.0, -96.0, -1.0, 0.0}));
+    EXPECT_EQ((std::array{walls[1].x1, walls[1].y1, walls[1].nx}), (std::array{-160.0, -96.0, 1.0}));
+    EXPECT_EQ(walls[1].flags, wall_flag::back_face);
+}
+
+TEST_F(lifecycle, spawn_fills_the_lowest_free_slot)
+{
+    int a = turtle_spawn(0, 0);
+    int b = turtle_spawn(flag::robot, -1);
+    int c = turtle_spawn(flag::drone, -1);
+    EXPECT_EQ((std::array{a, b, c}), (std::array{0, 1, 2}));
+    EXPECT_EQ(turtles[0].flags, flag::alive);
+    EXPECT_EQ(turtles[2].flags, 0xA01u);          // alive, robot, drone
+    EXPECT_EQ(turtles[0].score, 100);
+    EXPECT_EQ(turtles[0].range, 20.0);
+    EXPECT_EQ(turtles[0].event_mask, event::all);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_LE(std::fabs(turtles[i].x()), 245.5);
+        EXPECT_LE(std::fabs(turtles[i].head), 90.0);
+    }
+    turtles[1].flags = 0;                         // a robot dies: its slot is reused
+    EXPECT_EQ(turtle_spawn(0, 3), 1);
+    EXPECT_EQ(turtle_count, 3);
+}
+
+TEST_F(lifecycle, spawn_in_maze_mode_uses_the_south_west_cell)
+{
+    maze_mode = 1;
+    int tid = turtle_spawn(0, 0);
+    ASSERT_EQ(tid, 0);
+    EXPECT_GE(turtles[0].x(), -256.0);
+    EXPECT_LE(turtles[0].x(), -224.0);
+    EXPECT_LE(turtles[0].y(), -224.0);
+    EXPECT_EQ(turtles[0].head, 0.0);
+}
+
+TEST_F(lifecycle, spawn_fails_when_full_or_crowded)
+{
+    for (int i = 0; i < MAX_TURTLE; i++)
+        place(i, -240 + 16.0 * i, 0);
+    EXPECT_EQ(turtle_spawn(0, 0), -1);
+    world_clear();
+    const int always_centre[] = {16384};          // every trial point is (0, 0)
+    random_use_sequence(always_centre, 1);
+    place(0, 5, 5);
+    EXPECT_EQ(turtle_spawn(0, 1), -1);            // 20 tries all too close
+    EXPECT_EQ(turtle_count, 1);
+}
+
+TEST_F(lifecycle, fixed_spawn_refuses_a_point_within_20)
+{
+    place(0, 0, 0);
+    EXPECT_EQ(turtle_spawn_fixed(20, 0, flag::obstacle), -1);
+    EXPECT_EQ(turtle_spawn_fixed(20.5, 0, flag::obstacle), 0);
+    EXPECT_EQ(turtles[1].flags, flag::alive | flag::obstacle);
+    EXPECT_EQ(turtles[1].score, 0);
+    EXPECT_EQ(turtles[1].color().r, 0.5);
+}
+
+TEST_F(lifecycle, clear_and_home)
+{
+    place(0, 30, 40, 77, 2);
+    turtles[0].score = 55;
+    turtles[0].ncoin = 4;
+    std::strcpy(turtles[0].name, "bob");
+    EXPECT_EQ(turtle_home(0), 0);
+    EXPECT_EQ((std::array{turtles[0].x(), turtles[0].y(), turtles[0].head}), (std::array{0.0, 0.0, 0.0}));
+    EXPECT_EQ(turtles[0].score, 55);
+    EXPECT_STREQ(turtles[0].name, "bob");
+    EXPECT_EQ(turtle_clear(1, 0), 0);             // not this client's turtle: nothing
+    EXPECT_EQ(turtles[0].score, 55);
+    EXPECT_EQ(turtle_clear(2, 0), 0);
+    EXPECT_EQ(turtles[0].score, 100);
+    EXPECT_EQ(turtles[0].ncoin, 0);
+    EXPECT_STREQ(turtles[0].name, "");
+    battle_mode = 1;
+    EXPECT_EQ(turtle_clear(2, 0), 1);
+    EXPECT_EQ(turtle_home(0), 1);
+}
+
+TEST_F(lifecycle, zombies_kill_all_and_the_timer_count)
+{
+    place(0, 0, 0);
+    place(1, 50, 0);
+    place_kind(2, 100, 0, flag::drone);
+    place_kind(3, 150, 0, flag::obstacle);
+    turtles[1].flags |= flag::zombie;
+    EXPECT_EQ(ordinary_turtle_count(), 1);
+    erase_zombies();
+    EXPECT_FALSE(turtles[1].has(flag::alive));
+    EXPECT_EQ(turtle_count, 4);
+    turtles[0].flags |= flag::zombie;
+    EXPECT_EQ(ordinary_turtle_count(), 0);
+}
+
+TEST_F(lifecycle, kill_all_asks_clients_to_close_except_at_start_up)
+{
+    connect_client(0, place(0, 0, 0));
+    coin_bank = 10;
+    kill_all();                                   // the first reset notifies nobody
+    EXPECT_EQ(clients[0].close_request, 0);
+    connect_client(1, place(1, 10, 10));
+    kill_all();
+    EXPECT_EQ(clients[1].close_request, 1);
+    EXPECT_EQ(turtle_count, 0);
+    EXPECT_EQ(turtles[1].owner, -1);
+    EXPECT_EQ(turtles[1].x(), 0.0);
+    EXPECT_EQ(coin_bank, 300);
+}
+
+TEST_F(lifecycle, team_posts_reach_team_mates_only)
+{
+    place(0, 0, 0);
+    place(1, 50, 0);
+    place(2, 100, 0);
+    turtles[2].team = 2;
+    tick = 77;
+    std::string long_post(200, 'x');
+    EXPECT_EQ(team_post(0, long_post.c_str()), 0);
+    EXPECT_EQ(std::string(boards[0].text), std::string(128, 'x'));
+    EXPECT_EQ(boards[0].time, 77u);
+    EXPECT_EQ(turtles[1].events, event::got_msg);
+    EXPECT_EQ(turtles[0].events, 0u);             // not the sender
+    EXPECT_EQ(turtles[2].events, 0u);             // another team
+}

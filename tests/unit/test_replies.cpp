@@ -1,0 +1,132 @@
+#include "server/framing.h"
+#include "sim/boards.h"
+#include "world_fixture.h"
+
+namespace {
+class replies : public world_test {
+protected:
+    void SetUp() override
+    {
+        world_test::SetUp();
+        tick = 42;
+        connect_client(0, place(0, 12.5, -3, 0));
+        connect_client(1, place(1, 100, 100, 0));
+    }
+
+    std::string command(int c, const std::string& line)
+    {
+        std::string bytes = line + "\n";
+        feed_client_bytes(c, bytes.data(), static_cast<int>(bytes.size()));
+        return sent_to(c);
+    }
+};
+} // namespace
+
+TEST_F(replies, query_texts)
+{
+    turtles[0].head = 400;
+    turtles[0].team = 3;
+    turtles[0].score = 71;
+    turtles[0].ncoin = 6;
+    struct { const char* cmd; const char* reply; } cases[] = {
+        {"Q P", "12.500000 -3.000000 OK @ 42 0\n"},
+        {"Q POS", "12.500000 -3.000000 OK @ 42 0\n"},
+        {"Q D", "400.000000 OK @ 42 0\n"},
+        {"Q M", "3 OK @ 42 0\n"},
+        {"Q A", "1 OK @ 42 0\n"},
+        {"Q S", "71 OK @ 42 0\n"},
+        {"Q T", "42 OK @ 42 0\n"},
+        {"Q N", "2 OK @ 42 0\n"},
+        {"Q O", "6 OK @ 42 0\n"},
+        {"Q B", "0  OK @ 42 0\n"},       // empty board: two blanks before OK
+        {"Q X", "ERR @ 42 0\n"},
+        {"Q", "ERR @ 42 0\n"},
+        {".", "OK @ 42 0\n"},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(command(0, c.cmd), c.reply) << c.cmd;
+}
+
+TEST_F(replies, refused_by_the_mode_answers_with_the_position)
+{
+    battle_mode = 1;
+    EXPECT_EQ(command(0, "T N"), "12.500000 -3.000000 OK @ 42 0\n");
+    EXPECT_EQ(command(0, "J 0 0"), "ERR @ 42 0\n");
+    EXPECT_EQ(command(0, "C"), "OK @ 42 0\n");
+    turtles[0].flags |= flag::zombie;
+    EXPECT_EQ(command(0, "E 40"), "12.500000 -3.000000 OK @ 42 0\n");
+    turtles[0].flags = 0;                  // dead: the position query is an error
+    EXPECT_EQ(command(0, "Q P"), "0.000000 0.000000 ERR @ 42 0\n");
+    EXPECT_EQ(command(0, "Q S"), "0 OK @ 42 0\n");
+}
+
+TEST_F(replies, events_are_reported_once_through_the_mask)
+{
+    turtles[0].events = event::got_hit | event::got_msg;
+    EXPECT_EQ(command(0, "."), "OK @ 42 257\n");
+    EXPECT_EQ(command(0, "."), "OK @ 42 0\n");
+    EXPECT_EQ(command(0, "Y - 1"), "OK @ 42 0\n");
+    turtles[0].events = event::got_hit;
+    EXPECT_EQ(command(0, "."), "OK @ 42 0\n");        // hidden and lost
+    EXPECT_EQ(command(0, "Y + 1"), "OK @ 42 0\n");
+    EXPECT_EQ(command(0, "."), "OK @ 42 0\n");        // not brought back
+    turtles[0].events = event::got_hit;
+    EXPECT_EQ(command(0, "."), "OK @ 42 1\n");
+}
+
+TEST_F(replies, command_rows)
+{
+    struct { const char* cmd; const char* reply; } cases[] = {
+        {"F 50", "OK @ 42 0\n"}, {"T L 90", "OK @ 42 0\n"}, {"T X 30", "ERR @ 42 0\n"},
+        {"J 10 20", "OK @ 42 0\n"}, {"G 5 5", "OK @ 42 0\n"}, {"P D", "OK @ 42 0\n"},
+        {"K 0 0 1", "OK @ 42 0\n"}, {"W 3", "OK @ 42 0\n"}, {"L B", "OK @ 42 0\n"},
+        {"S 48 69", "OK @ 42 0\n"}, {"N 416c696365", "OK @ 42 0\n"}, {"I 2", "OK @ 42 0\n"},
+        {"I 9", "OK @ 42 0\n"}, {"E 40", "OK @ 42 0\n"}, {"Y - 1", "OK @ 42 0\n"},
+        {"U hello world", "OK @ 42 0\n"}, {"H 1 1 1", "OK @ 42 0\n"}, {"C H", "OK @ 42 0\n"},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(command(0, c.cmd), c.reply) << c.cmd;
+    const turtle& t = turtles[0];
+    EXPECT_EQ((std::array{t.x(), t.y(), t.head}), (std::array{0.0, 0.0, 0.0})); // C H
+    EXPECT_EQ(t.path[6].x, 15.0);                      // G 5 5 from J 10 20, kept by C H
+    EXPECT_TRUE(t.has(flag::pen_down | flag::line_curve));
+    EXPECT_EQ(t.path_color[0].b, 1.0);
+    EXPECT_EQ(t.path_width[0], 3.0);
+    EXPECT_STREQ(t.label, "Hi");
+    EXPECT_STREQ(t.name, "Alice");
+    EXPECT_EQ(t.team, 2);
+    EXPECT_EQ(t.range, 40.0);
+    EXPECT_EQ(t.event_mask, ~1u);
+    EXPECT_STREQ(boards[2].text, "hello world");
+    EXPECT_EQ(background.g, 1.0);
+    EXPECT_EQ(floor_valid, 0);
+    EXPECT_EQ(command(1, "Q B"), "0  OK @ 42 0\n");  // team 0's board is still empty
+    EXPECT_EQ(command(0, "Q B"), "42 hello world OK @ 42 0\n");
+}
+
+TEST_F(replies, names_are_cut_to_fit_and_zombies_keep_theirs)
+{
+    std::string hex;
+    for (int i = 0; i < 128; i++)
+        hex += "41";
+    EXPECT_EQ(command(0, "N " + hex), "OK @ 42 0\n");
+    EXPECT_EQ(std::string(turtles[0].name), std::string(127, 'A'));
+    EXPECT_EQ(command(0, "N"), "OK @ 42 0\n");
+    EXPECT_STREQ(turtles[0].name, "");
+    turtles[0].flags |= flag::zombie;
+    EXPECT_EQ(command(0, "N 41"), "12.500000 -3.000000 OK @ 42 0\n");
+    EXPECT_STREQ(turtles[0].name, "");
+}
+
+TEST_F(replies, a_client_that_does_not_take_its_replies_is_marked)
+{
+    // Fill the peer's receive side so the next reply cannot be sent.
+    int size = 4096;
+    setsockopt(clients[0].sock, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    std::string burst;
+    for (int i = 0; i < 4000; i++)
+        burst += ".\n";
+    while (!clients[0].send_failed && burst.size())
+        feed_client_bytes(0, burst.data(), static_cast<int>(burst.size()));
+    EXPECT_EQ(clients[0].send_failed, 1);
+}

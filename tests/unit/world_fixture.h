@@ -1,0 +1,84 @@
+// Shared set-up for the GL-free tests: a fresh world, turtles placed by hand,
+// and turtle clients whose connections are socket pairs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/random.h"
+#include "core/world.h"
+#include "server/connections.h"
+#include "sim/lifecycle.h"
+#include "sim/walls.h"
+
+class world_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world_clear();
+        reset_clients();
+        random_use_sequence(nullptr, 0);
+        random_seed(1);
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < MAX_CLIENT; i++) {
+            if (clients[i].sock >= 0)
+                close(clients[i].sock);
+            if (peer_end[i] >= 0)
+                close(peer_end[i]);
+            peer_end[i] = -1;
+        }
+        reset_clients();
+        random_use_sequence(nullptr, 0);
+    }
+
+    // An ordinary turtle at a given place, as a client's turtle or (owner -1) a robot.
+    static int place(int tid, double x, double y, double head = 0, int owner = 0)
+    {
+        turtle_init(x, y, head, tid, owner);
+        if (tid >= turtle_count)
+            turtle_count = tid + 1;
+        return tid;
+    }
+
+    static int place_kind(int tid, double x, double y, uint32_t kind)
+    {
+        place(tid, x, y, 0, -1);
+        turtles[tid].flags = flag::alive | kind;
+        return tid;
+    }
+
+    // Client record `c` driving turtle `tid`; the test holds the other end.
+    int connect_client(int c, int tid)
+    {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        clients[c].sock = pair[0];
+        clients[c].tid = tid;
+        turtles[tid].owner = c;
+        client_count++;
+        peer_end[c] = pair[1];
+        return c;
+    }
+
+    // Everything the server has sent to client `c` so far.
+    std::string sent_to(int c)
+    {
+        std::string out;
+        char buf[4096];
+        for (;;) {
+            ssize_t n = recv(peer_end[c], buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    int peer_end[MAX_CLIENT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
