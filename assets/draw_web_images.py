@@ -134,7 +134,7 @@ def turtle_from_behind():
 
 def glow(colour):
     c = Canvas(32)
-    centre, edge = 16.0, 16.0
+    centre, edge = 16.0, 15.5
     for y in range(32):
         for x in range(32):
             d = math.hypot(x + 0.5 - centre, y + 0.5 - centre)

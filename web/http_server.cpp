@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -127,7 +127,7 @@ void start_connection_thread(int sock, router route)
 {
     try {
         std::thread(http_connection, sock, route).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) { // no thread (system_error) or no memory for one (bad_alloc)
         log_line("httpd(): cannot start a connection thread\n");
         close(sock);
     }
