@@ -134,11 +134,13 @@ async function poll() {
   try {
     const [turtles, coins, camera] = await Promise.all(
       [fetchJson('turtle'), fetchJson('coin'), fetchJson('camera')]);
-    viewer.lastPoll = performance.now();
+    // Every move starts where the last one has got to, so the new targets
+    // are set before the clock of the next ease starts.
     showTurtles(turtles);
     showCoins(coins);
     viewer.cameraFrom = currentCamera();
     viewer.cameraTo = camera;
+    viewer.lastPoll = performance.now();
     showResult(turtles);
   } catch (error) {
     const result = document.getElementById('result');
@@ -356,11 +358,16 @@ function placeCamera() {
   else camera.up.set(0, 0, 1);
   camera.position.set(c.x0, c.y0, c.z0);
   camera.lookAt(c.x1, c.y1, c.z1);
+  return c;
 }
 
+const RIDE_DISTANCE = 5;  // a camera this close stands in a turtle, which it then does not draw
+
 function draw() {
+  const eye = placeCamera();
   for (const thing of viewer.things.values()) {
     const m = motionNow(thing);
+    thing.root.visible = Math.hypot(eye.x0 - m.x, eye.y0 - m.y) > RIDE_DISTANCE || eye.z0 > 2 * WALL_HEIGHT;
     thing.root.position.set(m.x, m.y, 0);
     thing.root.rotation.z = THREE.MathUtils.degToRad(m.head);
     if (thing.model) {
@@ -374,6 +381,5 @@ function draw() {
       thing.model.head.position.z = 5 + phase * 0.25;
     }
   }
-  placeCamera();
   viewer.renderer.render(viewer.scene, viewer.camera);
 }
