@@ -4,15 +4,18 @@
 Usage: draw_web_images.py OUTDIR
 Writes OUTDIR/img0.png .. img7.png: the turtle from above, from the front,
 from its right and left sides and from behind (64 x 64), a white and a
-red-orange glow (32 x 32), and a granite tile (64 x 64). All are 8-bit RGBA
-PNGs with a white bKGD chunk. The build embeds them in the program
-(web/embed.cmake); the viewer script uses them as textures. Python stdlib only.
+red-orange glow (32 x 32), and the granite tile of the field display at twice
+its size (64 x 64). All are 8-bit RGBA PNGs with a white bKGD chunk. The build
+embeds them in the program (web/embed.cmake); the viewer script uses them as
+textures. Python stdlib only.
 """
 import math
 import os
 import struct
 import sys
 import zlib
+
+import picture_io
 
 CLEAR = (0, 0, 0, 0)
 SHELL = (139, 90, 43, 255)
@@ -22,6 +25,8 @@ RIM = (205, 32, 32, 255)
 GLASS = (28, 28, 40, 255)
 TAIL = (122, 18, 18, 255)
 DARK = (60, 40, 30, 255)
+STONE_FILE = "stone.rgba"
+STONE_SIZE = 32
 WHITE_GLOW = (255, 255, 255)
 RED_ORANGE_GLOW = (255, 80, 16)
 
@@ -144,36 +149,17 @@ def glow(colour):
 
 
 def granite():
-    """Grey speckled stone, darkened towards its edges, with rounded corners."""
-    c = Canvas(64)
-    seed = 20261218
-
-    def noise():
-        nonlocal seed
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        return (seed >> 8) / float(1 << 23)
-
-    # Speckles over a softened grain: average each grain value with its neighbours.
-    raw = [[noise() for _ in range(64)] for _ in range(64)]
-    soft = [[sum(raw[(y + dy) % 64][(x + dx) % 64] for dy in (-1, 0, 1) for dx in (-1, 0, 1)) / 9
-             for x in range(64)] for y in range(64)]
-    corner = 8.0
-    for y in range(64):
-        for x in range(64):
-            px, py = x + 0.5, y + 0.5
-            qx = max(corner - px, px - (64 - corner), 0.0)
-            qy = max(corner - py, py - (64 - corner), 0.0)
-            if math.hypot(qx, qy) > corner:
-                continue
-            grey = 90 + 150 * (soft[y][x] - 0.5) + 110
-            if raw[y][x] > 0.95:
-                grey = 225
-            elif raw[y][x] < 0.05:
-                grey = 70
-            border = min(px, py, 64 - px, 64 - py)
-            shade = 0.55 + 0.45 * min(1.0, border / 10.0)
-            v = max(0, min(255, round(grey * shade)))
-            c.pixels[y][x] = (v, v, min(255, v + 6), 255)
+    """The field display's stone sprite (assets/data/stone.rgba, 32 x 32 RGBA,
+    rows from the top) at twice its size, each texel a 2 x 2 block."""
+    with open(os.path.join(picture_io.DATA_DIR, STONE_FILE), "rb") as f:
+        stone = f.read()
+    if len(stone) != STONE_SIZE * STONE_SIZE * 4:
+        raise SystemExit(STONE_FILE + " is not a %d by %d RGBA picture" % (STONE_SIZE, STONE_SIZE))
+    c = Canvas(2 * STONE_SIZE)
+    for y in range(2 * STONE_SIZE):
+        for x in range(2 * STONE_SIZE):
+            at = ((y // 2) * STONE_SIZE + x // 2) * 4
+            c.pixels[y][x] = tuple(stone[at:at + 4])
     return c
 
 

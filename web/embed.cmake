@@ -16,7 +16,8 @@ foreach(k RANGE 7)
 endforeach()
 add_custom_command(OUTPUT ${WEB_IMAGES}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/assets/draw_web_images.py ${WEB_GEN}
-    DEPENDS ${CMAKE_SOURCE_DIR}/assets/draw_web_images.py
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/draw_web_images.py ${CMAKE_SOURCE_DIR}/assets/picture_io.py
+            ${CMAKE_SOURCE_DIR}/assets/data/stone.rgba
     COMMENT "Drawing the web viewer's images")
 add_custom_command(OUTPUT ${WEB_GEN}/web_images.cpp
     COMMAND ${Python3_EXECUTABLE} ${EMBED_FILES} ${WEB_GEN}/web_images.cpp web_image_file ${WEB_IMAGES}

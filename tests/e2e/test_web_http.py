@@ -133,10 +133,10 @@ class Documents(WebTest):
         self.assertEqual([[right.pixel(63 - x, y) for x in range(64)] for y in range(64)],
                          [[left.pixel(x, y) for x in range(64)] for y in range(64)])
         self.assertNotEqual(face.rows, back.rows)
-        # The stone: grey inside, rounded (clear) corners, darker edges.
+        # The stone: grey, its edges and corners darker than its middle.
         inside = stone.pixel(32, 32)
         self.assertLess(max(inside[:3]) - min(inside[:3]), 20)
-        self.assertEqual(stone.pixel(0, 0)[3], 0)
+        self.assertLess(sum(stone.pixel(0, 0)[:3]), sum(inside[:3]))
         edge = sum(sum(stone.pixel(x, 1)[:3]) for x in range(16, 48))
         middle = sum(sum(stone.pixel(x, 32)[:3]) for x in range(16, 48))
         self.assertLess(edge, middle)
