@@ -195,6 +195,10 @@ int handle_request(int sock, router route)
 
 void http_connection(int sock, router route)
 {
+    // A browser that stops reading gets the same patience as an idle one: the
+    // send fails after it and the connection closes.
+    timeval patience{HTTP_IDLE_SECONDS, 0};
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     while (wait_readable(sock) && handle_request(sock, route) > 0) {
     }
     shutdown(sock, SHUT_RDWR);
@@ -204,7 +208,7 @@ void http_connection(int sock, router route)
 
 void httpd(int port, router route, bool essential)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0) {
         log_line("cannot create socket\n");
         return;
@@ -233,7 +237,7 @@ void httpd(int port, router route, bool essential)
     for (;;) {
         sockaddr_in peer{};
         socklen_t peer_size = sizeof peer;
-        int sock = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size);
+        int sock = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peer_size, SOCK_CLOEXEC);
         if (sock < 0) {
             int error = errno;
             if (error == EINTR)

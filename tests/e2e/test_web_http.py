@@ -183,6 +183,18 @@ class Requests(WebTest):
         # 8 s after the start, the busy one is still served.
         self.assertEqual(busy.request("GET /coin HTTP/1.1")[1], b"[]")
 
+    def test_browser_that_stops_reading_is_dropped(self):
+        stalled = socket.socket()
+        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        stalled.connect(("127.0.0.1", SCRIPT_PORT))
+        self.addCleanup(stalled.close)
+        # More of the largest document than the socket buffers hold, never read.
+        for _ in range(12):
+            stalled.sendall(b"GET /quorvane/script/three.min.js HTTP/1.1\r\n\r\n")
+            time.sleep(0.3)  # one request per read
+        self.assertEqual(get("/coin"), b"[]")  # everyone else is served meanwhile
+        self.program.wait_for_line("error sending data to client", timeout=IDLE + 10)
+
     def test_script_server(self):
         http = self.http(SCRIPT_PORT)
         head, body = http.request("GET /quorvane/script/quorvane.js HTTP/1.1")
