@@ -49,6 +49,40 @@ void append_format(std::string& out, const char* format, ...)
     va_end(write);
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
+// bytes there are not one (names are bytes from the hex-coded N command).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
+{
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (b == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        if (b == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; k++) {
+        unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return n;
+}
+
 const char* boolean(bool b)
 {
     return b ? "true" : "false";
@@ -84,8 +118,17 @@ void append_turtle(std::string& out, int tid)
 
 void append_json_escaped(std::string& out, std::string_view text)
 {
-    for (char c : text) {
-        unsigned char b = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) {
+            std::size_t n = utf8_sequence_length(text, i);
+            if (n > 0)
+                out.append(text.substr(i, n));
+            else
+                append_format(out, "\\u%04x", b); // not UTF-8: the byte as the character of its value
+            i += n > 0 ? n : 1;
+            continue;
+        }
         switch (b) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -98,8 +141,9 @@ void append_json_escaped(std::string& out, std::string_view text)
             if (b < 0x20)
                 append_format(out, "\\u%04x", b);
             else
-                out += c;
+                out += static_cast<char>(b);
         }
+        i++;
     }
 }
 

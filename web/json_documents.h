@@ -17,5 +17,6 @@ document coins_json();
 document camera_json(int tid);
 
 // Appends `text` as the inside of a JSON string: quote, backslash and control
-// bytes escaped.
+// bytes escaped, and each byte that is not part of well-formed UTF-8 written
+// as \u00XX, so that every text gives a well-formed document.
 void append_json_escaped(std::string& out, std::string_view text);

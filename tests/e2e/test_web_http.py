@@ -80,12 +80,12 @@ class Documents(WebTest):
         alice.command("T E")
         alice.command("N " + hex_text("alice"))
         odd = self.client()
-        odd.command("N " + hex_text('q"b\\c') + "01" + hex_text("d"))
+        odd.command("N " + hex_text('q"b\\c') + "01" + hex_text("d") + "ff")  # ff: not UTF-8
         body = get("/ALICE/camera")
         self.assertEqual(body, b'{"x0":30.000000,"y0":40.000000,"z0":10.000000,'
                                b'"x1":130.000000,"y1":40.000000,"z1":10.000000}')
         names = [t["name"] for t in json.loads(get("/turtle"))]
-        self.assertEqual(names, ["alice", 'q"b\\c\x01d'])
+        self.assertEqual(names, ["alice", 'q"b\\c\x01d\xff'])
 
     def test_viewer_page_and_unknown_paths(self):
         page = self.http().request("GET / HTTP/1.1")

@@ -103,6 +103,28 @@ TEST_F(WebJson, NameIsEscapedByJsonRules)
     EXPECT_NE(doc.find("\"name\":\"a\\\"b\\\\c\\u0001\\n\\t\\u001f/\xc3\xa9\","), std::string::npos) << doc;
 }
 
+TEST(WebJsonText, Utf8PassesAndOtherHighBytesAreEscaped)
+{
+    struct {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"\xf0\x9f\x90\xa2!", "\xf0\x9f\x90\xa2!"},         // four bytes
+        {"\xe9t\xe9", "\\u00e9t\\u00e9"},                     // Latin-1 bytes
+        {"\xe2\x82", "\\u00e2\\u0082"},                        // cut short
+        {"\xc0\xaf", "\\u00c0\\u00af"},                        // overlong
+        {"\xed\xa0\x80", "\\u00ed\\u00a0\\u0080"},            // a surrogate
+        {"\xf4\x90\x80\x80", "\\u00f4\\u0090\\u0080\\u0080"}, // past U+10FFFF
+        {"\x7f~", "\x7f~"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_json_escaped(out, c.text);
+        EXPECT_EQ(out, c.escaped) << c.text;
+    }
+}
+
 TEST_F(WebJson, UnterminatedNameStopsAtTheField)
 {
     turtle_count = 1;
