@@ -1,6 +1,7 @@
 // The program: start-up in its fixed order, then the window toolkit's main
-// loop on this thread for good. The turtle server gets its own thread before
-// the main loop starts, so a client may connect before the first frame. There
+// loop on this thread for good. The turtle server and the web listeners get
+// their own threads before the main loop starts, so a client or a browser may
+// connect before the first frame. There
 // is no orderly shutdown: the operator's Q or "Exit" ends the process, leaving
 // sockets and threads to the operating system.
 #include "controls/window_callbacks.h"
@@ -12,6 +13,7 @@
 #include "sim/boards.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+#include "web/web_server.h"
 
 #include <ctime>
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv)
     timer_start();
     world_reset();
     start_turtle_server();
+    start_web_servers();
     window_run();
     return 0;
 }
