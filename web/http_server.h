@@ -15,7 +15,7 @@ constexpr int HTTP_LINE_SIZE = 1024;     // one formatted header line
 constexpr int HTTP_BODY_PIECE = 1024;    // bodies are sent in pieces of this size
 constexpr int HTTP_IDLE_SECONDS = 5;     // an idle connection is closed after this
 constexpr int HTTP_BACKLOG = 10;
-constexpr int HTTP_MAX_LINES = HTTP_RECEIVE_SIZE / 2 + 1;
+constexpr int HTTP_MAX_LINES = HTTP_RECEIVE_SIZE; // a line is at least its line feed
 constexpr const char* SERVER_NAME = "Quorvane";
 constexpr const char* SERVER_VERSION = "0.1";
 

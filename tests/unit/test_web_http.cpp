@@ -44,6 +44,15 @@ TEST(WebHttpCut, LastConnectionLineCountsAndCaseMatters)
     EXPECT_EQ(cut_request(first_only, 18).connection, nullptr); // the request line is no header
 }
 
+TEST(WebHttpCut, EveryLineOfAFullReadCounts)
+{
+    std::string request = "GET / x\n" + std::string(HTTP_RECEIVE_SIZE - 8 - 20, '\n') + "Connection: close\r\n\n";
+    ASSERT_EQ(request.size(), static_cast<std::size_t>(HTTP_RECEIVE_SIZE));
+    request_lines cut = cut_request(request.data(), HTTP_RECEIVE_SIZE);
+    EXPECT_EQ(cut.count, HTTP_RECEIVE_SIZE - 8 - 20 + 3);
+    EXPECT_STREQ(cut.connection, "Connection: close");
+}
+
 TEST(WebHttpCut, NoLineFeedGivesNoLine)
 {
     char bytes[] = "GET / HTTP/1.1";
