@@ -89,6 +89,17 @@ std::optional<document> test_router(const char* request_line)
     return owned_document(doc_kind::json, "[1,2]");
 }
 
+// Everything left to read on a socket whose peer has closed.
+std::string drain(int sock)
+{
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(sock, buffer, sizeof buffer, 0)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
 // One request over a socket pair: what handle_request returned and sent.
 struct exchange {
     int result;
@@ -103,10 +114,7 @@ exchange ask(const std::string& request)
     exchange e;
     e.result = handle_request(pair[0], test_router);
     close(pair[0]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = recv(pair[1], buffer, sizeof buffer, 0)) > 0)
-        e.reply.append(buffer, static_cast<std::size_t>(n));
+    e.reply = drain(pair[1]);
     close(pair[1]);
     return e;
 }
@@ -179,6 +187,20 @@ TEST(WebHttpRequest, ClosedPeerEndsTheConnection)
     close(pair[1]);
     EXPECT_EQ(handle_request(pair[0], test_router), 0);
     close(pair[0]);
+}
+
+TEST(WebHttpRequest, RequestLongerThanOneReadIsAnsweredThenItsRestRefused)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::string request = "GET /turtle HTTP/1.1\r\nCookie: " + std::string(3000, 'c') + "\r\n\r\n";
+    ASSERT_EQ(send(pair[1], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    EXPECT_EQ(handle_request(pair[0], test_router), 1);
+    EXPECT_EQ(handle_request(pair[0], test_router), -1); // the rest of the cookie is no request line
+    close(pair[0]);
+    std::string reply = drain(pair[1]);
+    close(pair[1]);
+    EXPECT_EQ(reply, std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
 }
 
 TEST(WebHttpRequest, OnlyTheFirstOfTwoRequestsInOneReadIsAnswered)
