@@ -156,7 +156,7 @@ class Requests(WebTest):
         http = self.http()
         head, body = http.request("GET /coin HTTP/1.1", ["Connection: close"])
         self.assertEqual((head, body), (head_200("application/json", 2), b"[]"))
-        self.assertEqual(http.closed_within(2.0), (True, b""))
+        self.assertEqual(http.wait_closed(2.0), b"")
 
         http = self.http()
         http.request("GET /coin HTTP/1.1", ["connection: close"])
@@ -166,21 +166,18 @@ class Requests(WebTest):
         for request in (b"DELETE /turtle HTTP/1.1\r\n\r\n", b"GE\r\n\r\n", b"GET /turtle HTTP/1.1"):
             http = self.http()
             http.send(request)
-            self.assertEqual(http.closed_within(3.0), (True, b""), request)
+            self.assertEqual(http.wait_closed(3.0), b"", request)
 
     def test_idle_connection_closes_after_five_seconds(self):
         idle = self.http()
         busy = self.http()
         start = time.monotonic()
-        for _ in range(2):
-            time.sleep(4.0)
-            self.assertEqual(busy.request("GET /coin HTTP/1.1")[1], b"[]")
-        closed, received = idle.closed_within(3.0)
-        waited = time.monotonic() - start
-        self.assertTrue(closed)
-        self.assertEqual(received, b"")
-        self.assertGreaterEqual(waited, IDLE - 0.5)
-        # 8 s after the start, the busy one is still served.
+        time.sleep(4.0)
+        self.assertEqual(busy.request("GET /coin HTTP/1.1")[1], b"[]")
+        self.assertEqual(idle.wait_closed(4.0), b"")
+        self.assertGreater(time.monotonic() - start, IDLE - 0.5)
+        # A request every 4 seconds keeps a connection open past the idle time.
+        time.sleep(max(0.0, start + 8.0 - time.monotonic()))
         self.assertEqual(busy.request("GET /coin HTTP/1.1")[1], b"[]")
 
     def test_browser_that_stops_reading_is_dropped(self):
@@ -215,7 +212,7 @@ class PrivateMode(WebTest):
     def test_other_computer_is_refused_and_local_browser_served(self):
         for port in (WEB_PORT, SCRIPT_PORT):
             other = self.http(port, source="127.0.0.2")
-            self.assertEqual(other.closed_within(3.0), (True, b""))
+            self.assertEqual(other.wait_closed(3.0), b"")
             self.program.wait_for_line(f"accept_connection(): reject connection from 127.0.0.2 {other.port}")
         self.assertEqual(get("/coin"), b"[]")
 

@@ -4,83 +4,54 @@ serves and the screenshots of the browser test. Standard library only; the
 program itself is started by harness.py.
 """
 
-import socket
 import struct
 import time
 import zlib
 
+import harness
+
 WEB_PORT = 2280
 SCRIPT_PORT = 2281
-WAIT = 10.0
+WAIT = harness.WAIT
 
 
-class HttpConnection:
-    """One TCP connection to the web server; source = a local address to
-    connect from (127.0.0.2 is "another computer" for private mode)."""
+class HttpConnection(harness.TurtleClient):
+    """One TCP connection to the web server, on the harness's client socket
+    (send, wait_closed, close); source = a local address to connect from
+    (127.0.0.2 is "another computer" for private mode)."""
 
     def __init__(self, port=WEB_PORT, source=None):
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        if source:
-            self.sock.bind((source, 0))
-        self.sock.settimeout(WAIT)
-        self.sock.connect(("127.0.0.1", port))
-        self.port = self.sock.getsockname()[1]
-        self.pending = b""
-
-    def send(self, data):
-        self.sock.sendall(data.encode() if isinstance(data, str) else data)
+        super().__init__(source, port)
 
     def _fill(self, deadline):
         left = deadline - time.monotonic()
         if left <= 0:
-            raise AssertionError(f"no complete response within {WAIT} s (have {self.pending[:200]!r})")
+            raise AssertionError(f"no complete response within {WAIT} s (have {self._pending[:200]!r})")
         self.sock.settimeout(left)
         chunk = self.sock.recv(65536)
         if not chunk:
-            raise AssertionError(f"connection closed (have {self.pending[:200]!r})")
-        self.pending += chunk
+            raise AssertionError(f"connection closed (have {self._pending[:200]!r})")
+        self._pending += chunk
 
     def response(self, with_body=True):
         """(head, body): the raw header bytes up to and including the empty
         line, and Content-Length bytes of body (none when with_body is off)."""
         deadline = time.monotonic() + WAIT
-        while b"\r\n\r\n" not in self.pending:
+        while b"\r\n\r\n" not in self._pending:
             self._fill(deadline)
-        end = self.pending.index(b"\r\n\r\n") + 4
-        head, self.pending = self.pending[:end], self.pending[end:]
+        end = self._pending.index(b"\r\n\r\n") + 4
+        head, self._pending = self._pending[:end], self._pending[end:]
         if not with_body:
             return head, b""
         length = content_length(head)
-        while len(self.pending) < length:
+        while len(self._pending) < length:
             self._fill(deadline)
-        body, self.pending = self.pending[:length], self.pending[length:]
+        body, self._pending = self._pending[:length], self._pending[length:]
         return head, body
 
     def request(self, line, headers=(), with_body=True):
         self.send(line + "\r\n" + "".join(h + "\r\n" for h in headers) + "\r\n")
         return self.response(with_body)
-
-    def closed_within(self, seconds):
-        """Waits for the server to close; (closed, bytes received before)."""
-        deadline = time.monotonic() + seconds
-        received = self.pending
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return False, received
-            self.sock.settimeout(left)
-            try:
-                chunk = self.sock.recv(65536)
-            except socket.timeout:
-                continue
-            except ConnectionResetError:
-                return True, received
-            if not chunk:
-                return True, received
-            received += chunk
-
-    def close(self):
-        self.sock.close()
 
 
 def content_length(head):
