@@ -14,6 +14,8 @@
 #include "core/world_lock.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
+#include "sim/battle.h"
+#include "sim/coins.h"
 
 #include <GL/glut.h>
 
@@ -144,6 +146,8 @@ void scene_pass()
     floor_texture_end();
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The turtles: each advances its bullet, dying and blast as it is drawn.
+    battle_frame();
     glDisable(GL_DEPTH_TEST);
 }
 
@@ -155,6 +159,7 @@ void display_handler()
     floor_pass(view);
     {
         world_guard guard(world_lock);
+        coin_watch(); // before the turtles are drawn
         floor_copy_if_dirty();
         scene_pass();
         release_paced_clients();
