@@ -218,11 +218,7 @@ class PrivateMode(WebTest):
 
     def test_key_at_lets_other_computers_in(self):
         self.program.key("at")
-        try:
-            self.program.wait_for_line("entering public mode", timeout=3.0)
-        except AssertionError:
-            # The operator's mode switches come with the modes, built apart from the web viewer.
-            self.skipTest("key @ does not switch to public mode in this build yet")
+        self.program.wait_for_line("entering public mode")
         for port, path in ((WEB_PORT, "/coin"), (SCRIPT_PORT, "/quorvane/script/quorvane.js")):
             head, _ = self.http(port, source="127.0.0.2").request(f"GET {path} HTTP/1.1")
             self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), (port, head))
