@@ -235,9 +235,10 @@ function glow(texture, colour, size) {
   return sprite;
 }
 
+// A drone: a glazed ring doughnut, as the field display shows it.
 function doughnut() {
   const ring = new THREE.Mesh(new THREE.TorusGeometry(7, 3, 10, 24),
-    new THREE.MeshLambertMaterial({ color: 0xc08040, emissive: 0x301808 }));
+    new THREE.MeshLambertMaterial({ color: 0xff70b0, emissive: 0x301020 }));
   ring.position.z = 2;
   return ring;
 }
