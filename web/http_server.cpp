@@ -1,7 +1,9 @@
 // The HTTP server: listener, connection threads, request cutting and the two
 // responses (200 with the document, 404 when none could be built). Nothing a
 // browser sends changes the world; the router builds each document under the
-// world lock and this file sends it after the lock is released.
+// world lock and this file sends it after the lock is released. One peer can
+// never stop the listener: an accept that fails for that peer, or for want of
+// a descriptor or a thread, costs that connection only.
 #include "web/http_server.h"
 
 #include "core/log.h"
@@ -17,12 +19,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <exception>
+#include <string_view>
 #include <thread>
 
 namespace {
