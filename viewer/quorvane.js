@@ -13,6 +13,7 @@ const FIELD = 512;
 const MAX_TURTLE = 30;
 const WALL_HEIGHT = 15;
 const WALL_THICKNESS = 3;
+const WALL_TILE = 16;         // units of wall per stone tile
 const BLAST_FRAMES = 25;
 const TEAM_COLOURS = [[0.2, 1.0, 0.1], [0.7, 0.3, 1.0], [0.5, 0.9, 0.9], [0.1, 0.1, 1.0], [0.8, 0.9, 0.0]];
 const TYPE_DRONE = 2;
@@ -25,6 +26,7 @@ const viewer = {
   camera: null,
   textures: [],
   wallGroup: null,
+  wallMaterial: null,  // made with the first walls, once the stone is loading
   coinGroup: null,
   scoreTexts: [],      // the text span of each score box
   things: new Map(),   // tid -> drawn turtle (group, bullet, blast, explosion, motion)
@@ -165,14 +167,26 @@ function clearGroup(group) {
   }
 }
 
+// A wall box whose stone repeats along it, one tile per WALL_TILE units.
+function wallGeometry(length) {
+  const geometry = new THREE.BoxGeometry(length + WALL_THICKNESS, WALL_THICKNESS, WALL_HEIGHT);
+  const uv = geometry.attributes.uv;
+  for (let i = 0; i < uv.count; i++) uv.setX(i, uv.getX(i) * Math.max(1, length / WALL_TILE));
+  return geometry;
+}
+
 function showWalls(walls) {
   clearGroup(viewer.wallGroup);
-  const material = new THREE.MeshLambertMaterial({ map: viewer.textures[7], color: 0xd8d8a8 });
+  if (!viewer.wallMaterial) {
+    const stone = viewer.textures[7].clone();
+    stone.wrapS = stone.wrapT = THREE.RepeatWrapping;
+    viewer.wallMaterial = new THREE.MeshLambertMaterial({ map: stone, color: 0xd8d8a8 });
+  }
   for (const w of walls) {
     const dx = w.x2 - w.x1;
     const dy = w.y2 - w.y1;
     const length = Math.hypot(dx, dy);
-    const box = new THREE.Mesh(new THREE.BoxGeometry(length + WALL_THICKNESS, WALL_THICKNESS, WALL_HEIGHT), material);
+    const box = new THREE.Mesh(wallGeometry(length), viewer.wallMaterial);
     // The stone face stands just inside the wall, on the side of its normal.
     box.position.set((w.x1 + w.x2) / 2 + w.nx * WALL_THICKNESS / 2,
       (w.y1 + w.y2) / 2 + w.ny * WALL_THICKNESS / 2, WALL_HEIGHT / 2);
