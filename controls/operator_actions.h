@@ -1,0 +1,9 @@
+// What the operator's keys and menu entries do to the field. A key and the
+// menu entry with the same meaning call the same action here; the actions that
+// change the world tables take the world lock around the change.
+#pragma once
+
+void clear_field();          // repaint the floor in the next frame
+void erase_zombie_turtles();
+void kill_all_turtles();     // every client is closed at the server's next pass
+[[noreturn]] void exit_program();

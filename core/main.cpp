@@ -1,0 +1,49 @@
+// The program: start-up in its fixed order, then the window toolkit's main
+// loop on this thread for good. The turtle server gets its own thread before
+// the main loop starts, so a client may connect before the first frame. There
+// is no orderly shutdown: the operator's Q or "Exit" ends the process, leaving
+// sockets and threads to the operating system.
+#include "controls/window_callbacks.h"
+#include "core/log.h"
+#include "core/random.h"
+#include "core/world.h"
+#include "display/window.h"
+#include "server/turtle_server.h"
+#include "sim/boards.h"
+#include "sim/lifecycle.h"
+#include "sim/walls.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr const char* NOTICE = "a shared field of turtles, driven over TCP port 2222";
+
+// The empty field: no turtles or coins, the four field edges, empty boards,
+// a floor to be painted by the first frame. No other thread runs yet.
+void world_reset()
+{
+    kill_all();
+    wall_count = 0;
+    add_boundary_walls();
+    boards_reset();
+    floor_valid = 0;
+    title_changed = 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    log_line("Quorvane: %s\n", NOTICE);
+    log_line("starting quorvane build on %s\n", __DATE__);
+    random_seed(static_cast<unsigned>(std::time(nullptr)));
+    window_create(&argc, argv);
+    window_callbacks_register();
+    window_gl_setup();
+    timer_start();
+    world_reset();
+    start_turtle_server();
+    window_run();
+    return 0;
+}

@@ -1,0 +1,105 @@
+"""Connections: the log lines, the client limit, private mode, zombies, and
+the operator's keys that end turtles and connections."""
+
+import socket
+import threading
+import time
+import unittest
+
+import harness
+
+
+class Connections(harness.QuorvaneTest):
+    def test_connecting_and_closing_are_logged(self):
+        client = self.client()
+        self.program.wait_for_line(f"handling client from 127.0.0.1 {client.port}")
+        client.close()
+        self.assertEqual(self.program.wait_for_line(f"closing connection from 127.0.0.1 {client.port}"),
+                         f"closing connection from 127.0.0.1 {client.port}")
+
+    def test_eleventh_client_is_closed_and_the_ten_stay(self):
+        ten = [self.client() for _ in range(10)]
+        eleventh = self.connect()
+        self.assertEqual(eleventh.wait_closed(), b"")
+        self.program.wait_for_line("accept_connection(): reaches MAX_CLIENT")
+        self.assertEqual(self.program.count_lines("handling client"), 10)
+        for client in ten:
+            self.assertEqual(client.command("Q N").text, "10")
+
+    def test_private_mode_refuses_another_computer(self):
+        stranger = self.connect(source="127.0.0.2")
+        self.assertEqual(stranger.wait_closed(), b"")
+        self.program.wait_for_line(f"accept_connection(): reject connection from 127.0.0.2 {stranger.port}")
+        self.assertEqual(self.program.count_lines("handling client"), 0)
+
+    def zombie_erased_by_key(self, key):
+        leaver = self.client()
+        self.assertTrue(leaver.command("C H").ok)  # to the origin
+        leaver.close()
+        self.program.wait_for_line(f"closing connection from 127.0.0.1 {leaver.port}")
+        other = self.client()
+        self.assertEqual(other.command("Q N").text, "2")
+        self.assertTrue(other.command("J -60 0").ok)
+        self.assertTrue(other.command("T E").ok)
+        self.assertRegex(other.command("F 30").line, r"^OK @ \d+ 0$")
+        # the zombie at the origin is in the way
+        self.assertRegex(other.command("F 20").line, r"^ERR @ \d+ 2$")
+        self.program.key(key)
+        harness.wait_until(lambda: other.command("Q N").text == "1", what="the zombie erased")
+        self.assertRegex(other.command("F 20").line, r"^OK @ \d+ 0$")
+
+    def test_client_that_leaves_is_a_zombie_until_z(self):
+        self.zombie_erased_by_key("z")
+
+    def test_key_Z_erases_zombies_too(self):
+        self.zombie_erased_by_key("Z")
+
+    def test_key_K_ends_every_connection(self):
+        clients = [self.client() for _ in range(3)]
+        self.program.key("k")  # only the capital kills
+        self.assertEqual(clients[0].command("Q N").text, "3")
+        self.program.key("K")
+        for client in clients:
+            client.wait_closed()
+            self.program.wait_for_line(f"closing connection from 127.0.0.1 {client.port}")
+        self.assertEqual(self.client().command("Q N").text, "1")
+
+    def test_client_that_never_reads_cannot_freeze_the_others(self):
+        stalled = socket.socket()
+        self.addCleanup(stalled.close)
+        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        stalled.connect(("127.0.0.1", harness.TURTLE_PORT))
+        stalled_port = stalled.getsockname()[1]
+        self.program.wait_for_line(f"handling client from 127.0.0.1 {stalled_port}")
+        other = self.client()
+        stop = threading.Event()
+
+        def flood():
+            # Queries are answered at once, so their replies pile up unread.
+            burst = b"Q P\n" * 4096
+            stalled.settimeout(0.5)
+            while not stop.is_set():
+                try:
+                    stalled.sendall(burst)
+                except socket.timeout:
+                    continue
+                except OSError:
+                    return
+
+        sender = threading.Thread(target=flood, daemon=True)
+        sender.start()
+        self.addCleanup(sender.join, harness.WAIT)
+        self.addCleanup(stop.set)
+        closed = f"closing connection from 127.0.0.1 {stalled_port}"
+        deadline = time.monotonic() + 3 * harness.WAIT
+        while not self.program.count_lines(closed):
+            # every reply of the other client comes within the harness's bound
+            self.assertTrue(other.command("Q A").ok)
+            self.assertLess(time.monotonic(), deadline, "the stalled client was never closed")
+        stop.set()
+        self.assertEqual(other.command("Q N").text, "2")  # it left a zombie
+        self.assertRegex(other.command(".").line, r"^OK @ \d+ 0$")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

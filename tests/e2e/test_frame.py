@@ -1,0 +1,55 @@
+"""What the window shows and how fast the timer runs it."""
+
+import time
+import unittest
+
+import harness
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+def tick_rate(client, seconds):
+    """Ticks per second seen by a client over the given time."""
+    first = client.command(".")
+    started = time.monotonic()
+    time.sleep(seconds)
+    last = client.command(".")
+    return (last.tick - first.tick) / (time.monotonic() - started)
+
+
+class Floor(harness.QuorvaneTest):
+    def test_floor_turns_white_after_H_and_stays_white(self):
+        program = self.program
+        harness.wait_until(lambda: program.field_pixel(0, 0) == BLACK, what="a black floor")
+        self.client().command("H 1 1 1")
+        # the whole field, from the south-west corner to the north-east one
+        for point in ((0, 0), (-256, -256), (255, 255)):
+            harness.wait_until(lambda: program.field_pixel(*point) == WHITE,
+                               what=f"white at {point}")
+        # Later frames restore the floor from its texture: still white.
+        time.sleep(0.5)
+        self.assertEqual(program.field_pixel(0, 0), WHITE)
+        # Outside the window the screen stays black.
+        self.assertEqual(program.screenshot().pixel(700, 300), BLACK)
+
+
+class TickRate(harness.QuorvaneTest):
+    def test_ten_per_second_idle_and_faster_with_a_turtle(self):
+        leaver = self.client()
+        before = leaver.command(".")
+        started = time.monotonic()
+        leaver.close()  # only a zombie is left: the timer slows down
+        time.sleep(2.0)
+        active = self.client()
+        after = active.command(".")
+        idle_rate = (after.tick - before.tick) / (time.monotonic() - started)
+        active_rate = tick_rate(active, 2.0)
+        self.assertGreater(idle_rate, 2, "the tick stands still")
+        self.assertLess(idle_rate, 30)
+        self.assertGreater(active_rate, 30)
+        self.assertGreater(active_rate, 2 * idle_rate)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
