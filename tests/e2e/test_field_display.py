@@ -3,6 +3,7 @@ labels, erasing, turtles in team colours, the battle floor and walls, the
 help screen and the view keys. Field point (x, y) is window pixel
 (x + 256, y + 256) from the lower left in the top view."""
 
+import socket
 import time
 import unittest
 
@@ -219,6 +220,32 @@ class HelpScreen(FieldTest):
         self.assertEqual(FieldView(self.program).field(-60, -20), BLACK)
         self.program.key("h")
         self.help_view(True)
+
+
+class CommunicationError(FieldTest):
+    start_program_in_setup = False
+
+    def test_a_taken_port_shows_the_error_lines_over_the_floor(self):
+        other = socket.socket()
+        self.addCleanup(other.close)
+        other.bind(("0.0.0.0", harness.TURTLE_PORT))
+        other.listen()
+        self.program = self.start_program(wait_port=False)
+        self.program.wait_for_line("cannot bind to port 2222")
+
+        def red_text(view, y):
+            # A line starting at window pixel x 25.6 with its baseline at y from the lower left.
+            return [view.window(x, 511 - row) for x in range(25, 300) for row in range(y, y + 12)
+                    if view.window(x, 511 - row)[0] > 150]
+
+        view = wait_view(self.program, lambda v: red_text(v, 384), "the error title")
+        for y in (384, 358, 332, 307):
+            pixels = red_text(view, y)
+            self.assertTrue(pixels, f"an error line at {y}")
+            self.assertTrue(all(g < 80 and b < 80 for _, g, b in pixels), f"red at {y}")
+        self.assertEqual(red_text(view, 200), [])
+        self.assertEqual(view.window(20, 511 - 390), BLACK, "the lines start at x 25.6")
+        view.keep("communication_error")
 
 
 class BirdsEye(FieldTest):
