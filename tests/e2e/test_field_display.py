@@ -272,6 +272,22 @@ class BirdsEye(FieldTest):
         self.program.key("3")
         wait_view(self.program, lambda v: v.window(2, 2) == BLACK and v.window(20, 20) == RED, "the top view")
 
+    def test_rotating_by_90_degrees_brings_the_west_edge_nearest(self):
+        client = self.pen_client(-250, -250, color="1 0 0", style="S")
+        client.command("P D")
+        self.jumps(client, [(0, -250), (0, 250), (-250, 250)])  # the west half
+        client.command("P U")
+        client.command("J 200 0")
+        self.program.key("3")
+        view = wait_view(self.program, lambda v: v.window(100, 400) == RED, "the tilted view")
+        self.assertEqual(view.window(400, 400), BLACK, "the east half on the right")
+        for _ in range(36):
+            self.program.key("greater")
+        view = wait_view(self.program, lambda v: v.window(400, 380) == RED, "the turned view")
+        self.assertEqual(view.window(100, 380), RED, "the west half along the near side")
+        self.assertEqual(view.window(256, 200), BLACK, "the east half far away")
+        view.keep("birds_eye_turned")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
