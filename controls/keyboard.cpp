@@ -55,6 +55,31 @@ void keyboard_handler(unsigned char key, int, int)
     case 'K':
         kill_all_turtles();
         break;
+    case 'M':
+        maze_switch();
+        break;
+    case 'o':
+    case 'O':
+        obstacle_add();
+        break;
+    case 'b':
+    case 'B':
+        walls_solid_toggle();
+        break;
+    case 'n':
+    case 'N':
+        names_toggle();
+        break;
+    case 's':
+    case 'S':
+        scores_toggle();
+        break;
+    case '!':
+        battle_mode_switch();
+        break;
+    case '@':
+        private_mode_switch();
+        break;
     case 'Q':
         exit_program();
     default:

@@ -47,6 +47,12 @@ void menu_handler(int value)
     case MENU_ERASE_ZOMBIE:
         erase_zombie_turtles();
         break;
+    case MENU_TOGGLE_BATTLE:
+        battle_mode_switch();
+        break;
+    case MENU_TOGGLE_PRIVATE:
+        private_mode_switch();
+        break;
     case MENU_CAPTURE:
         screen_capture();
         break;

@@ -6,4 +6,11 @@
 void clear_field();          // repaint the floor in the next frame
 void erase_zombie_turtles();
 void kill_all_turtles();     // every client is closed at the server's next pass
+void maze_switch();          // build or remove the maze (key M)
+void obstacle_add();         // one obstacle at a random free place
+void walls_solid_toggle();
+void names_toggle();
+void scores_toggle();
+void battle_mode_switch();   // graphics or battle mode, whichever is not active
+void private_mode_switch();  // private or public, both servers
 [[noreturn]] void exit_program();

@@ -18,6 +18,8 @@
 #include "display/trails.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
+#include "sim/battle.h"
+#include "sim/coins.h"
 
 #include <GL/glut.h>
 
@@ -168,6 +170,8 @@ void scene_pass()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw_coins();
     draw_cards();
+    // The turtles: each advances its bullet, dying and blast as it is drawn.
+    battle_frame();
     overlays();
     glDisable(GL_DEPTH_TEST);
 }
@@ -180,6 +184,7 @@ void display_handler()
     floor_pass(view);
     {
         world_guard guard(world_lock);
+        coin_watch(); // before the turtles are drawn
         floor_marks();
         floor_copy_if_dirty();
         scene_pass();

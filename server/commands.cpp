@@ -4,6 +4,7 @@
 #include "server/commands.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,13 +12,20 @@
 #include "server/connections.h"
 #include "server/framing.h"
 #include "server/replies.h"
+#include "sim/battle.h"
 #include "sim/boards.h"
+#include "sim/cards.h"
+#include "sim/coins.h"
 #include "sim/lifecycle.h"
+#include "sim/modes.h"
 #include "sim/motion.h"
 
 namespace {
+constexpr int MAX_DRONES = 10; // drones one turtle may launch
+
 // What a command handler sees: the command split by its format, and whose turtle.
 struct command_context {
+    const char* command;
     const command_words& words;
     int client;
     int tid;
@@ -137,7 +145,11 @@ int cmd_range(const command_context& x)
     turtle& tu = turtles[x.tid];
     if (tu.has(flag::zombie))
         return 1;
-    tu.range = real(x.words.word[1]);
+    double range = real(x.words.word[1]);
+    // A non-finite reach would poison every probe of the range sensor.
+    if (!std::isfinite(range))
+        return -1;
+    tu.range = range;
     return 0;
 }
 
@@ -161,12 +173,30 @@ int cmd_event_mask(const command_context& x)
 
 int cmd_post(const command_context& x) { return team_post(x.tid, x.words.rest); }
 
+// Q R picks the radar rank from a word of its own: Q R 3 is the third
+// nearest, Q R alone (or Q R2) the nearest.
+int radar_query(const char* command)
+{
+    command_words words;
+    split_words(command, 2, false, words);
+    char rank = words.word[2][0];
+    if (rank == '\0')
+        return QUERY_RADAR_FIRST;
+    if (rank >= '1' && rank <= '0' + (QUERY_RADAR_LAST - QUERY_RADAR_FIRST + 1))
+        return QUERY_RADAR_FIRST + (rank - '1');
+    return -1;
+}
+
 int cmd_query(const command_context& x)
 {
     switch (upper_first(x.words.word[1])) {
     case 'P': return QUERY_POSITION;
     case 'D': return QUERY_HEADING;
     case 'M': return QUERY_TEAM;
+    case 'F': return QUERY_RANGE_SENSOR;
+    case 'R': return radar_query(x.command);
+    case 'W': return QUERY_PROXIMITY;
+    case 'C': return QUERY_COINS_NEAR;
     case 'A': return QUERY_ALIVE;
     case 'S': return QUERY_SCORE;
     case 'T': return QUERY_TICK;
@@ -177,6 +207,57 @@ int cmd_query(const command_context& x)
     }
 }
 
+int cmd_fire(const command_context& x) { return fire(x.tid); }
+
+int cmd_coins(const command_context& x)
+{
+    switch (upper_first(x.words.word[1])) {
+    case 'X': return coin_place_random();
+    case 'B': return coin_buy(x.tid);
+    case 'S': case '+': return coin_drop(x.tid);
+    default: return coin_pick(x.tid);
+    }
+}
+
+int cmd_drone(const command_context& x)
+{
+    turtle& tu = turtles[x.tid];
+    if (tu.ndrone >= MAX_DRONES || turtle_spawn(flag::drone, -1) < 0)
+        return -1;
+    tu.ndrone++;
+    return 0;
+}
+
+int cmd_robot(const command_context&) { return turtle_spawn(flag::robot, -1) < 0 ? -1 : 0; }
+
+int cmd_cards(const command_context& x)
+{
+    int n = std::atoi(x.words.word[1]);
+    if (n == 0) {
+        cards_reset();
+        return 0;
+    }
+    double cx = real(x.words.word[2]), cy = real(x.words.word[3]);
+    // The display stacks cards at their corners: keep every corner a number.
+    if (!std::isfinite(cx) || !std::isfinite(cy))
+        return -1;
+    card_place(n, cx, cy);
+    return 0;
+}
+
+int cmd_mode(const command_context& x)
+{
+    switch (x.words.word[1][0]) {
+    case '-': case 'U': case 'u':
+        enter_graphics_mode();
+        break;
+    default:
+        enter_battle_mode();
+        break;
+    }
+    return 0;
+}
+
 int cmd_nothing(const command_context&) { return 0; }
 
 struct command_entry {
@@ -184,29 +265,36 @@ struct command_entry {
     int words;            // words read after the command word
     bool skip_rest_blanks; // the "%s %[^\n]" format
     bool paced;
+    char unpaced_word;     // a word 1 letter that makes the command unpaced, or 0
     int (*run)(const command_context&);
 };
 
 const command_entry command_table[] = {
-    {'F', 1, false, true, cmd_forward},
-    {'B', 1, false, true, cmd_back},
-    {'T', 2, false, true, cmd_turn},
-    {'J', 2, false, true, cmd_jump},
-    {'G', 2, false, true, cmd_go},
-    {'P', 1, false, true, cmd_pen},
-    {'L', 1, false, true, cmd_line_style},
-    {'W', 1, false, false, cmd_width},
-    {'K', 3, false, false, cmd_color},
-    {'S', 0, false, true, cmd_stamp},
-    {'N', 0, false, false, cmd_name},
-    {'H', 3, false, true, cmd_background},
-    {'C', 1, false, true, cmd_clear},
-    {'I', 1, false, false, cmd_team},
-    {'E', 1, false, false, cmd_range},
-    {'Y', 2, false, false, cmd_event_mask},
-    {'U', 0, true, false, cmd_post},
-    {'Q', 1, false, false, cmd_query},
-    {'.', 0, false, false, cmd_nothing},
+    {'F', 1, false, true, 0, cmd_forward},
+    {'B', 1, false, true, 0, cmd_back},
+    {'T', 2, false, true, 0, cmd_turn},
+    {'J', 2, false, true, 0, cmd_jump},
+    {'G', 2, false, true, 0, cmd_go},
+    {'P', 1, false, true, 0, cmd_pen},
+    {'L', 1, false, true, 0, cmd_line_style},
+    {'W', 1, false, false, 0, cmd_width},
+    {'K', 3, false, false, 0, cmd_color},
+    {'S', 0, false, true, 0, cmd_stamp},
+    {'N', 0, false, false, 0, cmd_name},
+    {'H', 3, false, true, 0, cmd_background},
+    {'C', 1, false, true, 0, cmd_clear},
+    {'I', 1, false, false, 0, cmd_team},
+    {'E', 1, false, false, 0, cmd_range},
+    {'Y', 2, false, false, 0, cmd_event_mask},
+    {'U', 0, true, false, 0, cmd_post},
+    {'Q', 1, false, false, 0, cmd_query},
+    {'X', 0, false, false, 0, cmd_fire},
+    {'O', 1, false, true, 'B', cmd_coins},
+    {'D', 0, false, false, 0, cmd_drone},
+    {'R', 0, false, false, 0, cmd_robot},
+    {'Z', 3, false, false, 0, cmd_cards},
+    {'!', 1, false, false, 0, cmd_mode},
+    {'.', 0, false, false, 0, cmd_nothing},
 };
 
 const command_entry* find_command(char letter)
@@ -225,9 +313,9 @@ int interpret_command(const char* command, int c)
         return -1;
     command_words words;
     split_words(command, entry->words, entry->skip_rest_blanks, words);
-    command_context context = {words, c, clients[c].tid};
+    command_context context = {command, words, c, clients[c].tid};
     int result = entry->run(context);
-    if (entry->paced)
+    if (entry->paced && !(entry->unpaced_word && upper_first(words.word[1]) == entry->unpaced_word))
         clients[c].frame_wait++;
     return result;
 }

@@ -9,6 +9,8 @@
 #include "core/world.h"
 #include "server/connections.h"
 #include "sim/boards.h"
+#include "sim/coins.h"
+#include "sim/sensors.h"
 
 namespace {
 struct query_answer {
@@ -42,6 +44,19 @@ query_answer answer_query(int tid, int type)
     case QUERY_TEAM:
         std::snprintf(a.text, sizeof a.text, "%d", tu.team);
         break;
+    case QUERY_RANGE_SENSOR: {
+        range_reading seen = range_sensor(tid);
+        std::snprintf(a.text, sizeof a.text, "%d %d", seen.kind, seen.team);
+        break;
+    }
+    case QUERY_PROXIMITY: {
+        proximity_reading near = proximity_sensor(tid);
+        std::snprintf(a.text, sizeof a.text, "%d %d %d", near.left, near.front, near.right);
+        break;
+    }
+    case QUERY_COINS_NEAR:
+        std::snprintf(a.text, sizeof a.text, "%d", coin_nearest(tid).count);
+        break;
     case QUERY_ALIVE:
         std::snprintf(a.text, sizeof a.text, "%d", alive ? 1 : 0);
         break;
@@ -63,6 +78,11 @@ query_answer answer_query(int tid, int type)
         break;
     }
     default:
+        if (type >= QUERY_RADAR_FIRST && type <= QUERY_RADAR_LAST) {
+            radar_reading found = radar(tid, type - QUERY_RADAR_FIRST);
+            std::snprintf(a.text, sizeof a.text, "%lf %d", found.bearing, found.team);
+            a.status = found.status;
+        }
         break;
     }
     return a;

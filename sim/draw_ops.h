@@ -13,6 +13,9 @@ struct draw_ops {
     // The explosion over a dying turtle.
     void (*explosion)(int tid);
     // The end of an alive turtle's drawing (after the explosion decision).
+    // The dying countdown has already been counted down here (a turtle whose
+    // ttl was 1 is now free), so whatever `turtle` enabled for a dying turtle
+    // is undone without looking at ttl again.
     void (*turtle_end)(int tid);
     // The fading blast at the bullet's last free position, alpha in (0, 1].
     void (*blast)(double bx, double by, double alpha);

@@ -12,13 +12,6 @@ protected:
         connect_client(0, place(0, 12.5, -3, 0));
         connect_client(1, place(1, 100, 100, 0));
     }
-
-    std::string command(int c, const std::string& line)
-    {
-        std::string bytes = line + "\n";
-        feed_client_bytes(c, bytes.data(), static_cast<int>(bytes.size()));
-        return sent_to(c);
-    }
 };
 } // namespace
 

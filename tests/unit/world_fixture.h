@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "core/random.h"
 #include "core/world.h"
 #include "server/connections.h"
+#include "server/framing.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
 
@@ -53,6 +55,16 @@ protected:
         return tid;
     }
 
+    // A wall from (x1, y1) to (x2, y2): front face with its left-hand normal,
+    // then the back face, as the wall table stores every wall.
+    static void put_wall(double x1, double y1, double x2, double y2)
+    {
+        double len = std::hypot(x2 - x1, y2 - y1);
+        double nx = -(y2 - y1) / len, ny = (x2 - x1) / len;
+        walls[wall_count++] = wall{x1, y1, x2, y2, nx, ny, 0};
+        walls[wall_count++] = wall{x2, y2, x1, y1, -nx, -ny, wall_flag::back_face};
+    }
+
     // Client record `c` driving turtle `tid`; the test holds the other end.
     int connect_client(int c, int tid)
     {
@@ -78,6 +90,14 @@ protected:
             out.append(buf, static_cast<size_t>(n));
         }
         return out;
+    }
+
+    // Sends one command line from client `c` and returns what it was answered.
+    std::string command(int c, const std::string& line)
+    {
+        std::string bytes = line + "\n";
+        feed_client_bytes(c, bytes.data(), static_cast<int>(bytes.size()));
+        return sent_to(c);
     }
 
     int peer_end[MAX_CLIENT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

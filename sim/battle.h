@@ -1,0 +1,21 @@
+// Bullets, hits, scores and death. A turtle fires with command X (robots at
+// random); each frame battle_step flies its bullet, resolves a hit, counts
+// down dying and the blast, and steps a robot, drawing through the hooks of
+// sim/draw_ops.h as it goes. Runs with the world lock held.
+#pragma once
+
+constexpr double BULLET_SPEED = 2.0;
+constexpr int SHOT_COST = 1;
+constexpr int HIT_REWARD = 11;
+constexpr int HIT_DAMAGE = 30;
+constexpr double DRONE_REWARD_RANGE = 40.0;
+constexpr int DYING_FRAMES = 50;
+constexpr int BLAST_FRAMES = 25;
+constexpr int EXPLOSION_UNTIL = 35; // the explosion shows while ttl is above this
+
+int fire(int t);        // 0 fired or ignored, -1 refused
+void battle_step(int t);
+
+// The frame's turtle sweeps: first the obstacles and drones, then all other
+// slots, each in tid order, re-reading turtle_count after every step.
+void battle_frame();
