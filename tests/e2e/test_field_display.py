@@ -158,11 +158,12 @@ class Battle(FieldTest):
         def battle_floor(view):
             samples = [view.field(x, y) for x in range(-200, 200, 37) for y in range(-200, 200, 41)
                        if abs(x) > 20 or abs(y) > 20]
-            return samples if all(p[1] <= 7 and p[2] == 0 and p[0] <= 89 for p in samples) else None
+            stone = all(p[1] <= 7 and p[2] == 0 and p[0] <= 89 for p in samples)
+            # dark red, not the black floor before the repaint
+            return samples if stone and sum(p[0] for p in samples) / len(samples) > 20 else None
 
         view = wait_view(self.program, battle_floor, "the battle floor")
         samples = battle_floor(view)
-        self.assertGreater(sum(p[0] for p in samples) / len(samples), 20, "dark red, not black")
         self.assertGreater(len(set(samples)), 5, "mottled")
         view.keep("battle_floor")
         # The field edges stand as walls: their caps run along the window's edges.
@@ -228,6 +229,8 @@ class CommunicationError(FieldTest):
     def test_a_taken_port_shows_the_error_lines_over_the_floor(self):
         other = socket.socket()
         self.addCleanup(other.close)
+        # Earlier tests' connections may linger in this namespace.
+        other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         other.bind(("0.0.0.0", harness.TURTLE_PORT))
         other.listen()
         self.program = self.start_program(wait_port=False)
