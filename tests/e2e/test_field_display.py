@@ -149,6 +149,49 @@ class Turtles(FieldTest):
         self.assertEqual(view.field(0, -16), BLACK)              # the tail is thin
 
 
+class FloorThings(FieldTest):
+    def test_cards_stack_in_the_order_they_were_laid(self):
+        client = self.pen_client(-200, -200)
+        centre = (37, 52)  # of a card laid at (0, 0): 75 by 104 units
+
+        def pip(view):
+            r, g, b = view.field(*centre)
+            return "red" if r > 150 and g < 80 else "black" if max(r, g, b) < 80 else None
+
+        client.command("Z 1 0 0")    # the ace of clubs
+        wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs")
+        client.command("Z 14 0 0")   # the ace of hearts on top of it
+        view = wait_view(self.program, lambda v: pip(v) == "red", "the ace of hearts on top")
+        self.assertGreater(min(view.field(3, 100)), 200, "the card's light face")
+        self.assertEqual(view.field(-2, 52), BLACK, "the card starts at x 0")
+        self.assertEqual(view.field(76, 52), BLACK, "and is 75 wide")
+        view.keep("cards")
+        client.command("Z 1 0 0")    # the clubs again: now highest
+        wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs on top")
+
+    def test_a_dropped_coin_lies_gold_on_the_floor_and_a_carrier_shows_one(self):
+        client = self.pen_client(100, 100)
+
+        def gold(pixel):
+            r, g, b = pixel
+            return r > 150 and 80 < g < 230 and b < 120 and r > b + 60
+
+        def gold_near(view, x, y, reach):
+            return sum(gold(view.field(x + dx, y + dy))
+                       for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))
+
+        view = FieldView(self.program)
+        self.assertEqual(gold_near(view, 100, 100, 12), 0, "no coin yet")
+        self.assertTrue(client.command("O B").ok)
+        # A carried coin shows under the shell, its rim around the turtle.
+        view = wait_view(self.program, lambda v: gold_near(v, 100, 100, 12) > 10, "the carried coin")
+        self.assertTrue(client.command("O S").ok)
+        client.command("J -100 -100")
+        view = wait_view(self.program, lambda v: gold_near(v, 100, 100, 5) > 40, "the coin on the floor")
+        self.assertEqual(gold_near(view, 100, 100 + 15, 2), 0, "a coin 19 units across")
+        view.keep("coin")
+
+
 class Battle(FieldTest):
     def test_battle_floor_is_dark_red_stone_with_capped_stone_walls(self):
         client = self.pen_client(0, 0)
