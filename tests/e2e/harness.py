@@ -86,7 +86,20 @@ class Xvfb:
     """An X server of its own on the first free display number. It never
     resets, so a program may leave and another one connect at any time."""
 
+    ATTEMPTS = 3
+
     def __init__(self):
+        # Servers started at the same moment by parallel tests can race for the
+        # same display number; the loser exits, so try again.
+        for _ in range(self.ATTEMPTS):
+            number = self._start()
+            if number:
+                self.display = ":" + number
+                return
+            self.stop()
+        raise AssertionError("Xvfb did not report a display")
+
+    def _start(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
@@ -94,13 +107,9 @@ class Xvfb:
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
-            number = read_line_from(read_end, WAIT)
+            return read_line_from(read_end, WAIT)
         finally:
             os.close(read_end)
-        if not number:
-            self.stop()
-            raise AssertionError("Xvfb did not report a display")
-        self.display = ":" + number
 
     def stop(self):
         stop_process(self.process)
