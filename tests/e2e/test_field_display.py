@@ -309,11 +309,16 @@ class BirdsEye(FieldTest):
         view = wait_view(self.program, lambda v: v.window(20, 20) == BLACK, "the tilted view")
         self.assertEqual(view.window(256, 350), RED)
         view.keep("birds_eye")
-        # Zoomed in to 15 degrees only the middle of the field shows.
-        for _ in range(8):
-            self.program.key("plus")
+        # Zoomed in to 15 degrees only the middle of the field shows (; is +).
+        for key in ("plus", "semicolon") * 4:
+            self.program.key(key)
         view = wait_view(self.program, lambda v: v.window(20, 20) == RED, "the zoomed view")
         self.assertEqual(view.window(490, 490), RED)
+        # Zoomed out again (= is -), past 55 to the widest view, 60 degrees.
+        for key in ("minus", "equal") * 5:
+            self.program.key(key)
+        view = wait_view(self.program, lambda v: v.window(20, 20) == BLACK, "the zoomed-out view")
+        self.assertEqual(view.window(256, 350), RED)
         # Back to the top view.
         self.program.key("3")
         wait_view(self.program, lambda v: v.window(2, 2) == BLACK and v.window(20, 20) == RED, "the top view")
@@ -327,12 +332,16 @@ class BirdsEye(FieldTest):
         self.program.key("3")
         view = wait_view(self.program, lambda v: v.window(100, 400) == RED, "the tilted view")
         self.assertEqual(view.window(400, 400), BLACK, "the east half on the right")
-        for _ in range(36):
-            self.program.key("greater")
+        for key in ("greater", "period") * 18:  # . is >
+            self.program.key(key)
         view = wait_view(self.program, lambda v: v.window(400, 380) == RED, "the turned view")
         self.assertEqual(view.window(100, 380), RED, "the west half along the near side")
         self.assertEqual(view.window(256, 200), BLACK, "the east half far away")
         view.keep("birds_eye_turned")
+        for key in ("less", "comma") * 18:      # , is <
+            self.program.key(key)
+        view = wait_view(self.program, lambda v: v.window(400, 400) == BLACK, "the view turned back")
+        self.assertEqual(view.window(100, 400), RED)
 
 
 if __name__ == "__main__":
