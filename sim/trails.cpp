@@ -135,7 +135,7 @@ void floor_marks_take(int t, floor_marks& out)
     if (tu.has(flag::line_curve)) {
         if (fresh_point) {
             tu.stroke_len++;
-            if (tu.stroke_len >= 4) {
+            if (tu.stroke_len >= CURVE_STEP_POINTS) {
                 draw_curve_piece(tu, curve_mode::step, out);
                 out.drew = true;
             }
@@ -165,9 +165,9 @@ void floor_marks_take(int t, floor_marks& out)
 curve_call curve_choice(curve_mode mode, int n)
 {
     if (mode == curve_mode::step) {
-        if (n < 4)
+        if (n < CURVE_STEP_POINTS)
             return curve_call::none;
-        return n == 4 ? curve_call::first : curve_call::middle;
+        return n == CURVE_STEP_POINTS ? curve_call::first : curve_call::middle;
     }
     if (n <= 2)
         return curve_call::straight;

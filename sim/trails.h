@@ -13,6 +13,9 @@
 #include "core/world.h"
 
 constexpr double CURVE_MIN_PIECE = 1.1;     // shorter pieces become one dab
+// A curve step draws the piece two points behind the turtle, so it needs
+// four counted points: the piece's ends and a neighbour on either side.
+constexpr int CURVE_STEP_POINTS = 4;
 constexpr int MAX_DAB_INTERVALS = 512;
 constexpr double MIN_DAB_SIZE = 0.01;
 constexpr int MAX_POLYGON_CORNERS = 6;      // the polygon style fills the last six points at most
