@@ -55,6 +55,9 @@ void draw_dabs()
 {
     if (marks.dab_total == 0)
         return;
+    // The scene pass sets this function too, but only after the first
+    // frame's floor pass.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     sprite_bind(BRUSH_SLOT);
