@@ -151,6 +151,10 @@ void floor_marks_take(int t, floor_marks& out)
         draw_trail_piece(tu, out);
         out.drew = true;
         tu.flags |= flag::drawn;
+    } else {
+        // Only a curve has an end to finish. Left set, the lift would finish a
+        // curve through old points the moment the style turned to curves.
+        tu.flags &= ~flag::pen_lifted;
     }
     if (tu.label[0] != '\0') {
         out.has_label = true;

@@ -194,6 +194,18 @@ TEST_F(trails, curve_stroke_draws_two_points_behind_and_finishes_once)
     EXPECT_FALSE(marks.drew);
 }
 
+TEST_F(trails, a_line_lifted_before_the_style_turns_to_curves_leaves_nothing_to_finish)
+{
+    pen_turtle(0, 0, 0, {1, 1, 0}, 4);
+    move_and_frame(40, 0);
+    pen_set_up(0);
+    floor_marks_take(0, marks);
+    turtle_goto(0, 100, 100);                     // a jump with the pen up
+    line_style(0, 'B');
+    floor_marks_take(0, marks);
+    EXPECT_FALSE(marks.drew);                     // no curve through the old points
+}
+
 TEST_F(trails, short_curve_strokes_show_only_at_the_pen_up)
 {
     // Two moves: nothing until the pen goes up, then the whole stroke at once.
