@@ -167,20 +167,26 @@ TEST(WebListener, ConnectionWithoutThreadIsClosedAndListeningGoesOn)
     EXPECT_NE(log.find("httpd(): cannot start a connection thread\n"), std::string::npos) << log;
 }
 
-// Room for the listening socket but for no accepted one, for half a second.
+// Room for the listening socket but for no accepted one, for about a second:
+// an alarm gives the usual limit back (a signal, since the child should not
+// need a thread of its own for it).
+rlimit usual_files{};
+
+void restore_files(int)
+{
+    setrlimit(RLIMIT_NOFILE, &usual_files);
+}
+
 void starve_descriptors_for_a_while()
 {
-    static rlimit usual{};
-    getrlimit(RLIMIT_NOFILE, &usual);
+    getrlimit(RLIMIT_NOFILE, &usual_files);
     int lowest_free = open("/dev/null", O_RDONLY);
     close(lowest_free);
-    rlimit tight = usual;
+    rlimit tight = usual_files;
     tight.rlim_cur = static_cast<rlim_t>(lowest_free + 1);
     setrlimit(RLIMIT_NOFILE, &tight);
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        setrlimit(RLIMIT_NOFILE, &usual);
-    }).detach();
+    signal(SIGALRM, restore_files);
+    alarm(1);
 }
 
 TEST(WebListener, AcceptWithoutDescriptorsWaitsAndServesLater)
