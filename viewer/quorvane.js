@@ -16,6 +16,7 @@ const WALL_THICKNESS = 3;
 const WALL_TILE = 16;         // units of wall per stone tile
 const BLAST_FRAMES = 25;
 const TEAM_COLOURS = [[0.2, 1.0, 0.1], [0.7, 0.3, 1.0], [0.5, 0.9, 0.9], [0.1, 0.1, 1.0], [0.8, 0.9, 0.0]];
+const ICON_SIZE = 18;         // pixels, the turtle picture in a score box
 const TYPE_DRONE = 2;
 const TYPE_OBSTACLE = 3;
 
@@ -29,6 +30,7 @@ const viewer = {
   wallMaterial: null,  // made with the first walls, once the stone is loading
   coinGroup: null,
   scoreTexts: [],      // the text span of each score box
+  scoreIcons: [],      // and its turtle picture
   things: new Map(),   // tid -> drawn turtle (group, bullet, blast, explosion, motion)
   cameraFrom: null,    // camera document: previous and latest, for smooth moves
   cameraTo: null,
@@ -101,6 +103,16 @@ function styleScoreBoxes() {
     const text = document.createElement('span');
     box.insertBefore(text, box.firstChild);
     viewer.scoreTexts[i] = text;
+    // The turtle from above, turned to its heading, on its team colour.
+    const icon = document.createElement('img');
+    icon.src = '/img/0';
+    icon.width = icon.height = ICON_SIZE;
+    icon.style.display = 'none';
+    icon.style.verticalAlign = 'middle';
+    icon.style.marginRight = '4px';
+    icon.style.borderRadius = '50%';
+    box.insertBefore(icon, text);
+    viewer.scoreIcons[i] = icon;
     box.style.position = 'relative';
     box.style.zIndex = '1';
     box.style.color = '#90ffff';
@@ -206,8 +218,12 @@ function showCoins(coins) {
   }
 }
 
+function teamColour(team) {
+  return TEAM_COLOURS[((team % 5) + 5) % 5];
+}
+
 function teamMaterial(team) {
-  const [r, g, b] = TEAM_COLOURS[((team % 5) + 5) % 5];
+  const [r, g, b] = teamColour(team);
   return new THREE.MeshLambertMaterial({ color: new THREE.Color(r, g, b) });
 }
 
@@ -326,6 +342,14 @@ function fillScoreBoxes(turtles) {
     const shown = t && t.alive && t.type !== TYPE_DRONE && t.type !== TYPE_OBSTACLE;
     const text = shown ? (t.name || 'turtle ' + i) + ': ' + t.score : '';
     if (box.textContent !== text) box.textContent = text;
+    const icon = viewer.scoreIcons[i];
+    icon.style.display = shown ? 'inline-block' : 'none';
+    if (shown) {
+      const [r, g, b] = teamColour(t.team);
+      icon.style.backgroundColor = `rgb(${r * 255}, ${g * 255}, ${b * 255})`;
+      // The picture's head points west (180 degrees); CSS turns clockwise.
+      icon.style.transform = `rotate(${180 - t.head}deg)`;
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // Opens the viewer page in headless Chromium (Debian's, found on PATH or
 // named by CHROMIUM) through playwright-core, waits until the viewer script
 // has filled the score boxes, saves a screenshot of the page and prints one
-// JSON line: the score box texts, the result box, the page size and any
-// script errors. The test that starts the program reads it
+// JSON line: the score box texts, whether each shows its turtle picture, the
+// result box, the page size and any script errors. The test that starts the program reads it
 // (tests/e2e/test_web_browser.py).
 //
 // Usage: node open_viewer.js URL SCREENSHOT.png [MIN_FILLED_BOXES]
@@ -63,10 +63,17 @@ async function main() {
     await page.screenshot({ path: screenshot });
     const seen = await page.evaluate(() => {
       const boxes = [];
-      for (let i = 0; i < 30; i++) boxes.push(window.boxText(i));
+      const icons = [];
+      for (let i = 0; i < 30; i++) {
+        boxes.push(window.boxText(i));
+        const icon = document.getElementById('score' + i).querySelector('img');
+        icons.push(Boolean(icon && icon.complete && icon.naturalWidth === 64 &&
+          getComputedStyle(icon).display !== 'none'));
+      }
       const canvas = document.querySelector('canvas');
       return {
         boxes,
+        icons,
         result: document.getElementById('result').textContent,
         width: window.innerWidth,
         height: window.innerHeight,

@@ -111,6 +111,7 @@ class Browser(harness.QuorvaneTest):
         seen, png = self.open_viewer("/", shot, len(places))
         self.assertEqual(seen["boxes"][:3], ["ann: 100", "bea: 100", "cid: 100"])
         self.assertEqual(seen["boxes"][3:], [""] * 27)
+        self.assertEqual(seen["icons"], [True] * 3 + [False] * 27)  # the loaded /img/0, shown
         self.assertEqual(seen["result"], "3 turtles @ " + seen["result"].split("@ ")[-1])
         self.assertEqual((png.width, png.height), (VIEWPORT, VIEWPORT))
         for name, (team, x, y) in places.items():
