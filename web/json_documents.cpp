@@ -114,6 +114,28 @@ void append_turtle(std::string& out, int tid)
                   boolean(t.events & event::got_msg));
 }
 
+// "[", then one object for every slot below `count` that `member` writes,
+// the later ones opened by `separator`, then "]". `member` appends the inside
+// of slot i's object and says whether the slot is listed at all.
+template <typename Member>
+document json_list(int count, const char* separator, Member member)
+{
+    std::string out = "[";
+    bool first = true;
+    for (int i = 0; i < count; i++) {
+        std::size_t start = out.size();
+        out += first ? "{" : separator;
+        if (!member(out, i)) {
+            out.resize(start);
+            continue;
+        }
+        out += "}";
+        first = false;
+    }
+    out += "]";
+    return owned_document(doc_kind::json, std::move(out));
+}
+
 } // namespace
 
 void append_json_escaped(std::string& out, std::string_view text)
@@ -149,48 +171,34 @@ void append_json_escaped(std::string& out, std::string_view text)
 
 document turtles_json()
 {
-    std::string out = "[";
-    for (int tid = 0; tid < turtle_count; tid++) {
-        out += tid == 0 ? "{" : ", {";
+    return json_list(turtle_count, ", {", [](std::string& out, int tid) {
         append_turtle(out, tid);
-        out += "}";
-    }
-    out += "]";
-    return owned_document(doc_kind::json, std::move(out));
+        return true;
+    });
 }
 
 document walls_json()
 {
-    std::string out = "[";
-    bool first = true;
-    for (int i = 0; i < wall_count; i++) {
+    return json_list(wall_count, ",{", [](std::string& out, int i) {
         const wall& w = walls[i];
         if (w.flags & wall_flag::back_face)
-            continue;
-        out += first ? "{" : ",{";
-        first = false;
-        append_format(out, "\"x1\":%s,\"y1\":%s,\"x2\":%s,\"y2\":%s,\"nx\":%s,\"ny\":%s}", number(w.x1).text,
+            return false;
+        append_format(out, "\"x1\":%s,\"y1\":%s,\"x2\":%s,\"y2\":%s,\"nx\":%s,\"ny\":%s", number(w.x1).text,
                       number(w.y1).text, number(w.x2).text, number(w.y2).text, number(w.nx).text,
                       number(w.ny).text);
-    }
-    out += "]";
-    return owned_document(doc_kind::json, std::move(out));
+        return true;
+    });
 }
 
 document coins_json()
 {
-    std::string out = "[";
-    bool first = true;
-    for (int i = 0; i < coin_count; i++) {
+    return json_list(coin_count, ",{", [](std::string& out, int i) {
         const coin& c = coins[i];
         if (!(c.flags & coin_flag::active))
-            continue;
-        out += first ? "{" : ",{";
-        first = false;
-        append_format(out, "\"x\":%s,\"y\":%s,\"ord\":%d}", number(c.x).text, number(c.y).text, c.ord);
-    }
-    out += "]";
-    return owned_document(doc_kind::json, std::move(out));
+            return false;
+        append_format(out, "\"x\":%s,\"y\":%s,\"ord\":%d", number(c.x).text, number(c.y).text, c.ord);
+        return true;
+    });
 }
 
 document camera_json(int tid)
