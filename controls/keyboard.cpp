@@ -4,10 +4,19 @@
 #include "controls/keyboard.h"
 
 #include "controls/operator_actions.h"
+#include "controls/screen_capture.h"
+#include "core/view_controls.h"
+
+namespace {
+constexpr unsigned char ESCAPE = 27;
+}
 
 void keyboard_handler(unsigned char key, int, int)
 {
     switch (key) {
+    case ESCAPE:
+        hide_help();
+        break;
     case 'c':
     case 'C':
         clear_field();
@@ -15,6 +24,33 @@ void keyboard_handler(unsigned char key, int, int)
     case 'z':
     case 'Z':
         erase_zombie_turtles();
+        break;
+    case 'p':
+    case 'P':
+        screen_capture();
+        break;
+    case '3':
+        toggle_birds_eye();
+        break;
+    case '+':
+    case ';':
+        zoom_in();
+        break;
+    case '-':
+    case '=':
+        zoom_out();
+        break;
+    case '>':
+    case '.':
+        rotate_view(VIEW_ANGLE_STEP);
+        break;
+    case '<':
+    case ',':
+        rotate_view(-VIEW_ANGLE_STEP);
+        break;
+    case 'h':
+    case 'H':
+        toggle_help();
         break;
     case 'K':
         kill_all_turtles();

@@ -3,6 +3,8 @@
 #include "controls/menu.h"
 
 #include "controls/operator_actions.h"
+#include "controls/screen_capture.h"
+#include "core/view_controls.h"
 
 #include <GL/glut.h>
 #include <array>
@@ -50,6 +52,12 @@ void menu_handler(int value)
         break;
     case MENU_TOGGLE_PRIVATE:
         private_mode_switch();
+        break;
+    case MENU_CAPTURE:
+        screen_capture();
+        break;
+    case MENU_ABOUT:
+        show_help();
         break;
     case MENU_KILL_ALL:
         kill_all_turtles();

@@ -1,17 +1,20 @@
 // The program: start-up in its fixed order, then the window toolkit's main
-// loop on this thread for good. The turtle server gets its own thread before
-// the main loop starts, so a client may connect before the first frame. There
+// loop on this thread for good. The turtle server and the web listeners get
+// their own threads before the main loop starts, so a client or a browser may
+// connect before the first frame. There
 // is no orderly shutdown: the operator's Q or "Exit" ends the process, leaving
 // sockets and threads to the operating system.
 #include "controls/window_callbacks.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/world.h"
+#include "display/draw_hooks.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
 #include "sim/boards.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+#include "web/web_server.h"
 
 #include <ctime>
 
@@ -41,9 +44,11 @@ int main(int argc, char** argv)
     window_create(&argc, argv);
     window_callbacks_register();
     window_gl_setup();
+    draw_hooks_install();
     timer_start();
     world_reset();
     start_turtle_server();
+    start_web_servers();
     window_run();
     return 0;
 }

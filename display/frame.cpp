@@ -10,8 +10,12 @@
 // that commands change: a frame never mixes two background colours.
 #include "display/frame.h"
 
+#include "controls/screen_capture.h"
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "display/floor_things.h"
+#include "display/overlays.h"
+#include "display/trails.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
 #include "sim/battle.h"
@@ -104,7 +108,23 @@ void floor_pass(const frame_view& view)
     glClearColor(static_cast<GLclampf>(view.floor_color.r), static_cast<GLclampf>(view.floor_color.g),
                  static_cast<GLclampf>(view.floor_color.b), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (view.battle)
+        draw_battle_floor();
     floor_dirty = 1;
+}
+
+void floor_marks()
+{
+    for (int t = 0; t < turtle_count; t++)
+        draw_floor_marks(t);
+}
+
+void overlays()
+{
+    if (help_shown)
+        draw_help_screen();
+    if (comm_error)
+        draw_comm_error();
 }
 
 void floor_copy_if_dirty()
@@ -145,9 +165,14 @@ void scene_pass()
     floor_square(field_min, field_max);
     floor_texture_end();
     glDisable(GL_CULL_FACE);
+    if (battle_mode)
+        draw_walls();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_coins();
+    draw_cards();
     // The turtles: each advances its bullet, dying and blast as it is drawn.
     battle_frame();
+    overlays();
     glDisable(GL_DEPTH_TEST);
 }
 
@@ -160,9 +185,12 @@ void display_handler()
     {
         world_guard guard(world_lock);
         coin_watch(); // before the turtles are drawn
+        floor_marks();
         floor_copy_if_dirty();
         scene_pass();
         release_paced_clients();
     }
+    // The finished frame is still in the back buffer: the capture reads it there.
+    screen_capture_take();
     glutSwapBuffers();
 }

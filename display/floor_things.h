@@ -1,0 +1,15 @@
+// What lies or stands on the floor apart from the turtles: the dark red floor
+// of battle mode (painted into the floor image when it is repainted), the
+// stone walls with their caps (battle mode), the coins oldest first, the
+// cards bottom first, and the sight lines of a turtle's last sensor hits.
+#pragma once
+
+// Floor pass, repaint in battle mode: the battle floor tiled over the field.
+void draw_battle_floor();
+// Scene pass.
+void draw_walls();
+void draw_wall_face(double x1, double y1, double x2, double y2, double nx, double ny);
+void draw_coins();
+void draw_cards();
+// Battle mode, before t's body: a line to each target its sensors found last.
+void draw_sight_lines(int t);

@@ -1,0 +1,130 @@
+// Overlays and labels (see overlays.h), in the window toolkit's bitmap fonts.
+// With lighting on, a raster position is coloured by the current material, so
+// the overlays set their colour as emission and as ambient-and-diffuse; the
+// labels keep the ambient and diffuse of the turtle's body. A raster position
+// outside the view volume (birds-eye view) leaves its line undrawn.
+#include "display/overlays.h"
+
+#include "assets/sprites.h"
+#include "core/world.h"
+#include "display/bitmap_text.h"
+#include "display/materials.h"
+#include "display/sprite_drawing.h"
+
+#include <GL/glut.h>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr double PANEL_HALF = 204.8;
+constexpr double PANEL_HEIGHT = 30;
+constexpr double PANEL_REPEAT = 15;   // the stone repeats 15 times each way
+constexpr rgba PANEL_COLOR = {0.3f, 0.3f, 0.3f, 0.9f};
+constexpr rgba HELP_TEXT_COLOR = {1.0f, 0.2f, 0.1f, 0.9f};
+constexpr rgba ERROR_TEXT_COLOR = {1.0f, 0.1f, 0.0f, 1.0f};
+constexpr rgba LABEL_COLOR = {0.7f, 0.7f, 0.7f, 1.0f};
+constexpr double HELP_TEXT_HEIGHT = 35;
+constexpr double TITLE_X = -168.96;
+constexpr double TITLE_Y = 163.84;
+constexpr double TITLE_HEIGHT = 32;
+constexpr double NOTICE_Y = 128;
+constexpr char HELP_TITLE[] = "Quorvane";
+constexpr char HELP_NOTICE[] = "a shared field of turtles, driven over TCP port 2222";
+constexpr double ERROR_X = -230.4;
+constexpr double LABEL_WEST = 12;
+constexpr double SCORE_NORTH = 10;
+constexpr double NAME_SOUTH = 22;
+constexpr double LABEL_HEIGHT = 16;
+
+struct text_line {
+    double x, y;
+    const char* text;
+};
+
+constexpr std::array<text_line, 12> HELP_KEYS = {{
+    {-140.8, 102.4, "c  clear screen"},
+    {-140.8, 75.15, "z  erase zombie"},
+    {-140.8, 47.9, "!  toggle graphics/battle mode"},
+    {-140.8, 20.65, "@  toggle public/private mode"},
+    {-140.8, -6.6, "p  capture screen"},
+    {-140.8, -33.85, "3  toggle birds-eye view mode"},
+    {-102.4, -61.1, "+ - zoom  < > rotate"},
+    {-140.8, -88.35, "M  toggle maze mode"},
+    {-140.8, -115.6, "h  help (show this screen)"},
+    {-140.8, -142.85, "K  kill all turtles"},
+    {-140.8, -170.1, "Q  exit"},
+    {-102.4, -194.56, "Press ESC to dismiss this screen"},
+}};
+
+constexpr double ERROR_HEIGHT = 30;
+constexpr double ERROR_TITLE_Y = 128;
+constexpr std::array<text_line, 3> ERROR_DETAILS = {{
+    {ERROR_X, 102.4, "TCP communication ports cannot be opened because they are already in use."},
+    {ERROR_X, 76.8, "It seems another Quorvane is running on this computer."},
+    {ERROR_X, 51.2, "Quit this program by pressing Q and check the running programs in background."},
+}};
+
+void panel()
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    front_flat_color(PANEL_COLOR);
+    glEnable(GL_TEXTURE_2D);
+    sprite_bind(STONE_SLOT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    glNormal3d(0, 0, 1);
+    glTexCoord2d(0, 0);
+    glVertex3d(-PANEL_HALF, -PANEL_HALF, PANEL_HEIGHT);
+    glTexCoord2d(PANEL_REPEAT, 0);
+    glVertex3d(PANEL_HALF, -PANEL_HALF, PANEL_HEIGHT);
+    glTexCoord2d(PANEL_REPEAT, PANEL_REPEAT);
+    glVertex3d(PANEL_HALF, PANEL_HALF, PANEL_HEIGHT);
+    glTexCoord2d(0, PANEL_REPEAT);
+    glVertex3d(-PANEL_HALF, PANEL_HALF, PANEL_HEIGHT);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+}
+
+} // namespace
+
+void draw_help_screen()
+{
+    panel();
+    front_flat_color(HELP_TEXT_COLOR);
+    bitmap_text(TITLE_X, TITLE_Y, TITLE_HEIGHT, GLUT_BITMAP_HELVETICA_18, HELP_TITLE);
+    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, GLUT_BITMAP_HELVETICA_12, HELP_NOTICE);
+    for (const text_line& line : HELP_KEYS)
+        bitmap_text(line.x, line.y, HELP_TEXT_HEIGHT, GLUT_BITMAP_9_BY_15, line.text);
+    front_emission(NO_EMISSION);
+    glDisable(GL_BLEND);
+}
+
+void draw_comm_error()
+{
+    front_flat_color(ERROR_TEXT_COLOR);
+    bitmap_text(ERROR_X, ERROR_TITLE_Y, ERROR_HEIGHT, GLUT_BITMAP_HELVETICA_18, "COMMUNICATION ERROR !");
+    for (const text_line& line : ERROR_DETAILS)
+        bitmap_text(line.x, line.y, ERROR_HEIGHT, GLUT_BITMAP_HELVETICA_12, line.text);
+    front_emission(NO_EMISSION);
+}
+
+void draw_labels(int t)
+{
+    const turtle& tu = turtles[t];
+    if (show_scores) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%d", tu.score);
+        front_emission(LABEL_COLOR);
+        bitmap_text(tu.x() - LABEL_WEST, tu.y() + SCORE_NORTH, LABEL_HEIGHT, GLUT_BITMAP_HELVETICA_12, digits);
+        front_emission(NO_EMISSION);
+    }
+    if (show_names) {
+        front_emission(LABEL_COLOR);
+        bitmap_text(tu.x() - LABEL_WEST, tu.y() - NAME_SOUTH, LABEL_HEIGHT, GLUT_BITMAP_HELVETICA_12, tu.name);
+        front_emission(NO_COLOR);
+    }
+}

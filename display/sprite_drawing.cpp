@@ -1,0 +1,87 @@
+// Flat textured sprites (see sprite_drawing.h). The small sprites span 19
+// units, from -10 to +9 about their point; a card is 75 by 104 units, one
+// texel per unit.
+#include "display/sprite_drawing.h"
+
+#include "core/world.h"
+#include "display/textures.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+constexpr double SPRITE_LOW = -10;
+constexpr double SPRITE_HIGH = 9;
+constexpr double DRONE_HEIGHT = 2;
+constexpr double OBSTACLE_HEIGHT = 3;
+constexpr double COIN_LOWEST = 1;
+constexpr double COIN_RISE = 1.5;
+
+// One textured square from (x0, y0) to (x1, y1) at height z, counter-clockwise
+// from above, with the whole texture on it.
+void sprite_quad(unsigned int texture, double x0, double y0, double x1, double y1, double z)
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glNormal3d(0, 0, 1);
+    glTexCoord2d(0, 0);
+    glVertex3d(x0, y0, z);
+    glTexCoord2d(1, 0);
+    glVertex3d(x1, y0, z);
+    glTexCoord2d(1, 1);
+    glVertex3d(x1, y1, z);
+    glTexCoord2d(0, 1);
+    glVertex3d(x0, y1, z);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+unsigned int sprite_name(int slot)
+{
+    if (!sprite_texture_ready[slot])
+        sprite_texture(slot);
+    return sprite_texture_name[slot];
+}
+
+void small_sprite(int slot, double x, double y, double z)
+{
+    sprite_quad(sprite_name(slot), x + SPRITE_LOW, y + SPRITE_LOW, x + SPRITE_HIGH, y + SPRITE_HIGH, z);
+}
+
+} // namespace
+
+void sprite_bind(int slot)
+{
+    glBindTexture(GL_TEXTURE_2D, sprite_name(slot));
+}
+
+void draw_drone_sprite(double x, double y)
+{
+    small_sprite(DONUT_SLOT, x, y, DRONE_HEIGHT);
+}
+
+void draw_obstacle_sprite(double x, double y)
+{
+    small_sprite(STONE_SLOT, x, y, OBSTACLE_HEIGHT);
+}
+
+void draw_coin_sprite(int k, double x, double y)
+{
+    small_sprite(COIN_SLOT, x, y, COIN_LOWEST + COIN_RISE * k / (coin_count + 1));
+}
+
+void draw_card(int k, double x, double y, double z)
+{
+    if (k < 0 || k >= CARD_CELLS)
+        return;
+    if (!card_texture_ready[k])
+        card_texture(k);
+    sprite_quad(card_texture_name[k], x, y, x + CARD_WIDTH, y + CARD_HEIGHT, z);
+}

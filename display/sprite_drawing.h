@@ -1,0 +1,17 @@
+// Flat textured sprites lying on the field, facing up: drones, obstacles,
+// coins and cards. Each texture is created the first time it is drawn; the
+// texels are shown unlit (replace mode) and blended by their alpha, so
+// transparent corners and holes let the floor show through. Also the binding
+// of a sprite texture for the other drawings that use one (walls, the help
+// screen, brush dabs).
+#pragma once
+
+// Binds sprite slot's texture on GL_TEXTURE_2D, creating it on first use.
+void sprite_bind(int slot);
+
+void draw_drone_sprite(double x, double y);
+void draw_obstacle_sprite(double x, double y);
+// A coin of rank k: the higher the rank, the higher it lies (1 to 2.5).
+void draw_coin_sprite(int k, double x, double y);
+// Card slot k (0..52) with its lower-left corner at (x, y), at height z.
+void draw_card(int k, double x, double y, double z);

@@ -1,0 +1,107 @@
+// Trails and labels in the floor pass (see trails.h). The floor pass draws in
+// field units, one per pixel, everything coloured by emission with the
+// ambient-and-diffuse colour at zero, so lighting leaves each vertex exactly
+// its colour. Brush dabs are the exception: they are lit in their colour too,
+// and come out brighter than lines of the same pen colour.
+#include "display/trails.h"
+
+#include "assets/sprites.h"
+#include "display/bitmap_text.h"
+#include "display/frame.h"
+#include "display/materials.h"
+#include "display/sprite_drawing.h"
+#include "sim/trails.h"
+
+#include <GL/glut.h>
+
+namespace {
+
+constexpr double DAB_HEIGHT = 0.1;
+
+// Filled by the decisions for one turtle at a time.
+floor_marks marks;
+
+rgba opaque(rgb c)
+{
+    return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1};
+}
+
+void draw_piece()
+{
+    GLenum mode = GL_LINES;
+    switch (marks.piece) {
+    case piece_kind::none:
+        return;
+    case piece_kind::line:
+        glLineWidth(static_cast<float>(marks.piece_size));
+        break;
+    case piece_kind::point:
+        glPointSize(static_cast<float>(marks.piece_size));
+        mode = GL_POINTS;
+        break;
+    case piece_kind::polygon:
+        mode = GL_POLYGON;
+        break;
+    }
+    glBegin(mode);
+    for (int i = 0; i < marks.corner_count; i++) {
+        front_emission(opaque(marks.corners[i].color));
+        glVertex3d(marks.corners[i].at.x, marks.corners[i].at.y, 0);
+    }
+    glEnd();
+}
+
+void draw_dabs()
+{
+    if (marks.dab_total == 0)
+        return;
+    // The scene pass sets this function too, but only after the first
+    // frame's floor pass.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    sprite_bind(BRUSH_SLOT);
+    front_flat_color(opaque(marks.dab_color));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < marks.dab_total; i++) {
+        const dab& d = marks.dabs[i];
+        const double h = d.size / 2;
+        glTexCoord2d(0, 0);
+        glVertex3d(d.x - h, d.y - h, DAB_HEIGHT);
+        glTexCoord2d(0, 1);
+        glVertex3d(d.x - h, d.y + h, DAB_HEIGHT);
+        glTexCoord2d(1, 1);
+        glVertex3d(d.x + h, d.y + h, DAB_HEIGHT);
+        glTexCoord2d(1, 0);
+        glVertex3d(d.x + h, d.y - h, DAB_HEIGHT);
+    }
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    front_ambient_and_diffuse(NO_COLOR);
+}
+
+void draw_label()
+{
+    if (!marks.has_label)
+        return;
+    front_emission(opaque(marks.label_color));
+    bitmap_text(marks.label_at.x, marks.label_at.y, 0, GLUT_BITMAP_HELVETICA_12, marks.label);
+}
+
+} // namespace
+
+void draw_floor_marks(int t)
+{
+    floor_marks_take(t, marks);
+    if (!marks.drew)
+        return;
+    front_ambient_and_diffuse(NO_COLOR);
+    draw_piece();
+    draw_dabs();
+    draw_label();
+    front_emission(NO_COLOR);
+    floor_dirty = 1;
+}

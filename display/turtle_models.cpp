@@ -1,0 +1,145 @@
+// Turtle models and the battle spheres (see turtle_models.h). The body is
+// built in body coordinates: origin at the turtle's centre 5 units above the
+// floor, x forward along the heading, y to its left, z up.
+#include "display/turtle_models.h"
+
+#include "core/world.h"
+#include "display/materials.h"
+#include "display/sprite_drawing.h"
+
+#include <GL/glut.h>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int TEAM_COLORS = 5;
+constexpr std::array<rgba, TEAM_COLORS> TEAM_DIFFUSE = {{
+    {0.2f, 1.0f, 0.1f, 1}, // no team: green
+    {0.7f, 0.3f, 1.0f, 1}, // violet
+    {0.5f, 0.9f, 0.9f, 1}, // pale cyan
+    {0.1f, 0.1f, 1.0f, 1}, // blue
+    {0.8f, 0.9f, 0.0f, 1}, // yellow
+}};
+constexpr float TEAM_AMBIENT_SHARE = 0.6f;
+
+constexpr double BODY_HEIGHT = 5;
+constexpr double HEAD_AHEAD = 11.5;
+constexpr double HEAD_RADIUS = 2.5;
+constexpr double LEG_RADIUS = 2;
+constexpr double LEG_REACH = 5;     // legs stand 5 ahead and behind the centre
+constexpr double LEG_SIDE = 8;
+constexpr double LEG_DROP = -2;
+constexpr int SMALL_SLICES = 8;
+constexpr double SHELL_RADIUS = 10;
+constexpr double SHELL_WIDTH = 0.7;
+constexpr double SHELL_HEIGHT = 0.5;
+constexpr int SHELL_SLICES = 12;
+constexpr double TAIL_BASE = -8;
+constexpr double TAIL_RADIUS = 1;
+constexpr double TAIL_LENGTH = 6;
+constexpr int TAIL_STACKS = 4;
+constexpr double LEG_PERIOD_DIVISOR = 7;
+constexpr double HEAD_PERIOD_DIVISOR = 28;
+constexpr double SLOT_OFFSET = 0.3;  // keeps neighbouring slots out of step
+
+constexpr double SPHERE_HEIGHT = 3;  // bullet, blast and explosion centres
+constexpr double BULLET_RADIUS = 5;
+constexpr double BLAST_RADIUS = 15;
+constexpr int SPHERE_SLICES = 16;
+constexpr rgba BULLET_DIFFUSE = {1.0f, 0.9f, 0.5f, 1};
+constexpr rgba BULLET_AMBIENT = {1.0f, 0.8f, 0.0f, 1};
+constexpr rgba EXPLOSION_COLOR = {1.0f, 0.2f, 0.0f, 0.8f};
+
+void sphere_at(double x, double y, double z, double radius, int slices)
+{
+    glPushMatrix();
+    glTranslated(x, y, z);
+    glutSolidSphere(radius, slices, slices);
+    glPopMatrix();
+}
+
+} // namespace
+
+double leg_phase(uint32_t tick, int t)
+{
+    return std::sin(static_cast<double>(tick) / LEG_PERIOD_DIVISOR + SLOT_OFFSET * t);
+}
+
+double head_bob(uint32_t tick, int t)
+{
+    return std::sin(static_cast<double>(tick) / HEAD_PERIOD_DIVISOR + SLOT_OFFSET * t);
+}
+
+void team_material(int t)
+{
+    const rgba d = TEAM_DIFFUSE[((turtles[t].team % TEAM_COLORS) + TEAM_COLORS) % TEAM_COLORS];
+    const float k = TEAM_AMBIENT_SHARE;
+    front_material(d, {k * d.r, k * d.g, k * d.b, 1});
+}
+
+void draw_turtle_body(int t, double x, double y, double heading, double e, double f)
+{
+    const turtle& tu = turtles[t];
+    if (tu.has(flag::obstacle)) {
+        draw_obstacle_sprite(x, y);
+        return;
+    }
+    if (tu.has(flag::drone)) {
+        draw_drone_sprite(x, y);
+        return;
+    }
+    // Above every coin on the floor, under the shell: its corners show.
+    if (tu.ncoin > 0)
+        draw_coin_sprite(coin_count, x, y);
+    glPushMatrix();
+    glTranslated(x, y, BODY_HEIGHT);
+    glRotated(heading, 0, 0, 1);
+    team_material(t);
+    sphere_at(HEAD_AHEAD, 0, f, HEAD_RADIUS, SMALL_SLICES);
+    sphere_at(e - LEG_REACH, LEG_SIDE, LEG_DROP, LEG_RADIUS, SMALL_SLICES);
+    sphere_at(LEG_REACH - e, LEG_SIDE, LEG_DROP, LEG_RADIUS, SMALL_SLICES);
+    sphere_at(-LEG_REACH - e, -LEG_SIDE, LEG_DROP, LEG_RADIUS, SMALL_SLICES);
+    sphere_at(e + LEG_REACH, -LEG_SIDE, LEG_DROP, LEG_RADIUS, SMALL_SLICES);
+    // The scaled shell needs its normals renormalised to be lit right.
+    glEnable(GL_NORMALIZE);
+    glPushMatrix();
+    glScaled(1, SHELL_WIDTH, SHELL_HEIGHT);
+    glutSolidSphere(SHELL_RADIUS, SHELL_SLICES, SHELL_SLICES);
+    glPopMatrix();
+    glDisable(GL_NORMALIZE);
+    // The cone's axis turned from +z to -x: the tail points backwards.
+    glPushMatrix();
+    glTranslated(TAIL_BASE, 0, 0);
+    glRotated(-90, 0, 1, 0);
+    glutSolidCone(TAIL_RADIUS, TAIL_LENGTH, SMALL_SLICES, TAIL_STACKS);
+    glPopMatrix();
+    glPopMatrix();
+}
+
+void draw_bullet(double bx, double by)
+{
+    front_material(BULLET_DIFFUSE, BULLET_AMBIENT);
+    sphere_at(bx, by, SPHERE_HEIGHT, BULLET_RADIUS, SPHERE_SLICES);
+}
+
+void draw_blast_sphere(double x, double y, double a)
+{
+    const float alpha = static_cast<float>(a);
+    front_material({BULLET_DIFFUSE.r, BULLET_DIFFUSE.g, BULLET_DIFFUSE.b, alpha},
+                   {BULLET_AMBIENT.r, BULLET_AMBIENT.g, BULLET_AMBIENT.b, alpha});
+    sphere_at(x, y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
+}
+
+void draw_blast(double bx, double by, double a)
+{
+    glEnable(GL_BLEND);
+    draw_blast_sphere(bx, by, a);
+    glDisable(GL_BLEND);
+}
+
+void draw_explosion(double x, double y)
+{
+    front_material(EXPLOSION_COLOR, EXPLOSION_COLOR);
+    sphere_at(x, y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
+}

@@ -1,0 +1,86 @@
+// Pen trails and stamped labels, decided without GL. Each frame the display
+// asks floor_marks_take what one turtle adds to the floor image; it counts the
+// stroke, sets the drawn and pen-lifted bits, empties the label, and fills a
+// fixed list of primitives (a line, a point or a polygon; brush dabs; a text)
+// that display/trails.cpp draws as it is told. The curve style imitates a
+// brush: quadratic pieces through the recorded path points, stamped as dabs
+// whose width follows the pen width and tapers or hooks at the stroke's end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/world.h"
+
+constexpr double CURVE_MIN_PIECE = 1.1;     // shorter pieces become one dab
+// A curve step draws the piece two points behind the turtle, so it needs
+// four counted points: the piece's ends and a neighbour on either side.
+constexpr int CURVE_STEP_POINTS = 4;
+constexpr int MAX_DAB_INTERVALS = 512;
+constexpr double MIN_DAB_SIZE = 0.01;
+constexpr int MAX_POLYGON_CORNERS = 6;      // the polygon style fills the last six points at most
+// The most a frame stamps: a finish of three pieces of 513 dabs each
+// (curve_first, then curve_finish3's two straight pieces).
+constexpr int MAX_MARK_DABS = 3 * (MAX_DAB_INTERVALS + 1);
+
+enum class piece_kind { none, line, point, polygon };
+
+struct mark_vertex {
+    point at;
+    rgb color;
+};
+
+// One brush dab: a square of side `size` centred on (x, y).
+struct dab {
+    double x, y, size;
+};
+
+// What one turtle adds to the floor image in one frame.
+struct floor_marks {
+    piece_kind piece;           // line, point and polygon styles
+    double piece_size;          // line width or point size
+    int corner_count;
+    std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
+    rgb dab_color;              // a curve call draws in one colour
+    int dab_total;
+    std::array<dab, MAX_MARK_DABS> dabs;
+    bool has_label;
+    point label_at;
+    rgb label_color;
+    char label[LABEL_SIZE];
+    bool drew;                  // the floor image changes: floor_dirty
+};
+
+// Turtle t's trail piece, curve piece or finish, and label for this frame,
+// with the world changes they bring. Dead turtles add nothing.
+void floor_marks_take(int t, floor_marks& out);
+
+// The pieces of a curve stroke: a step while the pen is down, the finish once
+// after it was lifted.
+enum class curve_mode { step, finish };
+enum class curve_call { none, first, middle, straight, finish3, finish4 };
+
+// Which curve function draws a stroke of n counted points in this mode.
+curve_call curve_choice(curve_mode mode, int n);
+
+// The end class 0..7 of a piece of length L, width w and direction a
+// (degrees, as atan2 gives); m is 1 for the stroke's last piece.
+int end_style(double L, double w, double a, int m);
+
+// The width factor of end class c at parameter t in [0, 1].
+double taper(int c, double t);
+
+// The number of dab intervals along a piece of length L and width w, 1..512.
+int dab_count(double L, double w);
+
+// The curve functions, adding their dabs to out in out.dab_color.
+void curve_straight(floor_marks& out, int m, point P, double wP, point Q, double wQ);
+void curve_first(floor_marks& out, point A, double wA, point B, double wB, point C);
+void curve_middle(floor_marks& out, point P4, point P3, double w3, point P2, double w2, point P1);
+void curve_last(floor_marks& out, point A, double wA, point B, double wB, point C, double wC);
+void curve_finish3(floor_marks& out, point A, double wA, point B, double wB, point C, double wC);
+void curve_finish4(floor_marks& out, point P3, double w3, point P2, double w2, point P1, double w1,
+                   point P0, double w0);
+
+// One dab of width w at (x, y); widths below MIN_DAB_SIZE are raised to it.
+void brush_dab(floor_marks& out, double x, double y, double w);

@@ -1,0 +1,14 @@
+# The browser test's tools, installed at build time (the tests themselves run
+# without network): playwright-core, pinned in tests/browser/package-lock.json,
+# in build/browser_test beside a copy of open_viewer.js, which finds it there.
+find_program(NPM npm REQUIRED)
+set(BROWSER_TEST_DIR ${CMAKE_BINARY_DIR}/browser_test)
+configure_file(${CMAKE_SOURCE_DIR}/tests/browser/package.json ${BROWSER_TEST_DIR}/package.json COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/tests/browser/package-lock.json ${BROWSER_TEST_DIR}/package-lock.json COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/tests/browser/open_viewer.js ${BROWSER_TEST_DIR}/open_viewer.js COPYONLY)
+add_custom_command(OUTPUT ${BROWSER_TEST_DIR}/node_modules/.package-lock.json
+    COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+    WORKING_DIRECTORY ${BROWSER_TEST_DIR}
+    DEPENDS ${BROWSER_TEST_DIR}/package.json ${BROWSER_TEST_DIR}/package-lock.json
+    COMMENT "Installing the pinned npm packages of the browser test")
+add_custom_target(browser_test_tools ALL DEPENDS ${BROWSER_TEST_DIR}/node_modules/.package-lock.json)

@@ -1,0 +1,348 @@
+"""The field as the window shows it: trails in their four styles, stamped
+labels, erasing, turtles in team colours, the battle floor and walls, the
+help screen and the view keys. Field point (x, y) is window pixel
+(x + 256, y + 256) from the lower left in the top view."""
+
+import socket
+import time
+import unittest
+
+import harness
+from field_view import FieldView, wait_view
+
+BLACK = (0, 0, 0)
+RED = (255, 0, 0)
+
+
+def hex_text(text):
+    return text.encode().hex().upper()
+
+
+class FieldTest(harness.QuorvaneTest):
+    def pen_client(self, x=0, y=0, color="1 0 0", width=3, style=None):
+        """A client whose turtle stands at (x, y) with pen colour and width set."""
+        client = self.client()
+        for line in (f"J {x} {y}", f"K {color}", f"W {width}") + ((f"L {style}",) if style else ()):
+            self.assertTrue(client.command(line).ok, line)
+        return client
+
+    def jumps(self, client, points):
+        for x, y in points:
+            self.assertTrue(client.command(f"J {x} {y}").ok, (x, y))
+
+
+class Trails(FieldTest):
+    def test_line_trail_lands_at_its_field_pixels_in_the_pen_colour(self):
+        client = self.pen_client(-100, 0)
+        client.command("P D")
+        client.command("J 100 0")
+        client.command("J 200 200")  # the turtle leaves the line's middle
+        view = wait_view(self.program, lambda v: v.field(0, 0) == RED, "a red line through (0, 0)")
+        for x in (-90, -50, 0, 50, 90):
+            self.assertEqual(view.field(x, 0), RED, f"line at x {x}")
+            self.assertEqual(view.field(x, -1), RED, f"3 wide at x {x}")
+        for x, y in ((0, 3), (0, -4), (-120, 0), (50, 20)):
+            self.assertEqual(view.field(x, y), BLACK, f"nothing at {(x, y)}")
+        # The turtle went on diagonally: that piece shows too.
+        self.assertEqual(view.field(150, 100), RED)
+        view.keep("line_trail")
+
+        # C F erases every trail in the next frame.
+        client.command("C F")
+        view = wait_view(self.program, lambda v: v.field(0, 0) == BLACK, "the trail erased")
+        self.assertEqual(view.field(150, 100), BLACK)
+
+    def test_H_repaints_the_floor_in_its_colour_without_the_trails(self):
+        client = self.pen_client(-100, -100, color="1 1 0")
+        client.command("P D")
+        client.command("J 100 -100")
+        wait_view(self.program, lambda v: v.field(0, -100) == (255, 255, 0), "a yellow line")
+        client.command("H 0 0 1")
+        view = wait_view(self.program, lambda v: v.field(0, -100) == (0, 0, 255), "a blue floor")
+        self.assertEqual(view.field(-200, 200), (0, 0, 255))
+        # The floor stays repainted: later frames restore it from the floor image.
+        time.sleep(0.3)
+        self.assertEqual(FieldView(self.program).field(0, -100), (0, 0, 255))
+
+    def test_key_c_clears_the_field(self):
+        client = self.pen_client(0, 100, color="0 1 0")
+        client.command("P D")
+        client.command("J 0 -100")
+        wait_view(self.program, lambda v: v.field(0, 50) == (0, 255, 0), "a green line")
+        self.program.key("c")
+        wait_view(self.program, lambda v: v.field(0, 50) == BLACK, "the field cleared")
+
+    def test_point_style_marks_each_position_only(self):
+        client = self.pen_client(-150, 150, color="0 1 1", width=5, style="P")
+        client.command("P D")
+        self.jumps(client, [(-100, 150), (-50, 150), (100, -100)])
+        view = wait_view(self.program, lambda v: v.field(-50, 150) == (0, 255, 255), "a point at (-50, 150)")
+        self.assertEqual(view.field(-100, 150), (0, 255, 255))
+        self.assertEqual(view.field(-102, 148), (0, 255, 255))  # 5 pixels wide
+        self.assertEqual(view.field(-75, 150), BLACK)           # none along the way
+        self.assertEqual(view.field(-107, 150), BLACK)
+
+    def test_polygon_style_fills_the_last_points(self):
+        client = self.pen_client(-200, -200, color="1 0 1", style="S")
+        client.command("P D")
+        self.jumps(client, [(0, -200), (0, 0), (150, 150)])
+        view = wait_view(self.program, lambda v: v.field(-50, -150) == (255, 0, 255), "a filled triangle")
+        self.assertEqual(view.field(-10, -100), (255, 0, 255))
+        self.assertEqual(view.field(-150, -100), BLACK)         # outside the triangle
+        view.keep("polygon_trail")
+
+    def test_brush_curve_shows_when_the_pen_goes_up(self):
+        # Dabs are lit in their colour as well: 0.4 red comes out near 0.9.
+        client = self.pen_client(-200, 100, color="0.4 0 0", width=12, style="B")
+        client.command("P D")
+        self.jumps(client, [(-100, 100), (0, 100), (100, 100), (200, 100)])
+        time.sleep(0.3)
+        client.command("P U")
+        client.command("J 0 -150")
+
+        def brushed(view, x):
+            # The soft dab: somewhere across the stroke the pen colour shows strongly.
+            column = [view.field(x, y) for y in range(94, 107)]
+            return any(p[0] > 150 and p[1] < 30 and p[2] < 30 for p in column)
+
+        view = wait_view(self.program, lambda v: brushed(v, -150) and brushed(v, 120), "a brush stroke")
+        # The last piece, heading east, tapers to nothing at its end.
+        for x in (-190, -150, -50, 50, 120):
+            self.assertTrue(brushed(view, x), f"brush at x {x}")
+        self.assertEqual(view.field(0, 130), BLACK)
+        self.assertEqual(view.field(0, 70), BLACK)
+        view.keep("brush_trail")
+
+    def test_S_stamps_text_in_the_pen_colour_that_stays(self):
+        client = self.pen_client(-100, -60, color="1 1 1")
+        self.assertTrue(client.command("S " + hex_text("HELLO WORLD")).ok)
+        client.command("J 150 150")
+
+        def text_pixels(view):
+            return sum(view.field(x, y) == (255, 255, 255) for x in range(-100, -20) for y in range(-60, -50))
+
+        view = wait_view(self.program, lambda v: text_pixels(v) > 40, "the stamped text")
+        self.assertEqual(view.field(-100, -70), BLACK)
+        time.sleep(0.3)
+        self.assertGreater(text_pixels(FieldView(self.program)), 40)
+
+
+class Turtles(FieldTest):
+    def test_team_colour_at_the_turtle_centre(self):
+        client = self.pen_client(0, 0)
+        view = wait_view(self.program, lambda v: v.field(0, 0)[1] > 150, "a green turtle")
+        r, g, b = view.field(0, 0)
+        self.assertGreater(g, 2 * max(r, b), "no team: green")
+        # Beyond its shell the floor shows.
+        self.assertEqual(view.field(0, 30), BLACK)
+        client.command("I 3")
+        view = wait_view(self.program, lambda v: v.field(0, 0)[2] > 150, "a blue turtle")
+        r, g, b = view.field(0, 0)
+        self.assertGreater(b, 3 * max(r, g), "team 3: blue")
+        view.keep("team_3_turtle")
+
+    def test_heading_north_puts_the_head_north(self):
+        client = self.pen_client(0, 0)
+        client.command("T N")
+        view = wait_view(self.program, lambda v: v.field(0, 11)[1] > 100, "the head north")
+        self.assertEqual(view.field(11, 0), BLACK)               # nothing east
+        self.assertEqual(view.field(0, -16), BLACK)              # the tail is thin
+
+
+class FloorThings(FieldTest):
+    def test_cards_stack_in_the_order_they_were_laid(self):
+        client = self.pen_client(-200, -200)
+        centre = (37, 52)  # of a card laid at (0, 0): 75 by 104 units
+
+        def pip(view):
+            r, g, b = view.field(*centre)
+            return "red" if r > 150 and g < 80 else "black" if max(r, g, b) < 80 else None
+
+        client.command("Z 1 0 0")    # the ace of clubs
+        wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs")
+        client.command("Z 14 0 0")   # the ace of hearts on top of it
+        view = wait_view(self.program, lambda v: pip(v) == "red", "the ace of hearts on top")
+        self.assertGreater(min(view.field(3, 100)), 200, "the card's light face")
+        self.assertEqual(view.field(-2, 52), BLACK, "the card starts at x 0")
+        self.assertEqual(view.field(76, 52), BLACK, "and is 75 wide")
+        view.keep("cards")
+        client.command("Z 1 0 0")    # the clubs again: now highest
+        wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs on top")
+
+    def test_a_dropped_coin_lies_gold_on_the_floor_and_a_carrier_shows_one(self):
+        client = self.pen_client(100, 100)
+
+        def gold(pixel):
+            r, g, b = pixel
+            return r > 150 and 80 < g < 230 and b < 120 and r > b + 60
+
+        def gold_near(view, x, y, reach):
+            return sum(gold(view.field(x + dx, y + dy))
+                       for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))
+
+        view = FieldView(self.program)
+        self.assertEqual(gold_near(view, 100, 100, 12), 0, "no coin yet")
+        self.assertTrue(client.command("O B").ok)
+        # A carried coin shows under the shell, its rim around the turtle.
+        view = wait_view(self.program, lambda v: gold_near(v, 100, 100, 12) > 10, "the carried coin")
+        self.assertTrue(client.command("O S").ok)
+        client.command("J -100 -100")
+        view = wait_view(self.program, lambda v: gold_near(v, 100, 100, 5) > 40, "the coin on the floor")
+        self.assertEqual(gold_near(view, 100, 100 + 15, 2), 0, "a coin 19 units across")
+        view.keep("coin")
+
+
+class Battle(FieldTest):
+    def test_battle_floor_is_dark_red_stone_with_capped_stone_walls(self):
+        client = self.pen_client(0, 0)
+        client.command("!")
+        self.program.wait_for_line("entering battle mode...")
+
+        def battle_floor(view):
+            samples = [view.field(x, y) for x in range(-200, 200, 37) for y in range(-200, 200, 41)
+                       if abs(x) > 20 or abs(y) > 20]
+            stone = all(p[1] <= 7 and p[2] == 0 and p[0] <= 89 for p in samples)
+            # dark red, not the black floor before the repaint
+            return samples if stone and sum(p[0] for p in samples) / len(samples) > 20 else None
+
+        view = wait_view(self.program, battle_floor, "the battle floor")
+        samples = battle_floor(view)
+        self.assertGreater(len(set(samples)), 5, "mottled")
+        view.keep("battle_floor")
+        # The field edges stand as walls: their caps run along the window's edges.
+        for x, y in ((0, 255), (0, -256), (-256, 0), (255, 0)):
+            r, g, b = view.field(x, y)
+            self.assertTrue(r > 60 and g > 60 and b < r, f"wall cap at {(x, y)}: {(r, g, b)}")
+        # Labels are on in battle mode: the score (100) floats above the turtle.
+        label = [view.field(x, y) for x in range(-12, 10) for y in range(10, 20)]
+        self.assertTrue(any(p[0] > 100 and abs(p[0] - p[1]) < 80 for p in label), "the score label")
+
+
+class HelpScreen(FieldTest):
+    def setUp(self):
+        super().setUp()
+        self.program.window()
+
+    def help_view(self, shown):
+        def check(view):
+            centre = view.field(-60, -20)
+            return (centre != BLACK) == shown
+        return wait_view(self.program, check, f"help {'shown' if shown else 'hidden'}")
+
+    def test_h_shows_the_help_screen_and_escape_hides_it(self):
+        self.pen_client(230, -230)
+        self.program.key("h")
+        view = self.help_view(True)
+        panel = [view.field(x, y) for x in range(-200, 200, 23) for y in range(-200, 200, 29)]
+        grey = [p for p in panel if max(p) - min(p) < 30 and max(p) > 40]
+        self.assertGreater(len(grey), len(panel) // 2, "a grey stone panel")
+        self.assertEqual(view.field(-230, 0), BLACK, "the panel ends at -204.8")
+        # The title in red, starting at window pixel (87, 419.84) from the lower left.
+        title = [view.window(x, 511 - y) for x in range(87, 170) for y in range(418, 434)]
+        self.assertTrue(any(p[0] > 150 and p[1] < 120 and p[2] < 100 for p in title), "the title")
+        # The key list's first line at (115.2, 358.4).
+        keys = [view.window(x, 511 - y) for x in range(115, 250) for y in range(356, 370)]
+        self.assertTrue(any(p[0] > 150 and p[1] < 120 for p in keys), "the first key line")
+        view.keep("help_screen")
+
+        self.program.key("Escape")
+        self.help_view(False)
+        self.program.key("Escape")  # hidden stays hidden
+        time.sleep(0.3)
+        self.assertEqual(FieldView(self.program).field(-60, -20), BLACK)
+        self.program.key("h")
+        self.help_view(True)
+        self.program.key("h")
+        self.help_view(False)
+
+    def test_menu_about_shows_the_help_screen(self):
+        self.program.choose_menu_entry(6, 9)
+        self.help_view(True)
+
+    def test_help_is_not_shown_at_start(self):
+        time.sleep(0.3)
+        self.assertEqual(FieldView(self.program).field(-60, -20), BLACK)
+        self.program.key("h")
+        self.help_view(True)
+
+
+class CommunicationError(FieldTest):
+    start_program_in_setup = False
+
+    def test_a_taken_port_shows_the_error_lines_over_the_floor(self):
+        other = socket.socket()
+        self.addCleanup(other.close)
+        # Earlier tests' connections may linger in this namespace.
+        other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        other.bind(("0.0.0.0", harness.TURTLE_PORT))
+        other.listen()
+        self.program = self.start_program(wait_port=False)
+        self.program.wait_for_line("cannot bind to port 2222")
+
+        def red_text(view, y):
+            # A line starting at window pixel x 25.6 with its baseline at y from the lower left.
+            return [view.window(x, 511 - row) for x in range(25, 300) for row in range(y, y + 12)
+                    if view.window(x, 511 - row)[0] > 150]
+
+        view = wait_view(self.program, lambda v: red_text(v, 384), "the error title")
+        for y in (384, 358, 332, 307):
+            pixels = red_text(view, y)
+            self.assertTrue(pixels, f"an error line at {y}")
+            self.assertTrue(all(g < 80 and b < 80 for _, g, b in pixels), f"red at {y}")
+        self.assertEqual(red_text(view, 200), [])
+        self.assertEqual(view.window(20, 511 - 390), BLACK, "the lines start at x 25.6")
+        view.keep("communication_error")
+
+
+class BirdsEye(FieldTest):
+    def test_key_3_tilts_the_camera_and_plus_zooms_in(self):
+        client = self.pen_client(-250, -250, color="1 0 0", style="S")
+        client.command("P D")
+        self.jumps(client, [(250, -250), (250, 250), (-250, 250)])
+        client.command("P U")
+        client.command("J 0 0")
+        # Top view: the field fills the window; the polygon nearly all of it.
+        view = wait_view(self.program, lambda v: v.window(20, 20) == RED, "the red field")
+        self.assertEqual(view.window(2, 2), BLACK)
+        # Birds-eye: the far corners of the field recede from the window's corners.
+        self.program.key("3")
+        view = wait_view(self.program, lambda v: v.window(20, 20) == BLACK, "the tilted view")
+        self.assertEqual(view.window(256, 350), RED)
+        view.keep("birds_eye")
+        # Zoomed in to 15 degrees only the middle of the field shows (; is +).
+        for key in ("plus", "semicolon") * 4:
+            self.program.key(key)
+        view = wait_view(self.program, lambda v: v.window(20, 20) == RED, "the zoomed view")
+        self.assertEqual(view.window(490, 490), RED)
+        # Zoomed out again (= is -), past 55 to the widest view, 60 degrees.
+        for key in ("minus", "equal") * 5:
+            self.program.key(key)
+        view = wait_view(self.program, lambda v: v.window(20, 20) == BLACK, "the zoomed-out view")
+        self.assertEqual(view.window(256, 350), RED)
+        # Back to the top view.
+        self.program.key("3")
+        wait_view(self.program, lambda v: v.window(2, 2) == BLACK and v.window(20, 20) == RED, "the top view")
+
+    def test_rotating_by_90_degrees_brings_the_west_edge_nearest(self):
+        client = self.pen_client(-250, -250, color="1 0 0", style="S")
+        client.command("P D")
+        self.jumps(client, [(0, -250), (0, 250), (-250, 250)])  # the west half
+        client.command("P U")
+        client.command("J 200 0")
+        self.program.key("3")
+        view = wait_view(self.program, lambda v: v.window(100, 400) == RED, "the tilted view")
+        self.assertEqual(view.window(400, 400), BLACK, "the east half on the right")
+        for key in ("greater", "period") * 18:  # . is >
+            self.program.key(key)
+        view = wait_view(self.program, lambda v: v.window(400, 380) == RED, "the turned view")
+        self.assertEqual(view.window(100, 380), RED, "the west half along the near side")
+        self.assertEqual(view.window(256, 200), BLACK, "the east half far away")
+        view.keep("birds_eye_turned")
+        for key in ("less", "comma") * 18:      # , is <
+            self.program.key(key)
+        view = wait_view(self.program, lambda v: v.window(400, 400) == BLACK, "the view turned back")
+        self.assertEqual(view.window(100, 400), RED)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,184 @@
+"""The viewer in a real browser: headless Chromium (Debian's, driven by
+playwright-core through tests/browser/open_viewer.js) opens the page that the
+real program serves, with turtles on the field, and we check the pixels of
+the screenshot (each turtle drawn in its team colour where it stands) and the
+score boxes. The screenshots are kept under build/artifacts/."""
+
+import json
+import math
+import os
+import subprocess
+import unittest
+from pathlib import Path
+
+import harness
+from web_client import SCRIPT_PORT, WEB_PORT, Png, get
+
+BUILD = Path(harness.QUORVANE_BIN).resolve().parent
+ARTIFACTS = BUILD / "artifacts"
+BROWSER_DIR = BUILD / "browser_test"
+VIEWPORT = 640
+CAMERA_HEIGHT = 450.0
+CAMERA_FOV = math.radians(60)
+NODE_WAIT = 120
+
+
+def browser_tools():
+    """open_viewer.js beside its npm packages, which the build installs in
+    build/browser_test (tests/browser/browser_tools.cmake)."""
+    script = BROWSER_DIR / "open_viewer.js"
+    if not (BROWSER_DIR / "node_modules" / "playwright-core").is_dir():
+        raise AssertionError(f"{BROWSER_DIR} has no playwright-core: build the project first")
+    return script
+
+
+def hex_text(text):
+    return "".join(f"{b:02x}" for b in text.encode())
+
+
+# A pixel of a team's colour, lit or in shade: the team colours of the field
+# display (0 green, 1 violet, 3 blue).
+TEAM_PIXEL = {
+    0: lambda r, g, b: g > 120 and g > 1.6 * r and g > 1.6 * b,
+    1: lambda r, g, b: b > 120 and r > 1.4 * g and b > 1.4 * g,
+    3: lambda r, g, b: b > 120 and b > 2.5 * r and b > 2.5 * g,
+}
+
+
+# The viewer's gold coin, pink doughnut (drone) and grey stone (obstacle).
+COIN_PIXEL = lambda r, g, b: r > 180 and g > 120 and b < 110 and r > g
+DRONE_PIXEL = lambda r, g, b: r > 150 and b > 1.2 * g and r > 1.15 * b
+STONE_PIXEL = lambda r, g, b: min(r, g, b) > 80 and max(r, g, b) - min(r, g, b) < 25
+CLEARANCE = 40  # field units between a checked thing and any other
+MAX_TRIES = 5
+
+
+def count_near(png, cx, cy, radius, test):
+    hits = 0
+    for y in range(max(0, int(cy - radius)), min(png.height, int(cy + radius) + 1)):
+        for x in range(max(0, int(cx - radius)), min(png.width, int(cx + radius) + 1)):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2 and test(*png.pixel(x, y)[:3]):
+                hits += 1
+    return hits
+
+
+def on_screen(x, y):
+    """Where the default camera (450 above the centre, looking down, north up)
+    shows field point x, y in the square viewport."""
+    scale = (VIEWPORT / 2) / (CAMERA_HEIGHT * math.tan(CAMERA_FOV / 2))
+    return VIEWPORT / 2 + x * scale, VIEWPORT / 2 - y * scale
+
+
+class Browser(harness.QuorvaneTest):
+    def setUp(self):
+        super().setUp()
+        for port in (WEB_PORT, SCRIPT_PORT):
+            self.program.wait_for_port(port)
+        self.script = browser_tools()
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+
+    def turtles(self, places):
+        """One client turtle per (name, team, x, y), facing east. All are first
+        parked off the field, apart: spawn places are random, and a turtle in
+        contact with another cannot jump."""
+        clients = [self.client() for _ in places]
+        for k, client in enumerate(clients):
+            self.assertTrue(client.command(f"J {1000 + 100 * k} 1000").ok)
+        for client, (name, team, x, y) in zip(clients, places):
+            client.command(f"N {hex_text(name)}")
+            client.command(f"I {team}")
+            self.assertTrue(client.command(f"J {x} {y}").ok)
+            client.command("T E")
+        return clients
+
+    def open_viewer(self, path, screenshot, filled):
+        result = subprocess.run(["node", str(self.script), f"http://127.0.0.1:{WEB_PORT}{path}",
+                                 str(screenshot), str(filled)],
+                                capture_output=True, text=True, timeout=NODE_WAIT)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        seen = json.loads(result.stdout.strip().splitlines()[-1])
+        self.assertEqual(seen["errors"], [])
+        return seen, Png(screenshot.read_bytes())
+
+    def test_field_from_above_shows_every_turtle_and_the_scores(self):
+        places = {"ann": (0, -150, 100), "bea": (1, 120, -80), "cid": (3, 0, 0)}
+        self.turtles([(name, team, x, y) for name, (team, x, y) in places.items()])
+        turtles = json.loads(get("/turtle"))
+        self.assertEqual([(t["name"], round(t["x"]), round(t["y"])) for t in turtles],
+                         [(n, x, y) for n, (_, x, y) in places.items()])
+
+        shot = ARTIFACTS / "web_viewer.png"
+        seen, png = self.open_viewer("/", shot, len(places))
+        self.assertEqual(seen["boxes"][:3], ["ann: 100", "bea: 100", "cid: 100"])
+        self.assertEqual(seen["boxes"][3:], [""] * 27)
+        self.assertEqual(seen["icons"], [True] * 3 + [False] * 27)  # the loaded /img/0, shown
+        self.assertEqual(seen["result"], "3 turtles @ " + seen["result"].split("@ ")[-1])
+        self.assertEqual((png.width, png.height), (VIEWPORT, VIEWPORT))
+        for name, (team, x, y) in places.items():
+            sx, sy = on_screen(x, y)
+            self.assertGreater(count_near(png, sx, sy, 18, TEAM_PIXEL[team]), 40,
+                               f"{name} (team {team}) not drawn near {sx:.0f},{sy:.0f}; see {shot}")
+        # Where no turtle stands, no team colour shows.
+        for x, y in ((150, 150), (-150, -150)):
+            sx, sy = on_screen(x, y)
+            for team, test in TEAM_PIXEL.items():
+                self.assertLess(count_near(png, sx, sy, 18, test), 3, (x, y, team))
+
+    def test_turtle_path_rides_on_that_turtle(self):
+        self.turtles([("alice", 0, -100, 0),
+                      ("bob", 1, -40, 0),  # 60 ahead of alice, who faces east
+                      ("cid", 3, 150, 200)])
+        shot = ARTIFACTS / "web_viewer_alice.png"
+        seen, png = self.open_viewer("/alice/", shot, 3)
+        self.assertEqual(seen["boxes"][:3], ["alice: 100", "bob: 100", "cid: 100"])
+        centre = VIEWPORT / 2
+        self.assertGreater(count_near(png, centre, centre, 40, TEAM_PIXEL[1]), 200,
+                           f"bob is not straight ahead of alice's camera; see {shot}")
+
+
+    def clear_of_all(self, x, y, skip):
+        """True when nothing else on the field (turtle or coin) is within
+        CLEARANCE of (x, y), so that its pixels are its own."""
+        others = [(t["x"], t["y"]) for t in json.loads(get("/turtle")) if t["alive"]]
+        others += [(c["x"], c["y"]) for c in json.loads(get("/coin"))]
+        return all(math.hypot(ox - x, oy - y) >= CLEARANCE for ox, oy in others if (ox, oy) != skip)
+
+    def new_thing(self, make, kind):
+        """Makes things of a kind (2 drone, 3 obstacle) until one stands clear
+        of everything else; its (x, y)."""
+        for _ in range(MAX_TRIES):
+            before = {t["tid"] for t in json.loads(get("/turtle")) if t["type"] == kind and t["alive"]}
+            make()
+            made = harness.wait_until(
+                lambda: [t for t in json.loads(get("/turtle"))
+                         if t["type"] == kind and t["alive"] and t["tid"] not in before],
+                what=f"a new thing of type {kind}")[0]
+            if self.clear_of_all(made["x"], made["y"], (made["x"], made["y"])):
+                return made["x"], made["y"]
+        raise AssertionError(f"no thing of type {kind} stood clear in {MAX_TRIES} tries")
+
+    def test_coins_drones_and_obstacles_show(self):
+        (owner,) = self.turtles([("dee", 0, -100, 100)])
+        self.assertTrue(owner.command("O B").ok)
+        self.assertTrue(owner.command("O S").ok)  # a coin at (-100, 100)
+        self.assertTrue(owner.command("J -150 -180").ok)
+        drone = self.new_thing(lambda: self.assertTrue(owner.command("D").ok), 2)
+        obstacle = self.new_thing(lambda: self.program.key("O"), 3)
+        self.assertEqual(json.loads(get("/coin")), [{"x": -100, "y": 100, "ord": 0}])
+
+        shot = ARTIFACTS / "web_viewer_things.png"
+        seen, png = self.open_viewer("/", shot, 1)
+        self.assertEqual(seen["boxes"][0], "dee: 100")  # drones and obstacles get no score box
+        self.assertEqual(seen["boxes"][1:], [""] * 29)
+        empty = next(spot for spot in ((200, -200), (-200, -60), (60, -200), (200, 200), (-60, 200))
+                     if self.clear_of_all(*spot, skip=None))
+        for what, (x, y), test in (("coin", (-100, 100), COIN_PIXEL), ("drone", drone, DRONE_PIXEL),
+                                   ("obstacle", obstacle, STONE_PIXEL)):
+            sx, sy = on_screen(x, y)
+            self.assertGreater(count_near(png, sx, sy, 12, test), 20,
+                               f"no {what} drawn near {sx:.0f},{sy:.0f}; see {shot}")
+            self.assertLess(count_near(png, *on_screen(*empty), 12, test), 3, f"{what} colour at {empty}")
+
+
+if __name__ == "__main__":
+    unittest.main()

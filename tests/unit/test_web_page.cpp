@@ -1,0 +1,125 @@
+// The viewer page (its parts, script tags and the cuts at its size limit) and
+// the embedded PNG images as files: signature, header, white background chunk.
+#include "web/viewer_page.h"
+
+#include "assets/web_images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+std::string page_for(const std::string& base)
+{
+    document d = viewer_page_for(base);
+    EXPECT_EQ(d.kind, doc_kind::html);
+    EXPECT_TRUE(d.owned);
+    return std::string(d.data());
+}
+
+std::string tag(const std::string& url)
+{
+    return "<script type=\"text/javascript\" src=\"" + url + "\"></script>\r\n";
+}
+
+const std::string head_part =
+    "<html><head><title>Quorvane</title><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/>\r\n"
+    "<style>\r\ncanvas { width: 100%; height: 100%; background-color: #002040; } \r\n"
+    "a:link { color: #90ffff; text-decoration: none; } \r\na:visited { color: #90ffff; text-decoration: none; } \r\n"
+    "a:hover { color: #90ffff; text-decoration: underline; } \r\n</style>\r\n";
+const std::string body_start = "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n"
+                               "<div id= \"score0\"></div><div id= \"score1\"></div><div id =\"score2\"></div>";
+const std::string body_end = "<div id=\"score28\"></div><div id=\"score29\"><br/><div id=\"result\"></div></body></html>\n";
+
+TEST(WebPage, HeadTwoScriptTagsAndBody)
+{
+    std::string page = page_for("http://h:1");
+    std::string expected_start =
+        head_part + tag("http://h:1/quorvane/script/quorvane.js") + tag("http://h:1/quorvane/script/three.min.js");
+    ASSERT_EQ(page.substr(0, expected_start.size()), expected_start);
+    std::string body = page.substr(expected_start.size());
+    EXPECT_EQ(body.size(), 855u);
+    EXPECT_EQ(body.substr(0, body_start.size()), body_start);
+    EXPECT_EQ(body.substr(body.size() - body_end.size()), body_end);
+    for (int i = 0; i < 30; i++) {
+        std::string id = "\"score" + std::to_string(i) + "\"";
+        EXPECT_NE(body.find(id), std::string::npos) << id;
+    }
+}
+
+TEST(WebPage, LongScriptServerNamesCutTheBodyThenTheTags)
+{
+    std::string base1000(1000, 'u');
+    std::string page = page_for(base1000);
+    EXPECT_EQ(page, head_part + tag(base1000 + "/quorvane/script/quorvane.js") +
+                        tag(base1000 + "/quorvane/script/three.min.js"));
+
+    std::string base1500(1500, 'u');
+    page = page_for(base1500);
+    EXPECT_EQ(page.substr(0, head_part.size()), head_part);
+    std::string rest = page.substr(head_part.size());
+    std::string first_tag = tag(base1500 + "/quorvane/script/quorvane.js");
+    EXPECT_EQ(rest.substr(0, first_tag.size()), first_tag);
+    EXPECT_EQ(rest.size(), first_tag.size() + 855);
+    EXPECT_LE(page.size(), static_cast<std::size_t>(PAGE_MAX));
+
+    std::string plain = page_for("");
+    EXPECT_EQ(page_for(std::string(4000, 'u')), head_part + plain.substr(plain.size() - 855)); // no tag fits
+}
+
+TEST(WebPage, DefaultAndEnvironmentScriptServer)
+{
+    unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    load_script_base_url();
+    EXPECT_EQ(script_base_url(), "http://127.0.0.1:2281");
+    setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
+    load_script_base_url();
+    EXPECT_EQ(std::string(viewer_page().data()), page_for("http://example.test:9"));
+    unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    load_script_base_url();
+}
+
+TEST(WebPage, NotFoundPage)
+{
+    EXPECT_EQ(not_found_page().size(), 136u);
+    EXPECT_EQ(not_found_page().back(), '\n');
+}
+
+uint32_t be32(std::string_view b, std::size_t at)
+{
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+TEST(WebImages, EightRgbaPngsWithWhiteBackground)
+{
+    const uint32_t sizes[IMAGE_COUNT] = {64, 64, 64, 64, 64, 32, 32, 64};
+    for (int k = 0; k < IMAGE_COUNT; k++) {
+        std::string_view png = web_image_file(k);
+        ASSERT_GT(png.size(), 57u) << k;
+        EXPECT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8)) << k;
+        EXPECT_EQ(png.substr(12, 4), "IHDR") << k;
+        EXPECT_EQ(be32(png, 16), sizes[k]) << k;
+        EXPECT_EQ(be32(png, 20), sizes[k]) << k;
+        EXPECT_EQ(png.substr(24, 5), std::string_view("\x08\x06\x00\x00\x00", 5)) << k; // 8-bit RGBA, plain
+        EXPECT_EQ(be32(png, 33), 6u) << k;
+        EXPECT_EQ(png.substr(37, 4), "bKGD") << k;
+        EXPECT_EQ(png.substr(41, 6), std::string_view("\x00\xff\x00\xff\x00\xff", 6)) << k;
+        EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << k;
+    }
+    EXPECT_TRUE(web_image_file(IMAGE_COUNT).empty());
+    EXPECT_NE(web_image_file(2), web_image_file(4)); // the two sides differ
+}
+
+TEST(WebImages, ImageDocumentMapsNumbers)
+{
+    for (long k : {0L, 3L, 6L})
+        EXPECT_EQ(image_document(k).data(), web_image_file(static_cast<int>(k)));
+    for (long k : {7L, 8L, 99L, -1L, -100000L})
+        EXPECT_EQ(image_document(k).data(), web_image_file(7));
+    EXPECT_EQ(image_document(3).kind, doc_kind::png);
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+// Quorvane web viewer: draws the live field in 3D with three.js (the global
+// THREE) from the JSON documents of the program that served the page. The
+// page calls webGLStart() when it has loaded; from then on the script polls
+// turtle, coin and camera several times a second (wall now and then), moves
+// the turtles smoothly between two polls, and fills the score boxes
+// score0..score29 with each turtle's name and score. The page's path names
+// the camera: / looks down on the whole field, /alice/ rides on alice.
+'use strict';
+
+const POLL_MS = 200;          // turtles, coins and the camera
+const WALL_POLL_MS = 2000;    // walls change only with the maze
+const FIELD = 512;
+const MAX_TURTLE = 30;
+const WALL_HEIGHT = 15;
+const WALL_THICKNESS = 3;
+const WALL_TILE = 16;         // units of wall per stone tile
+const BLAST_FRAMES = 25;
+const TEAM_COLOURS = [[0.2, 1.0, 0.1], [0.7, 0.3, 1.0], [0.5, 0.9, 0.9], [0.1, 0.1, 1.0], [0.8, 0.9, 0.0]];
+const ICON_SIZE = 18;         // pixels, the turtle picture in a score box
+const TYPE_DRONE = 2;
+const TYPE_OBSTACLE = 3;
+
+const viewer = {
+  base: '/',           // path prefix of the documents: the page's own path
+  renderer: null,
+  scene: null,
+  camera: null,
+  textures: [],
+  wallGroup: null,
+  wallMaterial: null,  // made with the first walls, once the stone is loading
+  coinGroup: null,
+  scoreTexts: [],      // the text span of each score box
+  scoreIcons: [],      // and its turtle picture
+  things: new Map(),   // tid -> drawn turtle (group, bullet, blast, explosion, motion)
+  cameraFrom: null,    // camera document: previous and latest, for smooth moves
+  cameraTo: null,
+  lastPoll: 0,
+};
+
+function webGLStart() {
+  const result = document.getElementById('result');
+  if (typeof THREE === 'undefined') {
+    if (result) result.textContent = 'three.js did not load';
+    return;
+  }
+  const path = window.location.pathname;
+  viewer.base = path.endsWith('/') ? path : path + '/';
+  setUpScene();
+  styleScoreBoxes();
+  window.addEventListener('resize', resize);
+  resize();
+  pollWalls();
+  poll();
+  viewer.renderer.setAnimationLoop(draw);
+}
+
+function setUpScene() {
+  const renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
+  renderer.setPixelRatio(window.devicePixelRatio || 1);
+  renderer.setClearColor(0x002040);
+  const canvas = renderer.domElement;
+  canvas.style.position = 'fixed';
+  canvas.style.left = '0';
+  canvas.style.top = '0';
+  document.body.insertBefore(canvas, document.body.firstChild);
+  viewer.renderer = renderer;
+
+  const loader = new THREE.TextureLoader();
+  for (let k = 0; k < 8; k++) {
+    const texture = loader.load('/img/' + k);
+    texture.colorSpace = THREE.SRGBColorSpace;
+    viewer.textures.push(texture);
+  }
+
+  const scene = new THREE.Scene();
+  scene.add(new THREE.AmbientLight(0xffffff, 1.2));
+  const sun = new THREE.DirectionalLight(0xffffff, 2.0);
+  sun.position.set(0.3, -0.4, 1);
+  scene.add(sun);
+  viewer.scene = scene;
+
+  const floorTexture = viewer.textures[7].clone();
+  floorTexture.wrapS = floorTexture.wrapT = THREE.RepeatWrapping;
+  floorTexture.repeat.set(8, 8);
+  const floor = new THREE.Mesh(new THREE.PlaneGeometry(FIELD, FIELD),
+    new THREE.MeshLambertMaterial({ map: floorTexture, color: 0x303848 }));
+  scene.add(floor);
+
+  viewer.wallGroup = new THREE.Group();
+  viewer.coinGroup = new THREE.Group();
+  scene.add(viewer.wallGroup, viewer.coinGroup);
+
+  viewer.camera = new THREE.PerspectiveCamera(60, 1, 1, 3000);
+  viewer.cameraTo = viewer.cameraFrom = { x0: 0, y0: 0, z0: 450, x1: 0, y1: 0, z1: 0 };
+}
+
+// Each box gets a text span of its own: the last box also holds the result
+// box, which its text must not replace.
+function styleScoreBoxes() {
+  for (let i = 0; i < MAX_TURTLE; i++) {
+    const box = document.getElementById('score' + i);
+    if (!box) continue;
+    const text = document.createElement('span');
+    box.insertBefore(text, box.firstChild);
+    viewer.scoreTexts[i] = text;
+    // The turtle from above, turned to its heading, on its team colour.
+    const icon = document.createElement('img');
+    icon.src = '/img/0';
+    icon.width = icon.height = ICON_SIZE;
+    icon.style.display = 'none';
+    icon.style.verticalAlign = 'middle';
+    icon.style.marginRight = '4px';
+    icon.style.borderRadius = '50%';
+    box.insertBefore(icon, text);
+    viewer.scoreIcons[i] = icon;
+    box.style.position = 'relative';
+    box.style.zIndex = '1';
+    box.style.color = '#90ffff';
+    box.style.font = '14px sans-serif';
+    box.style.paddingLeft = '6px';
+  }
+  const result = document.getElementById('result');
+  if (result) {
+    result.style.color = '#90ffff';
+    result.style.font = '12px sans-serif';
+  }
+}
+
+function resize() {
+  const width = window.innerWidth;
+  const height = window.innerHeight;
+  viewer.renderer.setSize(width, height);
+  const aspect = width / Math.max(1, height);
+  viewer.camera.aspect = aspect;
+  // The whole field fits from the default camera whichever side is shorter.
+  const fit = 2 * Math.atan(Math.tan(Math.PI / 6) / Math.min(aspect, 1));
+  viewer.camera.fov = THREE.MathUtils.radToDeg(fit);
+  viewer.camera.updateProjectionMatrix();
+}
+
+async function fetchJson(name) {
+  const response = await fetch(viewer.base + name, { cache: 'no-store' });
+  return response.json();
+}
+
+async function poll() {
+  const started = performance.now();
+  try {
+    const [turtles, coins, camera] = await Promise.all(
+      [fetchJson('turtle'), fetchJson('coin'), fetchJson('camera')]);
+    // Every move starts where the last one has got to, so the new targets
+    // are set before the clock of the next ease starts.
+    showTurtles(turtles);
+    showCoins(coins);
+    viewer.cameraFrom = currentCamera();
+    viewer.cameraTo = camera;
+    viewer.lastPoll = performance.now();
+    showResult(turtles);
+  } catch (error) {
+    const result = document.getElementById('result');
+    if (result) result.textContent = 'no connection to the field';
+  }
+  setTimeout(poll, Math.max(0, POLL_MS - (performance.now() - started)));
+}
+
+async function pollWalls() {
+  try {
+    showWalls(await fetchJson('wall'));
+  } catch (error) {
+    // The next poll tries again.
+  }
+  setTimeout(pollWalls, WALL_POLL_MS);
+}
+
+function clearGroup(group) {
+  for (const child of [...group.children]) {
+    group.remove(child);
+    child.geometry.dispose();
+  }
+}
+
+// A wall box whose stone repeats along it, one tile per WALL_TILE units.
+function wallGeometry(length) {
+  const geometry = new THREE.BoxGeometry(length + WALL_THICKNESS, WALL_THICKNESS, WALL_HEIGHT);
+  const uv = geometry.attributes.uv;
+  for (let i = 0; i < uv.count; i++) uv.setX(i, uv.getX(i) * Math.max(1, length / WALL_TILE));
+  return geometry;
+}
+
+function showWalls(walls) {
+  clearGroup(viewer.wallGroup);
+  if (!viewer.wallMaterial) {
+    const stone = viewer.textures[7].clone();
+    stone.wrapS = stone.wrapT = THREE.RepeatWrapping;
+    viewer.wallMaterial = new THREE.MeshLambertMaterial({ map: stone, color: 0xd8d8a8 });
+  }
+  for (const w of walls) {
+    const dx = w.x2 - w.x1;
+    const dy = w.y2 - w.y1;
+    const length = Math.hypot(dx, dy);
+    const box = new THREE.Mesh(wallGeometry(length), viewer.wallMaterial);
+    // The stone face stands just inside the wall, on the side of its normal.
+    box.position.set((w.x1 + w.x2) / 2 + w.nx * WALL_THICKNESS / 2,
+      (w.y1 + w.y2) / 2 + w.ny * WALL_THICKNESS / 2, WALL_HEIGHT / 2);
+    box.rotation.z = Math.atan2(dy, dx);
+    viewer.wallGroup.add(box);
+  }
+}
+
+function showCoins(coins) {
+  clearGroup(viewer.coinGroup);
+  const material = new THREE.MeshLambertMaterial({ color: 0xffd040, emissive: 0x403000 });
+  for (const c of coins) {
+    const coin = new THREE.Mesh(new THREE.CylinderGeometry(5, 5, 1.5, 16), material);
+    coin.rotation.x = Math.PI / 2;
+    coin.position.set(c.x, c.y, 1);
+    viewer.coinGroup.add(coin);
+  }
+}
+
+function teamColour(team) {
+  return TEAM_COLOURS[((team % 5) + 5) % 5];
+}
+
+function teamMaterial(team) {
+  const [r, g, b] = teamColour(team);
+  return new THREE.MeshLambertMaterial({ color: new THREE.Color(r, g, b) });
+}
+
+// The walking turtle, in body coordinates: x forward, y left, z up.
+function turtleModel(team) {
+  const material = teamMaterial(team);
+  const group = new THREE.Group();
+  const shell = new THREE.Mesh(new THREE.SphereGeometry(10, 16, 12), material);
+  shell.scale.set(1, 0.7, 0.5);
+  shell.position.z = 5;
+  const head = new THREE.Mesh(new THREE.SphereGeometry(2.5, 8, 8), material);
+  head.position.set(11.5, 0, 5);
+  const tail = new THREE.Mesh(new THREE.ConeGeometry(1, 6, 8), material);
+  tail.rotation.z = Math.PI / 2;
+  tail.position.set(-11, 0, 5);
+  group.add(shell, head, tail);
+  const legs = [[-5, 8], [5, 8], [-5, -8], [5, -8]].map(([x, y]) => {
+    const leg = new THREE.Mesh(new THREE.SphereGeometry(2, 8, 8), material);
+    leg.position.set(x, y, 3);
+    group.add(leg);
+    return leg;
+  });
+  return { group, head, legs };
+}
+
+function flatSprite(texture, size, height) {
+  const sprite = new THREE.Mesh(new THREE.PlaneGeometry(size, size),
+    new THREE.MeshBasicMaterial({ map: texture, transparent: true }));
+  sprite.position.z = height;
+  return sprite;
+}
+
+function glow(texture, colour, size) {
+  const sprite = new THREE.Sprite(new THREE.SpriteMaterial({
+    map: texture, color: colour, transparent: true, depthWrite: false, blending: THREE.AdditiveBlending,
+  }));
+  sprite.scale.set(size, size, 1);
+  sprite.visible = false;
+  return sprite;
+}
+
+// A drone: a glazed ring doughnut, as the field display shows it.
+function doughnut() {
+  const ring = new THREE.Mesh(new THREE.TorusGeometry(7, 3, 10, 24),
+    new THREE.MeshLambertMaterial({ color: 0xff70b0, emissive: 0x301020 }));
+  ring.position.z = 2;
+  return ring;
+}
+
+// One drawn turtle: its body (model or sprite) and its bullet, blast and
+// explosion, rebuilt when its kind or team changes.
+function makeThing(t) {
+  const thing = { type: t.type, team: t.team, model: null, body: null };
+  if (t.type === TYPE_OBSTACLE) {
+    thing.body = flatSprite(viewer.textures[7], 20, 3);
+  } else if (t.type === TYPE_DRONE) {
+    thing.body = doughnut();
+  } else {
+    thing.model = turtleModel(t.team);
+    thing.body = thing.model.group;
+  }
+  thing.root = new THREE.Group();
+  thing.root.add(thing.body);
+  thing.bullet = new THREE.Mesh(new THREE.SphereGeometry(5, 16, 16),
+    new THREE.MeshLambertMaterial({ color: 0xffe680, emissive: 0xffcc00 }));
+  thing.blast = glow(viewer.textures[5], 0xffcc40, 30);
+  thing.explosion = glow(viewer.textures[6], 0xff3300, 40);
+  viewer.scene.add(thing.root, thing.bullet, thing.blast, thing.explosion);
+  thing.from = thing.to = { x: t.x, y: t.y, head: t.head };
+  thing.stride = 0;
+  return thing;
+}
+
+function dropThing(tid) {
+  const thing = viewer.things.get(tid);
+  if (!thing) return;
+  viewer.scene.remove(thing.root, thing.bullet, thing.blast, thing.explosion);
+  viewer.things.delete(tid);
+}
+
+function showTurtles(turtles) {
+  const seen = new Set();
+  for (const t of turtles) {
+    if (!t.alive) continue;
+    seen.add(t.tid);
+    let thing = viewer.things.get(t.tid);
+    if (thing && (thing.type !== t.type || thing.team !== t.team)) {
+      dropThing(t.tid);
+      thing = null;
+    }
+    if (!thing) {
+      thing = makeThing(t);
+      viewer.things.set(t.tid, thing);
+    }
+    thing.from = motionNow(thing);
+    thing.to = { x: t.x, y: t.y, head: t.head };
+    thing.bullet.visible = t.firing;
+    thing.bullet.position.set(t.bx, t.by, 3);
+    thing.blast.visible = t.bttf > 0;
+    thing.blast.material.opacity = t.bttf / BLAST_FRAMES;
+    thing.blast.position.set(t.bx, t.by, 3);
+    thing.explosion.visible = t.ttl > 0;
+    thing.explosion.position.set(t.x, t.y, 3);
+  }
+  for (const tid of [...viewer.things.keys()])
+    if (!seen.has(tid)) dropThing(tid);
+  fillScoreBoxes(turtles);
+}
+
+function fillScoreBoxes(turtles) {
+  const byTid = new Map(turtles.map((t) => [t.tid, t]));
+  for (let i = 0; i < MAX_TURTLE; i++) {
+    const box = viewer.scoreTexts[i];
+    if (!box) continue;
+    const t = byTid.get(i);
+    const shown = t && t.alive && t.type !== TYPE_DRONE && t.type !== TYPE_OBSTACLE;
+    const text = shown ? (t.name || 'turtle ' + i) + ': ' + t.score : '';
+    if (box.textContent !== text) box.textContent = text;
+    const icon = viewer.scoreIcons[i];
+    icon.style.display = shown ? 'inline-block' : 'none';
+    if (shown) {
+      const [r, g, b] = teamColour(t.team);
+      icon.style.backgroundColor = `rgb(${r * 255}, ${g * 255}, ${b * 255})`;
+      // The picture's head points west (180 degrees); CSS turns clockwise.
+      icon.style.transform = `rotate(${180 - t.head}deg)`;
+    }
+  }
+}
+
+function showResult(turtles) {
+  const result = document.getElementById('result');
+  if (!result) return;
+  const alive = turtles.filter((t) => t.alive).length;
+  const time = turtles.length ? turtles[0].time : '';
+  result.textContent = alive + (alive === 1 ? ' turtle' : ' turtles') + (time !== '' ? ' @ ' + time : '');
+}
+
+// Between two polls every position eases from the previous to the latest.
+function progress() {
+  return Math.min(1, (performance.now() - viewer.lastPoll) / POLL_MS);
+}
+
+function blendAngle(a, b, s) {
+  const turn = ((b - a) % 360 + 540) % 360 - 180;
+  return a + turn * s;
+}
+
+function motionNow(thing) {
+  const s = progress();
+  return {
+    x: thing.from.x + (thing.to.x - thing.from.x) * s,
+    y: thing.from.y + (thing.to.y - thing.from.y) * s,
+    head: blendAngle(thing.from.head, thing.to.head, s),
+  };
+}
+
+function currentCamera() {
+  const s = progress();
+  const a = viewer.cameraFrom;
+  const b = viewer.cameraTo;
+  const mix = (k) => a[k] + (b[k] - a[k]) * s;
+  return { x0: mix('x0'), y0: mix('y0'), z0: mix('z0'), x1: mix('x1'), y1: mix('y1'), z1: mix('z1') };
+}
+
+function placeCamera() {
+  const c = currentCamera();
+  const camera = viewer.camera;
+  const down = Math.abs(c.z0 - c.z1) > 0.99 * Math.hypot(c.x1 - c.x0, c.y1 - c.y0, c.z1 - c.z0);
+  // Looking straight down, north is up on the screen; otherwise the sky is.
+  if (down) camera.up.set(0, 1, 0);
+  else camera.up.set(0, 0, 1);
+  camera.position.set(c.x0, c.y0, c.z0);
+  camera.lookAt(c.x1, c.y1, c.z1);
+  return c;
+}
+
+const RIDE_DISTANCE = 5;  // a camera this close stands in a turtle, which it then does not draw
+
+function draw() {
+  const eye = placeCamera();
+  for (const thing of viewer.things.values()) {
+    const m = motionNow(thing);
+    thing.root.visible = Math.hypot(eye.x0 - m.x, eye.y0 - m.y) > RIDE_DISTANCE || eye.z0 > 2 * WALL_HEIGHT;
+    thing.root.position.set(m.x, m.y, 0);
+    thing.root.rotation.z = THREE.MathUtils.degToRad(m.head);
+    if (thing.model) {
+      thing.stride = Math.hypot(m.x - thing.to.x, m.y - thing.to.y);
+      const phase = Math.sin(performance.now() / 90) * Math.min(2, thing.stride);
+      const [rearLeft, frontLeft, rearRight, frontRight] = thing.model.legs;
+      rearLeft.position.x = -5 + phase;
+      frontLeft.position.x = 5 - phase;
+      rearRight.position.x = -5 - phase;
+      frontRight.position.x = 5 + phase;
+      thing.model.head.position.z = 5 + phase * 0.25;
+    }
+  }
+  viewer.renderer.render(viewer.scene, viewer.camera);
+}

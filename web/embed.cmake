@@ -1,0 +1,47 @@
+# Files the program carries inside itself for the web viewer, made at build
+# time and turned into C++ sources of the world library:
+# - the eight PNG images, drawn by assets/draw_web_images.py;
+# - the viewer script viewer/quorvane.js as it is, and three.min.js, the npm
+#   package three (pinned in viewer/package-lock.json) bundled by esbuild
+#   into one script that defines the global THREE.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(NPM npm REQUIRED)
+
+set(WEB_GEN ${CMAKE_BINARY_DIR}/web_generated)
+set(EMBED_FILES ${CMAKE_SOURCE_DIR}/web/embed_files.py)
+
+set(WEB_IMAGES)
+foreach(k RANGE 7)
+    list(APPEND WEB_IMAGES ${WEB_GEN}/img${k}.png)
+endforeach()
+add_custom_command(OUTPUT ${WEB_IMAGES}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/assets/draw_web_images.py ${WEB_GEN}
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/draw_web_images.py ${CMAKE_SOURCE_DIR}/assets/picture_io.py
+            ${CMAKE_SOURCE_DIR}/assets/data/stone.rgba
+    COMMENT "Drawing the web viewer's images")
+add_custom_command(OUTPUT ${WEB_GEN}/web_images.cpp
+    COMMAND ${Python3_EXECUTABLE} ${EMBED_FILES} ${WEB_GEN}/web_images.cpp web_image_file ${WEB_IMAGES}
+    DEPENDS ${EMBED_FILES} ${WEB_IMAGES})
+
+# npm works in the build tree, so the source tree gets no node_modules.
+set(VIEWER_NPM ${WEB_GEN}/viewer)
+configure_file(${CMAKE_SOURCE_DIR}/viewer/package.json ${VIEWER_NPM}/package.json COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/viewer/package-lock.json ${VIEWER_NPM}/package-lock.json COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/viewer/three_global.js ${VIEWER_NPM}/three_global.js COPYONLY)
+add_custom_command(OUTPUT ${VIEWER_NPM}/node_modules/.package-lock.json
+    COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+    WORKING_DIRECTORY ${VIEWER_NPM}
+    DEPENDS ${VIEWER_NPM}/package.json ${VIEWER_NPM}/package-lock.json
+    COMMENT "Installing the pinned npm packages of the viewer")
+add_custom_command(OUTPUT ${VIEWER_NPM}/three.min.js
+    COMMAND ${VIEWER_NPM}/node_modules/.bin/esbuild three_global.js --bundle --minify
+            --format=iife --global-name=THREE --log-level=warning --outfile=three.min.js
+    WORKING_DIRECTORY ${VIEWER_NPM}
+    DEPENDS ${VIEWER_NPM}/node_modules/.package-lock.json ${VIEWER_NPM}/three_global.js
+    COMMENT "Bundling three.js")
+add_custom_command(OUTPUT ${WEB_GEN}/viewer_scripts.cpp
+    COMMAND ${Python3_EXECUTABLE} ${EMBED_FILES} ${WEB_GEN}/viewer_scripts.cpp viewer_script_file
+            ${CMAKE_SOURCE_DIR}/viewer/quorvane.js ${VIEWER_NPM}/three.min.js
+    DEPENDS ${EMBED_FILES} ${CMAKE_SOURCE_DIR}/viewer/quorvane.js ${VIEWER_NPM}/three.min.js)
+
+target_sources(quorvane_world PRIVATE ${WEB_GEN}/web_images.cpp ${WEB_GEN}/viewer_scripts.cpp)

@@ -1,0 +1,221 @@
+// JSON documents built from the world tables. Doubles print like "%f" (six
+// digits after the point, no exponent, however long); a value that is not a
+// finite number prints as null, so that one odd value never makes the whole
+// document unreadable for every browser.
+#include "web/json_documents.h"
+
+#include "core/world.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int JSON_NUMBER_SIZE = 320; // "%f" of the largest double, with sign
+constexpr double DEFAULT_CAMERA_HEIGHT = 450.0;
+constexpr double TURTLE_CAMERA_HEIGHT = 10.0;
+constexpr double TURTLE_CAMERA_REACH = 100.0; // the point looked at, ahead of the turtle
+
+struct json_number {
+    char text[JSON_NUMBER_SIZE];
+};
+
+json_number number(double v)
+{
+    json_number n;
+    if (std::isfinite(v))
+        std::snprintf(n.text, sizeof n.text, "%f", v);
+    else
+        std::snprintf(n.text, sizeof n.text, "null");
+    return n;
+}
+
+void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void append_format(std::string& out, const char* format, ...)
+{
+    va_list measure, write;
+    va_start(measure, format);
+    va_copy(write, measure);
+    int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n > 0) {
+        std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, format, write);
+        out.resize(at + static_cast<std::size_t>(n));
+    }
+    va_end(write);
+}
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
+// bytes there are not one (names are bytes from the hex-coded N command).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
+{
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0)
+            low = 0xA0; // no overlong forms
+        if (b == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        if (b == 0xF4)
+            high = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; k++) {
+        unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return n;
+}
+
+const char* boolean(bool b)
+{
+    return b ? "true" : "false";
+}
+
+int turtle_type(const turtle& t)
+{
+    if (t.has(flag::drone))
+        return 2;
+    if (t.has(flag::obstacle))
+        return 3;
+    return 1;
+}
+
+void append_turtle(std::string& out, int tid)
+{
+    const turtle& t = turtles[tid];
+    append_format(out, "\"tid\":%d,\"time\":%u,\"type\":%d,\"name\":\"", tid, tick.load(), turtle_type(t));
+    append_json_escaped(out, std::string_view(t.name, strnlen(t.name, NAME_SIZE)));
+    append_format(out, "\",\"team\":%d,\"x\":%s,\"y\":%s,\"head\":%s,\"ttl\":%d,", t.team, number(t.x()).text,
+                  number(t.y()).text, number(std::fmod(t.head, 360.0)).text, t.ttl);
+    append_format(out, "\"bx\":%s,\"by\":%s,\"bttf\":%d,\"score\":%d,\"ncoin\":%d,", number(t.bx).text,
+                  number(t.by).text, t.bttf, t.score, t.ncoin);
+    constexpr uint32_t collide = event::collide_turtle | event::collide_drone | event::collide_obstacle |
+                                 event::collide_wall;
+    append_format(out, "\"alive\":%s,\"firing\":%s,\"got_hit\":%s,\"collide\":%s,\"detected\":%s,\"got_msg\":%s",
+                  boolean(t.has(flag::alive)), boolean(t.has(flag::firing)), boolean(t.events & event::got_hit),
+                  boolean(t.events & collide), boolean(t.events & (event::eyed | event::radar_found)),
+                  boolean(t.events & event::got_msg));
+}
+
+// "[", then one object for every slot below `count` that `member` writes,
+// the later ones opened by `separator`, then "]". `member` appends the inside
+// of slot i's object and says whether the slot is listed at all.
+template <typename Member>
+document json_list(int count, const char* separator, Member member)
+{
+    std::string out = "[";
+    bool first = true;
+    for (int i = 0; i < count; i++) {
+        std::size_t start = out.size();
+        out += first ? "{" : separator;
+        if (!member(out, i)) {
+            out.resize(start);
+            continue;
+        }
+        out += "}";
+        first = false;
+    }
+    out += "]";
+    return owned_document(doc_kind::json, std::move(out));
+}
+
+} // namespace
+
+void append_json_escaped(std::string& out, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) {
+            std::size_t n = utf8_sequence_length(text, i);
+            if (n > 0)
+                out.append(text.substr(i, n));
+            else
+                append_format(out, "\\u%04x", b); // not UTF-8: the byte as the character of its value
+            i += n > 0 ? n : 1;
+            continue;
+        }
+        switch (b) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (b < 0x20)
+                append_format(out, "\\u%04x", b);
+            else
+                out += static_cast<char>(b);
+        }
+        i++;
+    }
+}
+
+document turtles_json()
+{
+    return json_list(turtle_count, ", {", [](std::string& out, int tid) {
+        append_turtle(out, tid);
+        return true;
+    });
+}
+
+document walls_json()
+{
+    return json_list(wall_count, ",{", [](std::string& out, int i) {
+        const wall& w = walls[i];
+        if (w.flags & wall_flag::back_face)
+            return false;
+        append_format(out, "\"x1\":%s,\"y1\":%s,\"x2\":%s,\"y2\":%s,\"nx\":%s,\"ny\":%s", number(w.x1).text,
+                      number(w.y1).text, number(w.x2).text, number(w.y2).text, number(w.nx).text,
+                      number(w.ny).text);
+        return true;
+    });
+}
+
+document coins_json()
+{
+    return json_list(coin_count, ",{", [](std::string& out, int i) {
+        const coin& c = coins[i];
+        if (!(c.flags & coin_flag::active))
+            return false;
+        append_format(out, "\"x\":%s,\"y\":%s,\"ord\":%d", number(c.x).text, number(c.y).text, c.ord);
+        return true;
+    });
+}
+
+document camera_json(int tid)
+{
+    double x0 = 0, y0 = 0, z0 = DEFAULT_CAMERA_HEIGHT, x1 = 0, y1 = 0, z1 = 0;
+    if (tid >= 0 && tid < turtle_count) {
+        const turtle& t = turtles[tid];
+        double a = std::fmod(t.head, 360.0) * PI / 180.0;
+        x0 = t.x();
+        y0 = t.y();
+        z0 = TURTLE_CAMERA_HEIGHT;
+        x1 = std::cos(a) * TURTLE_CAMERA_REACH + t.x();
+        y1 = std::sin(a) * TURTLE_CAMERA_REACH + t.y();
+        z1 = TURTLE_CAMERA_HEIGHT;
+    }
+    std::string out;
+    append_format(out, "{\"x0\":%s,\"y0\":%s,\"z0\":%s,\"x1\":%s,\"y1\":%s,\"z1\":%s}", number(x0).text,
+                  number(y0).text, number(z0).text, number(x1).text, number(y1).text, number(z1).text);
+    return owned_document(doc_kind::json, std::move(out));
+}

@@ -1,0 +1,140 @@
+// Request routing: target, path segments, and the choice of document. The
+// JSON documents are built under the world lock, so that one never mixes the
+// states before and after a command or a frame; the lock is released before
+// the document is sent.
+#include "web/routing.h"
+
+#include "core/world.h"
+#include "core/world_lock.h"
+#include "web/json_documents.h"
+#include "web/text_nocase.h"
+#include "web/viewer_page.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The request target: the second space-separated word of the line, followed
+// by the space that ends it, cut after TARGET_MAX characters.
+void take_target(const char* line, target_buffer& target)
+{
+    int length = 0;
+    int spaces = 0;
+    for (const char* c = line; *c != '\0' && length < TARGET_MAX; c++) {
+        if (spaces > 0)
+            target[length++] = *c;
+        if (*c == ' ' && ++spaces == 2)
+            break;
+    }
+    target[length] = '\0';
+}
+
+struct path_segments {
+    std::array<const char*, MAX_SEGMENTS> segment{};
+    int count = 0;
+    bool too_many = false;
+};
+
+// Splits `path` in place at every "/", skipping empty segments.
+path_segments split_path(char* path)
+{
+    path_segments split;
+    char* c = path;
+    while (*c != '\0') {
+        if (*c == '/') {
+            *c++ = '\0';
+            continue;
+        }
+        if (split.count == MAX_SEGMENTS) {
+            split.too_many = true;
+            break;
+        }
+        split.segment[split.count++] = c;
+        while (*c != '\0' && *c != '/')
+            c++;
+    }
+    return split;
+}
+
+// Builds a JSON document while holding the world lock.
+template <typename Build>
+document locked(Build build)
+{
+    world_guard guard(world_lock);
+    return build();
+}
+
+bool digits_only(const char* s)
+{
+    if (*s == '\0')
+        return false;
+    for (; *s != '\0'; s++)
+        if (*s < '0' || *s > '9')
+            return false;
+    return true;
+}
+
+document choose_document(const path_segments& path)
+{
+    const char* last = path.segment[path.count - 1];
+    if (text_equal_nocase(last, "turtle"))
+        return locked(turtles_json);
+    if (text_equal_nocase(last, "wall"))
+        return locked(walls_json);
+    if (text_equal_nocase(last, "coin"))
+        return locked(coins_json);
+    if (text_equal_nocase(last, "camera"))
+        return locked([&] { return camera_json(find_turtle(path.segment[0])); });
+    if (path.count >= 2 && text_equal_nocase(path.segment[path.count - 2], "img"))
+        return image_document(std::strtol(last, nullptr, 10));
+    return viewer_page();
+}
+
+} // namespace
+
+int find_turtle(const char* s)
+{
+    if (s == nullptr || *s == '\0')
+        return -1;
+    if ((s[0] == '$' || s[0] == '~') && digits_only(s + 1)) {
+        // Any number of digits: past the table's size no slot can match.
+        long slot = 0;
+        for (const char* d = s + 1; *d != '\0' && slot < MAX_TURTLE; d++)
+            slot = slot * 10 + (*d - '0');
+        if (slot < turtle_count && turtles[slot].has(flag::alive))
+            return static_cast<int>(slot);
+        return -1;
+    }
+    for (int tid = 0; tid < turtle_count; tid++)
+        if (turtles[tid].has(flag::alive) && text_equal_nocase(turtles[tid].name, s))
+            return tid;
+    return -1;
+}
+
+char* request_path(const char* request_line, target_buffer& buffer)
+{
+    take_target(request_line, buffer);
+    char* path = buffer.data();
+    if (*path == '/')
+        path++;
+    std::size_t length = std::strlen(path);
+    if (length > 0 && path[length - 1] == ' ')
+        path[length - 1] = '\0';
+    return path;
+}
+
+std::optional<document> route_request(const char* request_line)
+{
+    try {
+        target_buffer target;
+        path_segments split = split_path(request_path(request_line, target));
+        if (split.count == 0 || split.too_many)
+            return viewer_page();
+        return choose_document(split);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
