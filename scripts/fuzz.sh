@@ -9,6 +9,7 @@ seconds=${FUZZ_SECONDS:-60}
 cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/artifacts
+passed=0
 for target in build-fuzz/fuzz/*_fuzz; do
     name=$(basename "$target")
     corpus=build-fuzz/corpus/$name
@@ -21,8 +22,9 @@ for target in build-fuzz/fuzz/*_fuzz; do
     echo "fuzz: $name for $seconds s"
     "$target" $dict -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
         -artifact_prefix=build-fuzz/artifacts/"$name"- "$corpus" $seeds 2>build-fuzz/"$name".log \
-        || { tail -n 60 build-fuzz/"$name".log; echo "fuzz: $name FAILED" >&2; exit 1; }
+        || { tail -n 60 build-fuzz/"$name".log; echo "fuzz: $passed passed, 1 failed ($name)"; exit 1; }
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build-fuzz/"$name".log | tr '\n' ' '
     echo
+    passed=$((passed + 1))
 done
-echo "fuzz: all targets passed"
+echo "fuzz: $passed passed, 0 failed"

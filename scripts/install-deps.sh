@@ -4,7 +4,8 @@
 set -e
 PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
  libgtest-dev xvfb xauth xdotool x11-apps x11-utils imagemagick iproute2 util-linux python3
- chromium"
+ chromium
+ clang redis-server wrk nginx-light"
 # Node.js and npm only where the machine has none of its own.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 missing=""
