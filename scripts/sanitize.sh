@@ -1,14 +1,17 @@
 #!/bin/sh
 # Builds the tests under the sanitizers and runs them: the unit and end-to-end
 # tests under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/),
-# the end-to-end tests, which drive the program's threads, under
-# ThreadSanitizer (build-tsan/). The minute-long load test runs only in the
-# plain build. Any sanitizer report fails the stage and is printed.
+# the end-to-end tests of the threaded paths (turtle server, web server, the
+# frame against both) under ThreadSanitizer (build-tsan/); the tests that time
+# the window's drawing or pick menu entries by mouse are too slow for its
+# instrumented frames. The minute-long load test runs only in the plain
+# build. Any sanitizer report fails the stage and is printed.
 set -e
 cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
 trap 'rm -rf "$reports"' EXIT
 jobs=$(nproc)
+THREADED='^e2e\.test_(connections|commands|faults|web_http|coins|sensors|battle|maze|modes)$'
 
 show_reports() {
     found=$(find "$reports" -type f -size +0 | head -n 20)
@@ -32,6 +35,6 @@ show_reports
 cmake --preset tsan >/dev/null
 cmake --build build-tsan -j "$jobs"
 (cd build-tsan && TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:log_path=$reports/tsan" \
-    ctest --output-on-failure -j "$jobs" -L e2e -E load) || { show_reports; exit 1; }
+    ctest --output-on-failure -j "$jobs" -R "$THREADED") || { show_reports; exit 1; }
 show_reports
 echo "sanitize: no reports"
