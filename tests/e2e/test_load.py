@@ -38,15 +38,23 @@ class Load(harness.QuorvaneTest):
                 counts[kind] += n
 
         def turtle_client(k):
+            done = 0
             try:
-                client = harness.TurtleClient()
-                done = 0
                 while not stop.is_set():
-                    # harness.Reply refuses any line that is not a reply.
-                    client.command(COMMANDS[(k + done) % len(COMMANDS)])
-                    done += 1
+                    client = harness.TurtleClient()
+                    try:
+                        while not stop.is_set():
+                            # harness.Reply refuses any line that is not a reply.
+                            client.command(COMMANDS[(k + done) % len(COMMANDS)])
+                            done += 1
+                    except (AssertionError, ConnectionResetError) as e:
+                        # Shot down by another client's bullet: the server
+                        # closes the connection, and the client comes back.
+                        if isinstance(e, AssertionError) and "connection closed" not in str(e):
+                            raise
+                    finally:
+                        client.close()
                 record("replies", done)
-                client.close()
             except Exception as e:  # noqa: BLE001  (reported by the test)
                 failures.append(f"client {k}: {e!r}")
 
