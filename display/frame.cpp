@@ -5,6 +5,8 @@
 //               the floor into floor_texture when it changed; the scene pass
 //               (camera, the textured floor square, then walls, coins, cards,
 //               turtles and overlays); the release of the paced clients;
+//               the GL drawing of this stretch is recorded in a display list;
+//   replay      the recorded drawing, rendered with the lock released;
 //   swap.
 // The floor pass runs before the lock, so it works on a snapshot of the values
 // that commands change: a frame never mixes two background colours.
@@ -16,6 +18,7 @@
 #include "display/floor_things.h"
 #include "display/overlays.h"
 #include "display/trails.h"
+#include "display/turtle_models.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
 #include "sim/battle.h"
@@ -26,6 +29,8 @@
 int32_t floor_dirty = 0;
 
 namespace {
+
+GLuint frame_list = 0; // the recorded drawing of the frame, made on first use
 
 constexpr double EYE_DISTANCE = 512.0;   // top view: straight above; birds-eye: also this far south
 constexpr double VIEW_NEAR = 409.6;
@@ -182,14 +187,25 @@ void display_handler()
 {
     const frame_view view = frame_view_take();
     floor_pass(view);
+    turtle_models_prepare();
+    if (frame_list == 0)
+        frame_list = glGenLists(1);
     {
+        // Under the lock the drawing is only recorded; GL renders it after the
+        // lock is released, so the servers never wait for the rasteriser.
         world_guard guard(world_lock);
         coin_watch(); // before the turtles are drawn
+        if (frame_list != 0)
+            glNewList(frame_list, GL_COMPILE);
         floor_marks();
         floor_copy_if_dirty();
         scene_pass();
+        if (frame_list != 0)
+            glEndList();
         release_paced_clients();
     }
+    if (frame_list != 0)
+        glCallList(frame_list);
     // The finished frame is still in the back buffer: the capture reads it there.
     screen_capture_take();
     glutSwapBuffers();

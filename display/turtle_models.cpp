@@ -51,11 +51,58 @@ constexpr rgba BULLET_DIFFUSE = {1.0f, 0.9f, 0.5f, 1};
 constexpr rgba BULLET_AMBIENT = {1.0f, 0.8f, 0.0f, 1};
 constexpr rgba EXPLOSION_COLOR = {1.0f, 0.2f, 0.0f, 0.8f};
 
+// The toolkit computes (and allocates) a solid's vertices anew on every call,
+// which with 30 turtles of seven solids each took much of a frame. The few
+// solids the models use are compiled once into display lists, before any
+// frame is recorded (a list cannot be compiled inside another), and replayed.
+struct solid_shape {
+    bool cone;
+    double radius, length;
+    int slices, stacks;
+};
+
+constexpr std::array<solid_shape, 6> SOLIDS = {{
+    {false, HEAD_RADIUS, 0, SMALL_SLICES, SMALL_SLICES},
+    {false, LEG_RADIUS, 0, SMALL_SLICES, SMALL_SLICES},
+    {false, SHELL_RADIUS, 0, SHELL_SLICES, SHELL_SLICES},
+    {true, TAIL_RADIUS, TAIL_LENGTH, SMALL_SLICES, TAIL_STACKS},
+    {false, BULLET_RADIUS, 0, SPHERE_SLICES, SPHERE_SLICES},
+    {false, BLAST_RADIUS, 0, SPHERE_SLICES, SPHERE_SLICES},
+}};
+
+GLuint solid_lists = 0; // SOLIDS.size() consecutive lists, 0 until made
+
+void build_solid(const solid_shape& s)
+{
+    if (s.cone)
+        glutSolidCone(s.radius, s.length, s.slices, s.stacks);
+    else
+        glutSolidSphere(s.radius, s.slices, s.stacks);
+}
+
+void draw_solid(const solid_shape& s)
+{
+    for (size_t k = 0; k < SOLIDS.size() && solid_lists != 0; k++) {
+        const solid_shape& known = SOLIDS[k];
+        if (known.cone == s.cone && known.radius == s.radius && known.length == s.length &&
+            known.slices == s.slices && known.stacks == s.stacks) {
+            glCallList(solid_lists + static_cast<GLuint>(k));
+            return;
+        }
+    }
+    build_solid(s);
+}
+
+void solid_sphere(double radius, int slices)
+{
+    draw_solid({false, radius, 0, slices, slices});
+}
+
 void sphere_at(double x, double y, double z, double radius, int slices)
 {
     glPushMatrix();
     glTranslated(x, y, z);
-    glutSolidSphere(radius, slices, slices);
+    solid_sphere(radius, slices);
     glPopMatrix();
 }
 
@@ -105,16 +152,28 @@ void draw_turtle_body(int t, double x, double y, double heading, double e, doubl
     glEnable(GL_NORMALIZE);
     glPushMatrix();
     glScaled(1, SHELL_WIDTH, SHELL_HEIGHT);
-    glutSolidSphere(SHELL_RADIUS, SHELL_SLICES, SHELL_SLICES);
+    solid_sphere(SHELL_RADIUS, SHELL_SLICES);
     glPopMatrix();
     glDisable(GL_NORMALIZE);
     // The cone's axis turned from +z to -x: the tail points backwards.
     glPushMatrix();
     glTranslated(TAIL_BASE, 0, 0);
     glRotated(-90, 0, 1, 0);
-    glutSolidCone(TAIL_RADIUS, TAIL_LENGTH, SMALL_SLICES, TAIL_STACKS);
+    draw_solid({true, TAIL_RADIUS, TAIL_LENGTH, SMALL_SLICES, TAIL_STACKS});
     glPopMatrix();
     glPopMatrix();
+}
+
+void turtle_models_prepare()
+{
+    if (solid_lists != 0)
+        return;
+    solid_lists = glGenLists(static_cast<GLsizei>(SOLIDS.size()));
+    for (size_t k = 0; k < SOLIDS.size() && solid_lists != 0; k++) {
+        glNewList(solid_lists + static_cast<GLuint>(k), GL_COMPILE);
+        build_solid(SOLIDS[k]);
+        glEndList();
+    }
 }
 
 void draw_bullet(double bx, double by)

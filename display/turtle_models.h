@@ -11,6 +11,9 @@
 double leg_phase(uint32_t tick, int t);
 double head_bob(uint32_t tick, int t);
 
+// Compiles the models' solids once; called before a frame is recorded.
+void turtle_models_prepare();
+
 // Diffuse and ambient of t's team colour, front faces.
 void team_material(int t);
 void draw_turtle_body(int t, double x, double y, double heading, double e, double f);
