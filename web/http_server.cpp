@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +33,13 @@ namespace {
 constexpr const char* CONNECTION_HEADER = "Connection:";
 constexpr const char* CONNECTION_CLOSE = "Connection: close";
 constexpr std::chrono::milliseconds ACCEPT_PAUSE{100}; // out of descriptors: let some close
+
+// Holds back partial packets while set (not on sockets other than TCP, where
+// it fails harmlessly).
+void set_cork(int sock, int on)
+{
+    setsockopt(sock, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+}
 
 // Sends all of `bytes`; false when the peer is gone or the send fails.
 bool send_bytes(int sock, const char* bytes, std::size_t n)
@@ -187,7 +195,12 @@ int handle_request(int sock, router route)
     if (method == http_method::none)
         return -1;
     std::optional<document> doc = route(request_line);
+    // The response leaves in many small sends. Corked, they go out together
+    // when it is complete; uncorked, each small one after the first waited
+    // for the browser's delayed acknowledgement, some 40 ms per request.
+    set_cork(sock, 1);
     bool sent = doc ? send_document(sock, method, *doc) : send_not_found(sock, method);
+    set_cork(sock, 0);
     if (!sent) {
         log_line("error sending data to client\n");
         return -1;
