@@ -6,6 +6,7 @@
 
 #include "core/world.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -22,13 +23,17 @@ struct json_number {
     char text[JSON_NUMBER_SIZE];
 };
 
+// std::to_chars prints exactly what "%f" prints, several times faster than
+// the C library; documents are built under the world lock, so this counts.
 json_number number(double v)
 {
     json_number n;
-    if (std::isfinite(v))
-        std::snprintf(n.text, sizeof n.text, "%f", v);
-    else
+    if (std::isfinite(v)) {
+        std::to_chars_result r = std::to_chars(n.text, n.text + sizeof n.text - 1, v, std::chars_format::fixed, 6);
+        *r.ptr = '\0';
+    } else {
         std::snprintf(n.text, sizeof n.text, "null");
+    }
     return n;
 }
 
