@@ -3,11 +3,13 @@ labels, erasing, turtles in team colours, the battle floor and walls, the
 help screen and the view keys. Field point (x, y) is window pixel
 (x + 256, y + 256) from the lower left in the top view."""
 
+import json
 import socket
 import time
 import unittest
 
 import harness
+import web_client
 from field_view import FieldView, wait_view
 
 BLACK = (0, 0, 0)
@@ -216,6 +218,33 @@ class Battle(FieldTest):
         # Labels are on in battle mode: the score (100) floats above the turtle.
         label = [view.field(x, y) for x in range(-12, 10) for y in range(10, 20)]
         self.assertTrue(any(p[0] > 100 and abs(p[0] - p[1]) < 80 for p in label), "the score label")
+
+
+    def test_a_dying_drone_shows_through_its_translucent_explosion(self):
+        # The drone's own sprite turns blending off; the explosion over it must
+        # still let the floor show through. With only a zombie and the drone
+        # left, the frames come ten a second and the explosion lasts 1.5 s.
+        self.program.wait_for_port(web_client.WEB_PORT)
+        shooter = self.client()
+        self.assertTrue(shooter.command("D").ok)
+        drone = [t for t in json.loads(web_client.get("/turtle")) if t["tid"] != 0][0]
+        x, y = round(drone["x"]), round(drone["y"])
+        side = -1 if x > 0 else 1
+        self.assertTrue(shooter.command(f"J {x + 40 * side} {y}").ok)
+        shooter.command("T W" if side > 0 else "T E")
+        self.assertTrue(shooter.command("X").ok)
+        shooter.close()
+
+        def exploding(view):
+            r, g, b = view.field(x, y)
+            return r > 150 and g < 120 and b < 60
+
+        view = wait_view(self.program, exploding, "the explosion over the drone")
+        view.keep("drone_explosion")
+        # Opaque, the lit explosion is full red (255, 61, 0); at alpha 0.8 over
+        # the black floor in the doughnut's hole it is about 204 red.
+        r, g, b = view.field(x, y)
+        self.assertLess(r, 235, f"translucent: {(r, g, b)}")
 
 
 class HelpScreen(FieldTest):
