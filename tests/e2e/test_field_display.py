@@ -184,6 +184,31 @@ class FloorThings(FieldTest):
         client.command("Z 1 0 0")    # the clubs again: now highest
         wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs on top")
 
+    def test_what_lies_below_shows_through_the_clear_texels_of_coins_and_cards(self):
+        client = self.pen_client(-200, -200)
+        client.command("Z 1 0 0")
+        wait_view(self.program, lambda v: v.field(40, 10) != BLACK, "the ace of clubs")
+        self.assertTrue(client.command("O B").ok)
+        self.assertTrue(client.command("J 30 60").ok)
+        self.assertTrue(client.command("O S").ok)
+        client.command("J -200 -200")
+        self.program.wait_for_port(web_client.WEB_PORT)
+        coin, = json.loads(web_client.get("/coin"))
+        # Pixels whose centres lie in the coin sprite's clear corners.
+        corners = [(coin["x"] + dx, coin["y"] + dy) for dx in (-9.5, 8.5) for dy in (-9.5, 8.5)]
+        card_only = FieldView(self.program)
+        # The ace of hearts over both, its clear lower-left corner on the ace of clubs.
+        client.command("Z 14 10 10")
+        view = wait_view(self.program, lambda v: v.field(47, 62) != card_only.field(47, 62),
+                         "the ace of hearts")
+        self.assertEqual(view.field(10, 10), card_only.field(10, 10), "the lower card at the corner")
+        self.assertNotEqual(view.field(10, 10), BLACK)
+        # Half clear, the rounded corner's grey rim blends over the lower card.
+        self.assertGreater(view.field(11, 11)[0], 150, "a rim pixel over the lower card")
+        for at in corners:
+            self.assertNotEqual(view.field(*at), BLACK, f"the card under the coin's corner {at}")
+        view.keep("coin_on_cards")
+
     def test_a_dropped_coin_lies_gold_on_the_floor_and_a_carrier_shows_one(self):
         client = self.pen_client(100, 100)
 
