@@ -72,6 +72,24 @@ TEST_F(framing, an_overlong_command_is_discarded_with_one_err)
     EXPECT_EQ(feed("F 3\n"), "OK @ 5 0\n");
 }
 
+TEST_F(framing, only_the_command_characters_count_against_the_line)
+{
+    // Dropped bytes and blank lines never fill the line: the short command
+    // after them is answered, in the same receive or a later one.
+    EXPECT_EQ(feed(std::string(600, '\r') + "Q A\n"), "1 OK @ 5 0\n");
+    EXPECT_EQ(feed(std::string(600, '\n') + "Q A\n"), "1 OK @ 5 0\n");
+    EXPECT_EQ(feed(std::string(300, '\n') + "F " + std::string(300, '\x01')), "");
+    EXPECT_EQ(feed(std::string(300, '\t') + "2\n"), "OK @ 5 0\n");
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 2);
+    // 511 characters fit, even when the terminator comes in the next receive.
+    std::string longest = "F 1" + std::string(508, ' ');
+    EXPECT_EQ(feed(longest), "");
+    EXPECT_EQ(feed("\r\n"), "OK @ 5 0\n");
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 3);
+    EXPECT_EQ(feed(longest + " \n"), "ERR @ 5 0\n"); // one more is too long
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 3);
+}
+
 TEST_F(framing, hex_decoding)
 {
     struct { const char* in; const char* out; } cases[] = {
