@@ -135,7 +135,15 @@ void receive_pass(const bool readable[MAX_CLIENT])
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++) {
         client& c = clients[i];
-        if (c.sock < 0 || !readable[i] || c.frame_wait != 0)
+        if (c.sock < 0)
+            continue;
+        if (c.close_request) {
+            // Asked to close while the server waited: its turtle is gone and the
+            // slot may already hold someone else's, so nothing more is read.
+            close_connection(i);
+            continue;
+        }
+        if (!readable[i] || c.frame_wait != 0)
             continue;
         char scratch[RECEIVE_SIZE];
         ssize_t n = recv(c.sock, scratch, sizeof scratch, 0);
