@@ -3,7 +3,12 @@
 #include "server/turtle_server.h"
 #include "world_fixture.h"
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 class receiving : public world_test {
@@ -77,3 +82,79 @@ TEST_F(receiving, a_client_waiting_for_the_frame_is_not_read)
     EXPECT_DOUBLE_EQ(turtles[0].x(), 15);
 }
 
+namespace {
+// Room for no further descriptor for about a second; an alarm gives the
+// usual limit back.
+rlimit usual_files{};
+
+void restore_files(int)
+{
+    setrlimit(RLIMIT_NOFILE, &usual_files);
+}
+
+void starve_descriptors_for_a_while()
+{
+    getrlimit(RLIMIT_NOFILE, &usual_files);
+    int lowest_free = open("/dev/null", O_RDONLY);
+    close(lowest_free);
+    rlimit tight = usual_files;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    signal(SIGALRM, restore_files);
+    alarm(1);
+}
+
+class accepting : public world_test {};
+
+int count_of(const std::string& text, const std::string& line)
+{
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        n++;
+    return n;
+}
+} // namespace
+
+TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
+{
+    listen_sock = init_socket(0);
+    ASSERT_GE(listen_sock, 0);
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(listen_sock, reinterpret_cast<sockaddr*>(&address), &size);
+    int log_pipe[2];
+    ASSERT_EQ(pipe(log_pipe), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(log_pipe[1], STDERR_FILENO);
+        starve_descriptors_for_a_while();
+        for (;;)
+            server_round();
+    }
+    close(log_pipe[1]);
+    close(listen_sock);
+    listen_sock = -1;
+
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval patience = {10, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    send(sock, ".\n", 2, MSG_NOSIGNAL);
+    char reply[9] = {};
+    EXPECT_EQ(recv(sock, reply, sizeof reply, MSG_WAITALL), 9);
+    EXPECT_EQ(std::string(reply, sizeof reply), "OK @ 0 0\n"); // served once a descriptor was free
+    close(sock);
+
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::string log;
+    char buffer[4096];
+    for (ssize_t n; (n = read(log_pipe[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, static_cast<std::size_t>(n));
+    close(log_pipe[0]);
+    int failures = count_of(log, "accept_connection(): accept() failure\n");
+    EXPECT_GE(failures, 1) << log.substr(0, 200);
+    // About one retry per 5 ms wait over the starved second, not a spin.
+    EXPECT_LT(failures, 600);
+}
