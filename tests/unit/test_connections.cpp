@@ -1,13 +1,13 @@
-// The receive pass over client records whose connections are socket pairs.
+// The connection manager: the receive pass over client records whose
+// connections are socket pairs, and the accept step of a forked server that
+// is short of descriptors.
 #include "server/connections.h"
 #include "server/turtle_server.h"
 #include "world_fixture.h"
+#include "descriptor_starving.h"
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace {
@@ -83,27 +83,6 @@ TEST_F(receiving, a_client_waiting_for_the_frame_is_not_read)
 }
 
 namespace {
-// Room for no further descriptor for about a second; an alarm gives the
-// usual limit back.
-rlimit usual_files{};
-
-void restore_files(int)
-{
-    setrlimit(RLIMIT_NOFILE, &usual_files);
-}
-
-void starve_descriptors_for_a_while()
-{
-    getrlimit(RLIMIT_NOFILE, &usual_files);
-    int lowest_free = open("/dev/null", O_RDONLY);
-    close(lowest_free);
-    rlimit tight = usual_files;
-    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
-    setrlimit(RLIMIT_NOFILE, &tight);
-    signal(SIGALRM, restore_files);
-    alarm(1);
-}
-
 class accepting : public world_test {};
 
 int count_of(const std::string& text, const std::string& line)
@@ -127,7 +106,7 @@ TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
     pid_t pid = fork();
     if (pid == 0) {
         dup2(log_pipe[1], STDERR_FILENO);
-        starve_descriptors_for_a_while();
+        starve_descriptors_for_a_while(0);
         for (;;)
             server_round();
     }
