@@ -54,6 +54,7 @@ void clear_record(client& c)
     c.close_request = 0;
     c.overlong = 0;
     c.send_failed = 0;
+    c.send_waited_us = 0;
 }
 
 void ensure_wake_pipe()
