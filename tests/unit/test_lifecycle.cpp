@@ -83,11 +83,21 @@ TEST_F(lifecycle, spawn_fails_when_full_or_crowded)
 TEST_F(lifecycle, fixed_spawn_refuses_a_point_within_20)
 {
     place(0, 0, 0);
+    turtles[1].head = 33;                         // left by the slot's previous turtle
+    turtles[1].range = 7;
+    turtles[1].path_width.fill(4.5);
     EXPECT_EQ(turtle_spawn_fixed(20, 0, flag::obstacle), -1);
     EXPECT_EQ(turtle_spawn_fixed(20.5, 0, flag::obstacle), 0);
     EXPECT_EQ(turtles[1].flags, flag::alive | flag::obstacle);
     EXPECT_EQ(turtles[1].score, 0);
     EXPECT_EQ(turtles[1].color().r, 0.5);
+    EXPECT_EQ(turtles[1].path_color[6].g, 0.5);
+    EXPECT_EQ(turtles[1].x(), 20.5);
+    EXPECT_EQ(turtles[1].path[6].x, 20.5);
+    // Head, pen width and range are kept; the history's widths are 1.
+    EXPECT_EQ((std::array{turtles[1].head, turtles[1].width(), turtles[1].range}), (std::array{33.0, 4.5, 7.0}));
+    EXPECT_EQ(turtles[1].path_width[1], 1.0);
+    EXPECT_EQ(turtles[1].path_width[6], 1.0);
 }
 
 TEST_F(lifecycle, clear_and_home)
