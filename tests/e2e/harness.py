@@ -242,6 +242,8 @@ class Program:
         self._xdotool("mousemove", str(left + width // 2), str(row))
         time.sleep(0.1)
         self._xdotool("mouseup", "3")
+        # A menu still on the screen would take the next choice's button press.
+        wait_until(lambda: self._menu_geometry() is None, step=0.05, what="the menu closed")
 
     def _menu_geometry(self):
         """(x, y, width, height) of the open menu window, None while it is hidden."""
