@@ -13,7 +13,8 @@
 namespace {
 void turtle_server_thread()
 {
-    while (listen_sock > 0)
+    // Descriptor 0 is a socket like any other here.
+    while (listen_sock >= 0)
         server_round();
 }
 } // namespace
