@@ -121,7 +121,7 @@ class Documents(WebTest):
         # The glows: opaque centre, clear edge, white and red-orange.
         for glow, colour in ((white, (255, 255, 255)), (orange, (255, 80, 16))):
             self.assertEqual(glow.pixel(16, 16)[:3], colour)
-            self.assertGreater(glow.pixel(16, 16)[3], 200)
+            self.assertEqual([glow.pixel(x, y)[3] for x in (15, 16) for y in (15, 16)], [255] * 4)
             self.assertEqual(glow.pixel(0, 0)[3], 0)
             self.assertEqual(glow.pixel(16, 0)[3], 0)
         # The turtle: brown shell in the middle, head at the left of the top
