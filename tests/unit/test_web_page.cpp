@@ -29,24 +29,23 @@ const std::string head_part =
     "<style>\r\ncanvas { width: 100%; height: 100%; background-color: #002040; } \r\n"
     "a:link { color: #90ffff; text-decoration: none; } \r\na:visited { color: #90ffff; text-decoration: none; } \r\n"
     "a:hover { color: #90ffff; text-decoration: underline; } \r\n</style>\r\n";
-const std::string body_start = "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n"
-                               "<div id= \"score0\"></div><div id= \"score1\"></div><div id =\"score2\"></div>";
-const std::string body_end = "<div id=\"score28\"></div><div id=\"score29\"><br/><div id=\"result\"></div></body></html>\n";
+// The spacing around the equals signs varies on purpose; score29 stays open.
+const std::string body_part =
+    "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n"
+    "<div id= \"score0\"></div><div id= \"score1\"></div><div id =\"score2\"></div><div id= \"score3\"></div>\r\n"
+    "<div id= \"score4\"></div><div id= \"score5\"></div><div id =\"score6\"></div><div id= \"score7\"></div>\r\n"
+    "<div id= \"score8\"></div><div id= \"score9\"></div><div id=\"score10\"></div><div id=\"score11\"></div>\r\n"
+    "<div id=\"score12\"></div><div id=\"score13\"></div><div id=\"score14\"></div><div id=\"score15\"></div>\r\n"
+    "<div id=\"score16\"></div><div id=\"score17\"></div><div id=\"score18\"></div><div id=\"score19\"></div>\r\n"
+    "<div id=\"score20\"></div><div id=\"score21\"></div><div id=\"score22\"></div><div id=\"score23\"></div>\r\n"
+    "<div id=\"score24\"></div><div id=\"score25\"></div><div id=\"score26\"></div><div id=\"score27\"></div>\r\n"
+    "<div id=\"score28\"></div><div id=\"score29\"><br/><div id=\"result\"></div></body></html>\n";
 
 TEST(WebPage, HeadTwoScriptTagsAndBody)
 {
-    std::string page = page_for("http://h:1");
-    std::string expected_start =
-        head_part + tag("http://h:1/quorvane/script/quorvane.js") + tag("http://h:1/quorvane/script/three.min.js");
-    ASSERT_EQ(page.substr(0, expected_start.size()), expected_start);
-    std::string body = page.substr(expected_start.size());
-    EXPECT_EQ(body.size(), 855u);
-    EXPECT_EQ(body.substr(0, body_start.size()), body_start);
-    EXPECT_EQ(body.substr(body.size() - body_end.size()), body_end);
-    for (int i = 0; i < 30; i++) {
-        std::string id = "\"score" + std::to_string(i) + "\"";
-        EXPECT_NE(body.find(id), std::string::npos) << id;
-    }
+    ASSERT_EQ(body_part.size(), 855u);
+    EXPECT_EQ(page_for("http://h:1"), head_part + tag("http://h:1/quorvane/script/quorvane.js") +
+                                          tag("http://h:1/quorvane/script/three.min.js") + body_part);
 }
 
 TEST(WebPage, LongScriptServerNamesCutTheBodyThenTheTags)
@@ -62,11 +61,10 @@ TEST(WebPage, LongScriptServerNamesCutTheBodyThenTheTags)
     std::string rest = page.substr(head_part.size());
     std::string first_tag = tag(base1500 + "/quorvane/script/quorvane.js");
     EXPECT_EQ(rest.substr(0, first_tag.size()), first_tag);
-    EXPECT_EQ(rest.size(), first_tag.size() + 855);
+    EXPECT_EQ(rest.substr(first_tag.size()), body_part);
     EXPECT_LE(page.size(), static_cast<std::size_t>(PAGE_MAX));
 
-    std::string plain = page_for("");
-    EXPECT_EQ(page_for(std::string(4000, 'u')), head_part + plain.substr(plain.size() - 855)); // no tag fits
+    EXPECT_EQ(page_for(std::string(4000, 'u')), head_part + body_part); // no tag fits
 }
 
 TEST(WebPage, DefaultAndEnvironmentScriptServer)
