@@ -29,17 +29,23 @@ const std::string head_part =
     "<style>\r\ncanvas { width: 100%; height: 100%; background-color: #002040; } \r\n"
     "a:link { color: #90ffff; text-decoration: none; } \r\na:visited { color: #90ffff; text-decoration: none; } \r\n"
     "a:hover { color: #90ffff; text-decoration: underline; } \r\n</style>\r\n";
-// The spacing around the equals signs varies on purpose; score29 stays open.
-const std::string body_part =
-    "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n"
-    "<div id= \"score0\"></div><div id= \"score1\"></div><div id =\"score2\"></div><div id= \"score3\"></div>\r\n"
-    "<div id= \"score4\"></div><div id= \"score5\"></div><div id =\"score6\"></div><div id= \"score7\"></div>\r\n"
-    "<div id= \"score8\"></div><div id= \"score9\"></div><div id=\"score10\"></div><div id=\"score11\"></div>\r\n"
-    "<div id=\"score12\"></div><div id=\"score13\"></div><div id=\"score14\"></div><div id=\"score15\"></div>\r\n"
-    "<div id=\"score16\"></div><div id=\"score17\"></div><div id=\"score18\"></div><div id=\"score19\"></div>\r\n"
-    "<div id=\"score20\"></div><div id=\"score21\"></div><div id=\"score22\"></div><div id=\"score23\"></div>\r\n"
-    "<div id=\"score24\"></div><div id=\"score25\"></div><div id=\"score26\"></div><div id=\"score27\"></div>\r\n"
-    "<div id=\"score28\"></div><div id=\"score29\"><br/><div id=\"result\"></div></body></html>\n";
+// The body part, written out box by box: four boxes to a line; boxes 0 to 9
+// write "id= " (2 and 6 "id =") and the rest "id="; box 29 holds the result
+// box and is not closed.
+std::string body_part_text()
+{
+    std::string body = "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n";
+    for (int i = 0; i < 30; i++) {
+        const char* id = i >= 10 ? "id=" : (i == 2 || i == 6) ? "id =" : "id= ";
+        body += "<div " + std::string(id) + "\"score" + std::to_string(i) + "\">";
+        if (i == 29)
+            body += "<br/><div id=\"result\"></div></body></html>\n";
+        else
+            body += (i % 4 == 3) ? "</div>\r\n" : "</div>";
+    }
+    return body;
+}
+const std::string body_part = body_part_text();
 
 TEST(WebPage, HeadTwoScriptTagsAndBody)
 {
