@@ -259,6 +259,13 @@ class TakenPorts(harness.QuorvaneTest):
         wait_view(program, error_title_pixels, "the communication error overlay")
         self.assertEqual(self.client().command("Q A").text, "1")  # the turtle server is unaffected
 
+    def test_turtle_port_taken(self):
+        self.taken(harness.TURTLE_PORT)
+        program = self.start_program(wait_port=False)
+        program.wait_for_line("cannot bind to port 2222")
+        program.wait_for_port(WEB_PORT)
+        self.assertEqual(len(json.loads(get("/wall"))), 4)  # the viewer still serves the field
+
     def test_script_port_taken(self):
         self.taken(SCRIPT_PORT)
         program = self.start_program()
