@@ -217,7 +217,7 @@ TEST(WebHttpRequest, OnlyTheFirstOfTwoRequestsInOneReadIsAnswered)
 TEST(WebHttpConnection, SocketNumberPastTheSelectLimitIsServed)
 {
     // Many open connections give a new one a number no fd_set can hold.
-    const int high = FD_SETSIZE + 10;
+    const int high = 4 * FD_SETSIZE;
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
