@@ -26,6 +26,11 @@ constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
 // The display's end of frame writes a byte here to wake the server thread.
 int wake_pipe[2] = {-1, -1};
 
+// A failed accept leaves its connection waiting, so the listening socket stays
+// readable: it sits out one wait, and the retries come at the wait's pace
+// instead of as fast as the thread can spin.
+bool accept_failed = false;
+
 struct peer_text {
     char address[INET_ADDRSTRLEN];
     int port;
@@ -49,6 +54,7 @@ void clear_record(client& c)
     c.close_request = 0;
     c.overlong = 0;
     c.send_failed = 0;
+    c.send_waited_us = 0;
 }
 
 void ensure_wake_pipe()
@@ -95,6 +101,7 @@ void accept_connection()
     int sock = accept4(listen_sock, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (sock < 0) {
         log_line("accept_connection(): accept() failure\n");
+        accept_failed = true;
         return;
     }
     peer_text who = describe(peer);
@@ -135,7 +142,15 @@ void receive_pass(const bool readable[MAX_CLIENT])
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++) {
         client& c = clients[i];
-        if (c.sock < 0 || !readable[i] || c.frame_wait != 0)
+        if (c.sock < 0)
+            continue;
+        if (c.close_request) {
+            // Asked to close while the server waited: its turtle is gone and the
+            // slot may already hold someone else's, so nothing more is read.
+            close_connection(i);
+            continue;
+        }
+        if (!readable[i] || c.frame_wait != 0)
             continue;
         char scratch[RECEIVE_SIZE];
         ssize_t n = recv(c.sock, scratch, sizeof scratch, 0);
@@ -160,10 +175,11 @@ void wait_and_serve()
     pollfd fds[MAX_CLIENT + 2];
     int client_of[MAX_CLIENT + 2];
     int count = 0;
-    if (listen_sock >= 0) {
+    if (listen_sock >= 0 && !accept_failed) {
         fds[count] = {listen_sock, POLLIN, 0};
         client_of[count++] = -1;
     }
+    accept_failed = false;
     if (wake_pipe[0] >= 0) {
         fds[count] = {wake_pipe[0], POLLIN, 0};
         client_of[count++] = -2;

@@ -13,7 +13,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -96,15 +97,14 @@ bool send_document(int sock, http_method method, const document& doc)
     return true;
 }
 
-// Waits until the socket is readable; false on time-out or failure.
+// Waits until the socket is readable; false on time-out or failure. poll,
+// not select: with many browsers connected a socket's number can pass
+// FD_SETSIZE, which an fd_set cannot hold.
 bool wait_readable(int sock)
 {
     for (;;) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(sock, &readable);
-        timeval wait{HTTP_IDLE_SECONDS, 0};
-        int n = select(sock + 1, &readable, nullptr, nullptr, &wait);
+        pollfd readable{sock, POLLIN, 0};
+        int n = poll(&readable, 1, HTTP_IDLE_SECONDS * 1000);
         if (n < 0 && errno == EINTR)
             continue;
         return n > 0;

@@ -242,7 +242,7 @@ class Program:
         self._xdotool("mousemove", str(left + width // 2), str(row))
         time.sleep(0.1)
         self._xdotool("mouseup", "3")
-        # Until the menu is gone, the next right-button press would land on it.
+        # A menu still on the screen would take the next choice's button press.
         wait_until(lambda: self._menu_geometry() is None, step=0.05, what="the menu closed")
 
     def _settled_menu_geometry(self):
