@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "core/tcp_listener.h"
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "server/framing.h"
@@ -223,28 +224,20 @@ void reset_clients()
 
 int init_socket(int port)
 {
-    int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (sock < 0) {
+    listen_failure failed;
+    int sock = tcp_listener_open(port, LISTEN_BACKLOG, failed);
+    switch (failed) {
+    case listen_failure::socket:
         log_line("init_socket(): cannot open TCP socket\n");
         return -1;
-    }
-    // Lets the program start again at once after it quit with clients connected;
-    // a port held by a listening program still fails to bind.
-    int one = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    case listen_failure::bind:
         log_line("init_socket(): cannot bind to port %d\n", port);
-        close(sock);
         return -1;
-    }
-    if (listen(sock, LISTEN_BACKLOG) != 0) {
+    case listen_failure::listen:
         log_line("init_socket(): listen() failure for port %d\n", port);
-        close(sock);
         return -1;
+    case listen_failure::none:
+        break;
     }
     reset_clients();
     ensure_wake_pipe();
