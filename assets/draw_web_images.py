@@ -138,12 +138,13 @@ def turtle_from_behind():
 
 
 def glow(colour):
+    """Opaque within `core` of the centre, fading to clear at `edge`."""
     c = Canvas(32)
-    centre, edge = 16.0, 15.5
+    centre, core, edge = 16.0, 2.0, 15.5
     for y in range(32):
         for x in range(32):
             d = math.hypot(x + 0.5 - centre, y + 0.5 - centre)
-            a = max(0.0, 1.0 - d / edge) ** 1.5
+            a = max(0.0, 1.0 - max(0.0, d - core) / (edge - core)) ** 1.5
             c.pixels[y][x] = colour + (round(255 * a),)
     return c
 

@@ -73,5 +73,7 @@ void private_mode_switch()
 void exit_program()
 {
     // Open connections and running threads are left to the operating system.
-    std::exit(0);
+    // No static destructors either: the server threads run on while the
+    // process ends and may still be reading what they would free.
+    std::quick_exit(0);
 }

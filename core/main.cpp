@@ -6,6 +6,7 @@
 // sockets and threads to the operating system.
 #include "controls/window_callbacks.h"
 #include "core/log.h"
+#include "core/notice.h"
 #include "core/random.h"
 #include "core/world.h"
 #include "display/draw_hooks.h"
@@ -19,8 +20,6 @@
 #include <ctime>
 
 namespace {
-
-constexpr const char* NOTICE = "a shared field of turtles, driven over TCP port 2222";
 
 // The empty field: no turtles or coins, the four field edges, empty boards,
 // a floor to be painted by the first frame. No other thread runs yet.
@@ -38,7 +37,7 @@ void world_reset()
 
 int main(int argc, char** argv)
 {
-    log_line("Quorvane: %s\n", NOTICE);
+    log_line("Quorvane: %s\n", PROGRAM_NOTICE);
     log_line("starting quorvane build on %s\n", __DATE__);
     random_seed(static_cast<unsigned>(std::time(nullptr)));
     window_create(&argc, argv);

@@ -118,7 +118,9 @@ void draw_coins()
 
 void draw_cards()
 {
-    for (int p = 0; p < MAX_CARD; p++) {
+    // Bottom first, so that the rounded corners of a card blend over the
+    // cards below it.
+    for (int p = MAX_CARD - 1; p >= 0; p--) {
         const int32_t s = card_order[p];
         if (s >= 0 && s < MAX_CARD && (cards[s].flags & card_flag::active))
             draw_card(s, cards[s].x, cards[s].y, static_cast<double>(MAX_CARD - p) / MAX_CARD);

@@ -6,6 +6,7 @@
 #include "display/overlays.h"
 
 #include "assets/sprites.h"
+#include "core/notice.h"
 #include "core/world.h"
 #include "display/bitmap_text.h"
 #include "display/materials.h"
@@ -30,7 +31,6 @@ constexpr double TITLE_Y = 163.84;
 constexpr double TITLE_HEIGHT = 32;
 constexpr double NOTICE_Y = 128;
 constexpr char HELP_TITLE[] = "Quorvane";
-constexpr char HELP_NOTICE[] = "a shared field of turtles, driven over TCP port 2222";
 constexpr double ERROR_X = -230.4;
 constexpr double LABEL_WEST = 12;
 constexpr double SCORE_NORTH = 10;
@@ -96,7 +96,7 @@ void draw_help_screen()
     panel();
     front_flat_color(HELP_TEXT_COLOR);
     bitmap_text(TITLE_X, TITLE_Y, TITLE_HEIGHT, GLUT_BITMAP_HELVETICA_18, HELP_TITLE);
-    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, GLUT_BITMAP_HELVETICA_12, HELP_NOTICE);
+    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, GLUT_BITMAP_HELVETICA_12, PROGRAM_NOTICE);
     for (const text_line& line : HELP_KEYS)
         bitmap_text(line.x, line.y, HELP_TEXT_HEIGHT, GLUT_BITMAP_9_BY_15, line.text);
     front_emission(NO_EMISSION);

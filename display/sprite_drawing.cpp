@@ -22,6 +22,10 @@ constexpr double COIN_RISE = 1.5;
 void sprite_quad(unsigned int texture, double x0, double y0, double x1, double y1, double z)
 {
     glEnable(GL_BLEND);
+    // Clear texels leave the depth buffer alone: what is drawn after and below
+    // (a card under a coin, a lower card) still shows through them.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0);
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -40,6 +44,7 @@ void sprite_quad(unsigned int texture, double x0, double y0, double x1, double y
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
     glDisable(GL_CULL_FACE);
 }
 

@@ -199,6 +199,9 @@ void draw_blast(double bx, double by, double a)
 
 void draw_explosion(double x, double y)
 {
+    // The dying turtle turned blending on, but a drone's sprite or a carried
+    // coin drawn since turned it off again: the explosion is translucent always.
+    glEnable(GL_BLEND);
     front_material(EXPLOSION_COLOR, EXPLOSION_COLOR);
     sphere_at(x, y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
 }

@@ -22,5 +22,6 @@ void draw_bullet(double bx, double by);
 void draw_blast_sphere(double x, double y, double a);
 // The fading blast, blended around its own drawing.
 void draw_blast(double bx, double by, double a);
-// The explosion over a dying turtle; blending is already on.
+// The translucent explosion over a dying turtle; it leaves blending on for
+// the end of the turtle's drawing to turn off.
 void draw_explosion(double x, double y);

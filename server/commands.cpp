@@ -239,7 +239,9 @@ int cmd_cards(const command_context& x)
     }
     double cx = real(x.words.word[2]), cy = real(x.words.word[3]);
     // The display stacks cards at their corners: keep every corner a number.
-    if (!std::isfinite(cx) || !std::isfinite(cy))
+    // Only a card that is laid stores the point; taking one off ignores it.
+    bool lays_a_card = n >= 1 && n <= MAX_CARD;
+    if (lays_a_card && (!std::isfinite(cx) || !std::isfinite(cy)))
         return -1;
     card_place(n, cx, cy);
     return 0;

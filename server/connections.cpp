@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "core/tcp_listener.h"
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "server/framing.h"
@@ -25,6 +26,11 @@ constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
 
 // The display's end of frame writes a byte here to wake the server thread.
 int wake_pipe[2] = {-1, -1};
+
+// A failed accept leaves its connection waiting, so the listening socket stays
+// readable: it sits out one wait, and the retries come at the wait's pace
+// instead of as fast as the thread can spin.
+bool accept_failed = false;
 
 struct peer_text {
     char address[INET_ADDRSTRLEN];
@@ -49,6 +55,7 @@ void clear_record(client& c)
     c.close_request = 0;
     c.overlong = 0;
     c.send_failed = 0;
+    c.send_waited_us = 0;
 }
 
 void ensure_wake_pipe()
@@ -95,6 +102,7 @@ void accept_connection()
     int sock = accept4(listen_sock, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (sock < 0) {
         log_line("accept_connection(): accept() failure\n");
+        accept_failed = true;
         return;
     }
     peer_text who = describe(peer);
@@ -135,7 +143,15 @@ void receive_pass(const bool readable[MAX_CLIENT])
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++) {
         client& c = clients[i];
-        if (c.sock < 0 || !readable[i] || c.frame_wait != 0)
+        if (c.sock < 0)
+            continue;
+        if (c.close_request) {
+            // Asked to close while the server waited: its turtle is gone and the
+            // slot may already hold someone else's, so nothing more is read.
+            close_connection(i);
+            continue;
+        }
+        if (!readable[i] || c.frame_wait != 0)
             continue;
         char scratch[RECEIVE_SIZE];
         ssize_t n = recv(c.sock, scratch, sizeof scratch, 0);
@@ -160,10 +176,11 @@ void wait_and_serve()
     pollfd fds[MAX_CLIENT + 2];
     int client_of[MAX_CLIENT + 2];
     int count = 0;
-    if (listen_sock >= 0) {
+    if (listen_sock >= 0 && !accept_failed) {
         fds[count] = {listen_sock, POLLIN, 0};
         client_of[count++] = -1;
     }
+    accept_failed = false;
     if (wake_pipe[0] >= 0) {
         fds[count] = {wake_pipe[0], POLLIN, 0};
         client_of[count++] = -2;
@@ -207,28 +224,20 @@ void reset_clients()
 
 int init_socket(int port)
 {
-    int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (sock < 0) {
+    listen_failure failed;
+    int sock = tcp_listener_open(port, LISTEN_BACKLOG, failed);
+    switch (failed) {
+    case listen_failure::socket:
         log_line("init_socket(): cannot open TCP socket\n");
         return -1;
-    }
-    // Lets the program start again at once after it quit with clients connected;
-    // a port held by a listening program still fails to bind.
-    int one = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    case listen_failure::bind:
         log_line("init_socket(): cannot bind to port %d\n", port);
-        close(sock);
         return -1;
-    }
-    if (listen(sock, LISTEN_BACKLOG) != 0) {
+    case listen_failure::listen:
         log_line("init_socket(): listen() failure for port %d\n", port);
-        close(sock);
         return -1;
+    case listen_failure::none:
+        break;
     }
     reset_clients();
     ensure_wake_pipe();

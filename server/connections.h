@@ -15,7 +15,9 @@ constexpr int MAX_CLIENT = 10;
 constexpr int LINE_SIZE = 512;        // pending bytes plus a terminating zero
 constexpr int RECEIVE_SIZE = 512;     // bytes read by one receive
 constexpr int WAIT_MS = 5;            // bound of each wait for sockets
-constexpr int SEND_TIMEOUT_MS = 1500; // a reply not taken by then drops the client
+// A client that keeps the server waiting this long in all for room for its
+// replies, without ever taking all of them, is dropped.
+constexpr int SEND_TIMEOUT_MS = 1500;
 
 struct client {
     int sock;                         // -1 when the record is free
@@ -27,6 +29,7 @@ struct client {
     std::atomic<int32_t> close_request;
     int32_t overlong;                 // discarding a command too long for `line`
     int32_t send_failed;              // a reply could not be delivered in time
+    int64_t send_waited_us;           // waits for room since all replies were last taken
 };
 
 extern client clients[MAX_CLIENT];

@@ -28,18 +28,6 @@ int hex_value(char ch)
     return 0;
 }
 
-// Whether the pending bytes hold a command character after any leading blanks
-// (an all-blank or all-dropped line is no command and gets no reply).
-bool holds_command(const client& cl)
-{
-    for (int i = 0; i < cl.line_len; i++) {
-        unsigned char b = static_cast<unsigned char>(cl.line[i]);
-        if (is_command_char(b) && b != ' ')
-            return true;
-    }
-    return false;
-}
-
 // Skips bytes of a discarded overlong command up to its terminator, which is
 // answered with ERR. Returns how many bytes of `data` were used.
 int skip_overlong(int c, const char* data, int n)
@@ -66,6 +54,26 @@ void feed_client_bytes(int c, const char* data, int n)
             n -= used;
             continue;
         }
+        if (cl.line_len == LINE_SIZE - 1) {
+            // The line is one unfinished command of 511 characters (the framing
+            // keeps nothing else): the next byte ends it, is dropped, or makes
+            // it too long.
+            unsigned char b = static_cast<unsigned char>(*data);
+            if (is_command_char(b)) {
+                cl.overlong = 1;
+                cl.line_len = 0;
+                cl.line[0] = '\0';
+                continue;
+            }
+            data++;
+            n--;
+            if (is_terminator(b)) {
+                send_reply(c, interpret_command(cl.line, c));
+                cl.line_len = 0;
+                cl.line[0] = '\0';
+            }
+            continue;
+        }
         int room = LINE_SIZE - 1 - cl.line_len;
         int take = n < room ? n : room;
         std::memcpy(cl.line + cl.line_len, data, static_cast<size_t>(take));
@@ -74,21 +82,6 @@ void feed_client_bytes(int c, const char* data, int n)
         data += take;
         n -= take;
         frame_lines(c);
-        if (cl.line_len == LINE_SIZE - 1) {
-            // The buffer is full and holds no terminator: the command is too long.
-            cl.overlong = holds_command(cl);
-            cl.line_len = 0;
-            cl.line[0] = '\0';
-            if (!cl.overlong) {
-                // Only blanks and dropped bytes so far: nothing to answer, but the
-                // rest of this line must still be ignored up to its terminator.
-                int used = 0;
-                while (used < n && !is_terminator(static_cast<unsigned char>(data[used])))
-                    used++;
-                data += used;
-                n -= used;
-            }
-        }
     }
 }
 
@@ -97,7 +90,6 @@ void frame_lines(int c)
     client& cl = clients[c];
     char command[COMMAND_SIZE];
     int command_len = 0;
-    int consumed = 0;
     for (int i = 0; i < cl.line_len && !cl.send_failed; i++) {
         unsigned char b = static_cast<unsigned char>(cl.line[i]);
         if (is_command_char(b)) {
@@ -109,14 +101,15 @@ void frame_lines(int c)
         if (is_terminator(b) && command_len > 0) {
             command[command_len] = '\0';
             send_reply(c, interpret_command(command, c));
-            consumed = i + 1;
             command_len = 0;
         }
     }
-    int remaining = cl.line_len - consumed;
-    std::memmove(cl.line, cl.line + consumed, static_cast<size_t>(remaining));
-    cl.line_len = remaining;
-    cl.line[remaining] = '\0';
+    // Keep only the characters of the unfinished command: scanning them again
+    // builds the same command as the raw rest would, and blank lines or dropped
+    // bytes cannot fill the line and push a short command out.
+    std::memcpy(cl.line, command, static_cast<size_t>(command_len));
+    cl.line_len = command_len;
+    cl.line[command_len] = '\0';
 }
 
 int hex_decode(const char* text, char* out)

@@ -7,12 +7,13 @@ constexpr int COMMAND_SIZE = 512;  // at most 511 characters and a zero
 constexpr int DECODED_MAX = 128;   // hex_decode yields at most this many bytes
 
 // Appends received bytes to client `c`'s line and frames them. A command that
-// would not fit the line buffer is discarded and answered with one "ERR" when
-// its terminator arrives; nothing is written past the buffer.
+// would not fit the line buffer (more than 511 characters) is discarded and
+// answered with one "ERR" when its terminator arrives; nothing is written past
+// the buffer.
 void feed_client_bytes(int c, const char* data, int n);
 
 // Interprets and answers every complete command in client `c`'s line and
-// keeps the unfinished rest.
+// keeps the characters of the unfinished one.
 void frame_lines(int c);
 
 // Decodes hexadecimal text into at most DECODED_MAX bytes (never a zero

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "core/world.h"
@@ -88,12 +90,13 @@ query_answer answer_query(int tid, int type)
     return a;
 }
 
-// Sends all of `line` or gives up after SEND_TIMEOUT_MS in all: a client that
-// stops reading must not hold the server (and the world lock) for ever.
-bool send_bounded(int sock, const char* line, int len)
+// Sends all of `line`, waiting for room at most `allowance_us` in all.
+// Returns the microseconds waited, or -1 when the allowance ran out or the
+// send failed.
+int64_t send_within(int sock, const char* line, int len, int64_t allowance_us)
 {
     using clock = std::chrono::steady_clock;
-    auto deadline = clock::now() + std::chrono::milliseconds(SEND_TIMEOUT_MS);
+    int64_t waited_us = 0;
     int sent = 0;
     while (sent < len) {
         ssize_t n = send(sock, line + sent, static_cast<size_t>(len - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -102,14 +105,16 @@ bool send_bounded(int sock, const char* line, int len)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-        if (left <= 0)
-            return false;
+            return -1;
+        int64_t left_us = allowance_us - waited_us;
+        if (left_us <= 0)
+            return -1;
         pollfd fd = {sock, POLLOUT, 0};
-        poll(&fd, 1, static_cast<int>(left));
+        auto before = clock::now();
+        poll(&fd, 1, static_cast<int>((left_us + 999) / 1000));
+        waited_us += std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - before).count();
     }
-    return true;
+    return waited_us;
 }
 } // namespace
 
@@ -133,6 +138,17 @@ void send_reply(int c, int result)
     int len = format_reply(c, result, line);
     if (len >= REPLY_SIZE)
         len = REPLY_SIZE - 1;
-    if (!send_bounded(clients[c].sock, line, len))
-        clients[c].send_failed = 1;
+    // The waits add up until the client has taken every earlier reply, so one
+    // that reads just enough to finish each reply in time cannot hold the
+    // server (and the world lock) for longer than one allowance either.
+    client& cl = clients[c];
+    int queued = 0;
+    if (ioctl(cl.sock, SIOCOUTQ, &queued) == 0 && queued == 0)
+        cl.send_waited_us = 0;
+    int64_t allowance = SEND_TIMEOUT_MS * int64_t{1000} - cl.send_waited_us;
+    int64_t waited = send_within(cl.sock, line, len, allowance);
+    if (waited < 0)
+        cl.send_failed = 1;
+    else
+        cl.send_waited_us += waited;
 }

@@ -26,6 +26,7 @@ constexpr int REPLY_SIZE = 512;
 // and clears the turtle's events. Returns the line's length.
 int format_reply(int c, int result, char (&line)[REPLY_SIZE]);
 
-// Builds and sends the reply. A reply the client does not take within
-// SEND_TIMEOUT_MS marks the client `send_failed`.
+// Builds and sends the reply. A client that has kept the server waiting for
+// room SEND_TIMEOUT_MS in all since it last took every reply is marked
+// `send_failed`.
 void send_reply(int c, int result);

@@ -4,6 +4,7 @@
 
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 #include "core/log.h"
 #include "core/world.h"
@@ -12,7 +13,8 @@
 namespace {
 void turtle_server_thread()
 {
-    while (listen_sock > 0)
+    // Descriptor 0 is a socket like any other here.
+    while (listen_sock >= 0)
         server_round();
 }
 } // namespace
@@ -28,6 +30,9 @@ void start_turtle_server()
         std::thread(turtle_server_thread).detach();
     } catch (const std::system_error&) {
         log_line("start_turtle_server(): cannot start the server thread\n");
+        // Nobody would accept: refuse connections rather than leave them hanging.
+        close(listen_sock);
+        listen_sock = -1;
         comm_error = 1;
     }
 }

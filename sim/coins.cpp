@@ -13,19 +13,18 @@ namespace {
 constexpr double COIN_REACH_SQ = 400.0;   // a coin is near below 20 units
 constexpr double COIN_THROW_SPAN = 492.0; // random coins land in [-246, 246]
 
+// How far off the field a coordinate still gets its own cell number. Beyond
+// it no cell of the grid is a neighbour, and a turtle driven far away (walls
+// not solid) must not overflow the conversion to int.
+constexpr double CELL_MARGIN = 2 * GRID_CELL_SIZE;
+
 int cell_of(double v)
 {
     // The field's far edge (v == 256) still belongs to the last cell.
     if (v == field_max)
         return GRID_CELLS - 1;
-    // A turtle may be driven arbitrarily far off the field, or to NaN: its
-    // cell is then just one well outside the grid, never an overflowed int.
-    double cell = std::trunc((v - field_min) / GRID_CELL_SIZE);
-    if (!(cell > -GRID_CELLS))
-        return -GRID_CELLS;
-    if (!(cell < 2 * GRID_CELLS))
-        return 2 * GRID_CELLS;
-    return static_cast<int>(cell);
+    v = std::fmax(field_min - CELL_MARGIN, std::fmin(v, field_max + CELL_MARGIN));
+    return static_cast<int>(std::trunc((v - field_min) / GRID_CELL_SIZE));
 }
 
 bool inside_field(double x, double y)

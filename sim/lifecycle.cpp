@@ -112,7 +112,11 @@ int turtle_spawn_fixed(double x, double y, uint32_t kind)
         return -1;
     turtle& tu = turtles[tid];
     tu.owner = -1;
+    // The pen width (entry 0) is the slot's old one, like head and range:
+    // these kinds never draw, so only the history is set.
+    const double kept_width = tu.width();
     fill_history(tu, {x, y}, FIXED_COLOR, 1.0);
+    tu.width() = kept_width;
     tu.flags = kind | flag::alive;
     tu.ttl = tu.bttf = tu.score = tu.team = tu.ndrone = tu.ncoin = tu.stroke_len = 0;
     tu.label[0] = '\0';

@@ -123,7 +123,7 @@ int turtle_forward(int t, double d)
 int turtle_turn(int t, double a)
 {
     turtle& tu = turtles[t];
-    if (!std::isfinite(a) || !std::isfinite(tu.head + a))
+    if (!std::isfinite(a))
         return -1;
     if (battle_mode) {
         if (tu.score < 1)
@@ -131,6 +131,9 @@ int turtle_turn(int t, double a)
         a = clamp(a, BATTLE_MAX_TURN);
     }
     if (tu.has(flag::zombie))
+        return -1;
+    // The heading that would result, after the battle limit.
+    if (!std::isfinite(tu.head + a))
         return -1;
     if (a != 0)
         tu.flags &= ~flag::contact_latches;

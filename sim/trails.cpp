@@ -17,6 +17,7 @@ constexpr double CONTROL_FRACTION = 0.25;
 constexpr double LONG_PIECE_RATIO = 4.0;      // class 1 needs L / w above this
 constexpr int HOOK_CLASS = 6;
 constexpr double RAD_TO_DEG = 180.0 / PI;
+constexpr double THINNEST_PEN = 1.0;          // pixels: GL's narrowest line and point
 
 point plus(point a, point b) { return {a.x + b.x, a.y + b.y}; }
 point minus(point a, point b) { return {a.x - b.x, a.y - b.y}; }
@@ -61,6 +62,14 @@ void stamp_curve(floor_marks& out, point S, point K, point E, double wS, double 
     }
 }
 
+// The line width or point size of pen width w. GL refuses a width of 0 or less
+// (or not a number) and keeps drawing in the width it had, which another
+// turtle may have set: such a pen draws the thinnest, as a curve does.
+double pen_size(double w)
+{
+    return w > 0 ? w : THINNEST_PEN;
+}
+
 void draw_trail_piece(const turtle& tu, floor_marks& out)
 {
     if (tu.has(flag::line_polygon)) {
@@ -75,12 +84,12 @@ void draw_trail_piece(const turtle& tu, floor_marks& out)
             out.corners[i] = {tu.path[n - i], tu.path_color[n - i + 1]};
     } else if (tu.has(flag::line_points)) {
         out.piece = piece_kind::point;
-        out.piece_size = tu.path_width[1];
+        out.piece_size = pen_size(tu.path_width[1]);
         out.corner_count = 1;
         out.corners[0] = {tu.path[0], tu.path_color[1]};
     } else {
         out.piece = piece_kind::line;
-        out.piece_size = tu.path_width[1];
+        out.piece_size = pen_size(tu.path_width[1]);
         out.corner_count = 2;
         out.corners[0] = {tu.path[1], tu.path_color[2]};
         out.corners[1] = {tu.path[0], tu.path_color[1]};

@@ -27,7 +27,7 @@ const viewer = {
   camera: null,
   textures: [],
   wallGroup: null,
-  wallMaterial: null,  // made with the first walls, once the stone is loading
+  wallMaterial: null,  // made with the first walls
   coinGroup: null,
   scoreTexts: [],      // the text span of each score box
   scoreIcons: [],      // and its turtle picture
@@ -65,12 +65,7 @@ function setUpScene() {
   document.body.insertBefore(canvas, document.body.firstChild);
   viewer.renderer = renderer;
 
-  const loader = new THREE.TextureLoader();
-  for (let k = 0; k < 8; k++) {
-    const texture = loader.load('/img/' + k);
-    texture.colorSpace = THREE.SRGBColorSpace;
-    viewer.textures.push(texture);
-  }
+  for (let k = 0; k < 8; k++) viewer.textures.push(loadImage(k));
 
   const scene = new THREE.Scene();
   scene.add(new THREE.AmbientLight(0xffffff, 1.2));
@@ -79,8 +74,7 @@ function setUpScene() {
   scene.add(sun);
   viewer.scene = scene;
 
-  const floorTexture = viewer.textures[7].clone();
-  floorTexture.wrapS = floorTexture.wrapT = THREE.RepeatWrapping;
+  const floorTexture = stoneTiles();
   floorTexture.repeat.set(8, 8);
   const floor = new THREE.Mesh(new THREE.PlaneGeometry(FIELD, FIELD),
     new THREE.MeshLambertMaterial({ map: floorTexture, color: 0x303848 }));
@@ -92,6 +86,21 @@ function setUpScene() {
 
   viewer.camera = new THREE.PerspectiveCamera(60, 1, 1, 3000);
   viewer.cameraTo = viewer.cameraFrom = { x0: 0, y0: 0, z0: 450, x1: 0, y1: 0, z1: 0 };
+}
+
+// Image k of the program as a texture. Every texture is loaded on its own
+// (the browser fetches the image once): a clone made before the image has
+// arrived would be uploaded without it.
+function loadImage(k) {
+  const texture = new THREE.TextureLoader().load('/img/' + k);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  return texture;
+}
+
+function stoneTiles() {
+  const stone = loadImage(7);
+  stone.wrapS = stone.wrapT = THREE.RepeatWrapping;
+  return stone;
 }
 
 // Each box gets a text span of its own: the last box also holds the result
@@ -189,11 +198,8 @@ function wallGeometry(length) {
 
 function showWalls(walls) {
   clearGroup(viewer.wallGroup);
-  if (!viewer.wallMaterial) {
-    const stone = viewer.textures[7].clone();
-    stone.wrapS = stone.wrapT = THREE.RepeatWrapping;
-    viewer.wallMaterial = new THREE.MeshLambertMaterial({ map: stone, color: 0xd8d8a8 });
-  }
+  if (!viewer.wallMaterial)
+    viewer.wallMaterial = new THREE.MeshLambertMaterial({ map: stoneTiles(), color: 0xd8d8a8 });
   for (const w of walls) {
     const dx = w.x2 - w.x1;
     const dy = w.y2 - w.y1;

@@ -7,6 +7,7 @@
 #include "web/http_server.h"
 
 #include "core/log.h"
+#include "core/tcp_listener.h"
 #include "core/world.h"
 #include "web/text_nocase.h"
 #include "web/viewer_page.h"
@@ -14,7 +15,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/select.h>
+#include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,15 +106,14 @@ bool send_document(int sock, http_method method, const document& doc)
     return true;
 }
 
-// Waits until the socket is readable; false on time-out or failure.
+// Waits until the socket is readable; false on time-out or failure. poll,
+// not select: with many browsers connected a socket's number can pass
+// FD_SETSIZE, which an fd_set cannot hold.
 bool wait_readable(int sock)
 {
     for (;;) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(sock, &readable);
-        timeval wait{HTTP_IDLE_SECONDS, 0};
-        int n = select(sock + 1, &readable, nullptr, nullptr, &wait);
+        pollfd readable{sock, POLLIN, 0};
+        int n = poll(&readable, 1, HTTP_IDLE_SECONDS * 1000);
         if (n < 0 && errno == EINTR)
             continue;
         return n > 0;
@@ -223,29 +224,19 @@ void http_connection(int sock, router route)
 
 void httpd(int port, router route, bool essential)
 {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) {
+    listen_failure failed;
+    int listener = tcp_listener_open(port, HTTP_BACKLOG, failed);
+    if (failed == listen_failure::socket) {
         log_line("cannot create socket\n");
         return;
     }
-    int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        log_line("httpd(): cannot bind to port %d\n", port);
+    if (failed != listen_failure::none) {
+        if (failed == listen_failure::bind)
+            log_line("httpd(): cannot bind to port %d\n", port);
+        else
+            log_line("httpd(): cannot listen to port %d\n", port);
         if (essential)
             comm_error = 1;
-        close(listener);
-        return;
-    }
-    if (listen(listener, HTTP_BACKLOG) != 0) {
-        log_line("httpd(): cannot listen to port %d\n", port);
-        if (essential)
-            comm_error = 1;
-        close(listener);
         return;
     }
     log_line("httpd: listening for connections on port %d...\n", port);

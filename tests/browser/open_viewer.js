@@ -2,8 +2,8 @@
 // named by CHROMIUM) through playwright-core, waits until the viewer script
 // has filled the score boxes, saves a screenshot of the page and prints one
 // JSON line: the score box texts, whether each shows its turtle picture, the
-// result box, the page size and any script errors. The test that starts the program reads it
-// (tests/e2e/test_web_browser.py).
+// result box, the page size and any script errors or three.js warnings. The
+// test that starts the program reads it (tests/e2e/test_web_browser.py).
 //
 // Usage: node open_viewer.js URL SCREENSHOT.png [MIN_FILLED_BOXES]
 'use strict';
@@ -40,7 +40,11 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 640, height: 640 } });
     page.on('pageerror', (error) => errors.push(String(error)));
-    page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+    // Errors, and the warnings three.js gives when it is used wrongly.
+    page.on('console', (message) => {
+      if (message.type() === 'error' || (message.type() === 'warning' && message.text().startsWith('THREE.')))
+        errors.push(message.text());
+    });
     await page.goto(url);
     // A score box's own text: the last box also holds the result box.
     await page.evaluate(() => {

@@ -236,12 +236,21 @@ class Program:
         """Opens the right-button menu and chooses its entry index (from 0 at
         the top) of the given number of entries, as an operator drags to it."""
         self._xdotool("mousemove", "--window", self.window(), "100", "100", "mousedown", "3")
-        geometry = wait_until(self._menu_geometry, step=0.05, what="the menu on the screen")
+        geometry = wait_until(self._settled_menu_geometry, step=0.05, what="the menu on the screen")
         left, top, width, height = geometry
         row = top + int(height * (index + 0.5) / entries)
         self._xdotool("mousemove", str(left + width // 2), str(row))
         time.sleep(0.1)
         self._xdotool("mouseup", "3")
+        # A menu still on the screen would take the next choice's button press.
+        wait_until(lambda: self._menu_geometry() is None, step=0.05, what="the menu closed")
+
+    def _settled_menu_geometry(self):
+        """The menu's geometry once two looks 0.1 s apart agree: the toolkit may
+        map the menu window before it has moved and sized it."""
+        first = self._menu_geometry()
+        time.sleep(0.1)
+        return first if first is not None and self._menu_geometry() == first else None
 
     def _menu_geometry(self):
         """(x, y, width, height) of the open menu window, None while it is hidden."""

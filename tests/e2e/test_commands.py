@@ -94,6 +94,8 @@ class Replies(harness.QuorvaneTest):
         self.assertRegex(client.read_line(), rf"^1 OK @ {N} 0$")
         self.assertRegex(client.read_line(), rf"^100 OK @ {N} 0$")
         self.assertTrue(client.no_reply_within(0.2))
+        client.send("\r" * 600 + "\n" * 600 + "Q A\n")  # dropped bytes fill nothing
+        self.assertRegex(client.read_line(), rf"^1 OK @ {N} 0$")
 
 
 class Pacing(harness.QuorvaneTest):

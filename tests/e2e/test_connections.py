@@ -26,6 +26,23 @@ class Connections(harness.QuorvaneTest):
         for client in ten:
             self.assertEqual(client.command("Q N").text, "10")
 
+    def test_full_turtle_table_closes_a_newcomer_without_a_word(self):
+        owner = self.client()
+
+        def filled():
+            # Robots take the other 29 slots; a spawn may find no free place, so try again.
+            owner.command("R")
+            return owner.command("Q N").text == "30"
+
+        harness.wait_until(filled, what="a full turtle table")
+        self.assertFalse(owner.command("R").ok)
+        self.assertFalse(owner.command("D").ok)
+        newcomer = self.connect()
+        self.program.wait_for_line(f"handling client from 127.0.0.1 {newcomer.port}")
+        self.assertEqual(newcomer.wait_closed(), b"")
+        self.assertEqual(self.program.count_lines(f"closing connection from 127.0.0.1 {newcomer.port}"), 0)
+        self.assertTrue(owner.command("Q A").ok)
+
     def test_private_mode_refuses_another_computer(self):
         stranger = self.connect(source="127.0.0.2")
         self.assertEqual(stranger.wait_closed(), b"")

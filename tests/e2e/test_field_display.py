@@ -3,15 +3,24 @@ labels, erasing, turtles in team colours, the battle floor and walls, the
 help screen and the view keys. Field point (x, y) is window pixel
 (x + 256, y + 256) from the lower left in the top view."""
 
+import json
 import socket
+import threading
 import time
 import unittest
 
 import harness
+import web_client
 from field_view import FieldView, wait_view
 
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
+
+
+def on_battle_floor(pixel):
+    """A pixel of the dark red stone floor of battle mode."""
+    r, g, b = pixel
+    return r <= 89 and g <= 7 and b == 0
 
 
 def hex_text(text):
@@ -25,6 +34,12 @@ class FieldTest(harness.QuorvaneTest):
         for line in (f"J {x} {y}", f"K {color}", f"W {width}") + ((f"L {style}",) if style else ()):
             self.assertTrue(client.command(line).ok, line)
         return client
+
+    def turtles_seen(self, *tids):
+        """The web server's records of these turtles: where they really are."""
+        self.program.wait_for_port(web_client.WEB_PORT)
+        records = {t["tid"]: t for t in json.loads(web_client.get("/turtle"))}
+        return [records[tid] for tid in tids]
 
     def jumps(self, client, points):
         for x, y in points:
@@ -169,6 +184,31 @@ class FloorThings(FieldTest):
         client.command("Z 1 0 0")    # the clubs again: now highest
         wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs on top")
 
+    def test_what_lies_below_shows_through_the_clear_texels_of_coins_and_cards(self):
+        client = self.pen_client(-200, -200)
+        client.command("Z 1 0 0")
+        wait_view(self.program, lambda v: v.field(40, 10) != BLACK, "the ace of clubs")
+        self.assertTrue(client.command("O B").ok)
+        self.assertTrue(client.command("J 30 60").ok)
+        self.assertTrue(client.command("O S").ok)
+        client.command("J -200 -200")
+        self.program.wait_for_port(web_client.WEB_PORT)
+        coin, = json.loads(web_client.get("/coin"))
+        # Pixels whose centres lie in the coin sprite's clear corners.
+        corners = [(coin["x"] + dx, coin["y"] + dy) for dx in (-9.5, 8.5) for dy in (-9.5, 8.5)]
+        card_only = FieldView(self.program)
+        # The ace of hearts over both, its clear lower-left corner on the ace of clubs.
+        client.command("Z 14 10 10")
+        view = wait_view(self.program, lambda v: v.field(47, 62) != card_only.field(47, 62),
+                         "the ace of hearts")
+        self.assertEqual(view.field(10, 10), card_only.field(10, 10), "the lower card at the corner")
+        self.assertNotEqual(view.field(10, 10), BLACK)
+        # Half clear, the rounded corner's grey rim blends over the lower card.
+        self.assertGreater(view.field(11, 11)[0], 150, "a rim pixel over the lower card")
+        for at in corners:
+            self.assertNotEqual(view.field(*at), BLACK, f"the card under the coin's corner {at}")
+        view.keep("coin_on_cards")
+
     def test_a_dropped_coin_lies_gold_on_the_floor_and_a_carrier_shows_one(self):
         client = self.pen_client(100, 100)
 
@@ -201,7 +241,7 @@ class Battle(FieldTest):
         def battle_floor(view):
             samples = [view.field(x, y) for x in range(-200, 200, 37) for y in range(-200, 200, 41)
                        if abs(x) > 20 or abs(y) > 20]
-            stone = all(p[1] <= 7 and p[2] == 0 and p[0] <= 89 for p in samples)
+            stone = all(on_battle_floor(p) for p in samples)
             # dark red, not the black floor before the repaint
             return samples if stone and sum(p[0] for p in samples) / len(samples) > 20 else None
 
@@ -216,6 +256,101 @@ class Battle(FieldTest):
         # Labels are on in battle mode: the score (100) floats above the turtle.
         label = [view.field(x, y) for x in range(-12, 10) for y in range(10, 20)]
         self.assertTrue(any(p[0] > 100 and abs(p[0] - p[1]) < 80 for p in label), "the score label")
+
+
+    def test_a_dying_drone_shows_through_its_translucent_explosion(self):
+        # The drone's own sprite turns blending off; the explosion over it must
+        # still let the floor show through. With only a zombie and the drone
+        # left, the frames come ten a second and the explosion lasts 1.5 s.
+        shooter = self.client()
+        self.assertTrue(shooter.command("D").ok)
+        drone, = self.turtles_seen(1)
+        x, y = round(drone["x"]), round(drone["y"])
+        side = -1 if x > 0 else 1
+        self.assertTrue(shooter.command(f"J {x + 40 * side} {y}").ok)
+        shooter.command("T W" if side > 0 else "T E")
+        self.assertTrue(shooter.command("X").ok)
+        shooter.close()
+
+        def exploding(view):
+            r, g, b = view.field(x, y)
+            return r > 150 and g < 120 and b < 60
+
+        view = wait_view(self.program, exploding, "the explosion over the drone")
+        view.keep("drone_explosion")
+        # Opaque, the lit explosion is full red (255, 61, 0); at alpha 0.8 over
+        # the black floor in the doughnut's hole it is about 204 red.
+        r, g, b = view.field(x, y)
+        self.assertLess(r, 235, f"translucent: {(r, g, b)}")
+
+
+    def test_an_obstacle_is_a_19_unit_stone_square_without_labels(self):
+        client = self.pen_client(-240, -240)
+        client.command("!")
+        self.program.key("o")
+        harness.wait_until(lambda: client.command("Q R").ok, what="the obstacle")
+        obstacle, = self.turtles_seen(1)
+        x, y = obstacle["x"], obstacle["y"]
+
+        def stone(pixel):
+            return max(pixel) - min(pixel) < 12 and max(pixel) > 15 and pixel[0] < 150
+
+        # The square runs from 10 below to 9 above the obstacle's point, on
+        # both axes: a pixel whose centre lies half a unit inside shows stone,
+        # one whose centre lies half a unit outside the battle floor.
+        inside = [(x + dx, y + dy) for dx in (-9.5, 0, 8.5) for dy in (-9.5, 0, 8.5)]
+        outside = [(x - 10.6, y), (x + 9.6, y), (x, y - 10.6), (x, y + 9.6)]
+        view = wait_view(self.program, lambda v: all(stone(v.field(*at)) for at in inside),
+                         "the stone square")
+        for at in outside:
+            self.assertTrue(on_battle_floor(view.field(*at)), f"floor at {at}: {view.field(*at)}")
+        # No body, no score above it although labels are on in battle mode.
+        label = [view.field(x + dx, y + dy) for dx in range(-12, 10) for dy in range(10, 24)]
+        self.assertFalse([p for p in label if not on_battle_floor(p)], "no label")
+        view.keep("obstacle")
+
+    def test_sight_lines_show_the_sensor_hits_in_battle_mode_only(self):
+        # The asker looks east along its range at the far turtle; the radar's
+        # nearest turtle stands north. Queried without pause, each frame has a
+        # fresh hit to show.
+        asker = self.pen_client(0.5, 0.5)
+        self.pen_client(100.5, 0.5)  # seen by the range sensor
+        self.pen_client(0.5, 60.5)   # the radar's nearest
+        for line in ("T E", "E 200"):
+            asker.command(line)
+        self.assertEqual(asker.command("Q F").text, "1 0", "the range sensor sees the far turtle")
+        querying = threading.Event()
+        querying.set()
+
+        def query():
+            while querying.is_set():
+                asker.command("Q F")
+                asker.command("Q R")
+
+        thread = threading.Thread(target=query, daemon=True)
+        thread.start()
+        self.addCleanup(thread.join, harness.WAIT)
+        self.addCleanup(querying.clear)
+
+        def eye_line(pixel):   # light red
+            return pixel[0] > 200 and pixel[0] > pixel[2] + 60
+
+        def radar_line(pixel):  # light blue
+            return pixel[2] > 200 and pixel[2] > pixel[0] + 60
+
+        # Turtle graphics mode: the hits wait, nothing is drawn.
+        time.sleep(0.3)
+        view = FieldView(self.program)
+        self.assertEqual((view.field(50, 0), view.field(0, 30)), (BLACK, BLACK))
+        self.program.key("exclam")
+        view = wait_view(self.program, lambda v: eye_line(v.field(50, 0)) and radar_line(v.field(0, 30)),
+                         "both sight lines")
+        for x in (25, 50, 75):
+            self.assertTrue(eye_line(view.field(x, 0)), f"eye line at x {x}")
+        for y in (25, 35, 45):
+            self.assertTrue(radar_line(view.field(0, y)), f"radar line at y {y}")
+        self.assertTrue(on_battle_floor(view.field(50, 2)) and on_battle_floor(view.field(2, 30)), "one pixel wide")
+        view.keep("sight_lines")
 
 
 class HelpScreen(FieldTest):

@@ -1,10 +1,12 @@
 """Start-up and the end of the process: banner, window, the turtle port."""
 
+import json
 import socket
 import time
 import unittest
 
 import harness
+import web_client
 
 
 class Startup(harness.QuorvaneTest):
@@ -55,6 +57,10 @@ class PortTaken(harness.QuorvaneTest):
         self.assertTrue(program.title().startswith("Private Quorvane @ "))
         self.assertIsNone(program.process.poll())
         self.assertEqual(program.count_lines("handling client"), 0)
+        # The web viewer still serves the field: the four edges, no turtle.
+        program.wait_for_port(web_client.WEB_PORT)
+        self.assertEqual(len(json.loads(web_client.get("/wall"))), 4)
+        self.assertEqual(web_client.get("/turtle"), b"[]")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import time
 import unittest
 
 import harness
+from field_view import FieldView, wait_view
 from web_client import SCRIPT_PORT, WEB_PORT, HttpConnection, Png, get
 
 TAIL_200 = b"Connection: Keep-Alive\r\nServer: Quorvane/0.1\r\n\r\n"
@@ -121,7 +122,7 @@ class Documents(WebTest):
         # The glows: opaque centre, clear edge, white and red-orange.
         for glow, colour in ((white, (255, 255, 255)), (orange, (255, 80, 16))):
             self.assertEqual(glow.pixel(16, 16)[:3], colour)
-            self.assertGreater(glow.pixel(16, 16)[3], 200)
+            self.assertEqual([glow.pixel(x, y)[3] for x in (15, 16) for y in (15, 16)], [255] * 4)
             self.assertEqual(glow.pixel(0, 0)[3], 0)
             self.assertEqual(glow.pixel(16, 0)[3], 0)
         # The turtle: brown shell in the middle, head at the left of the top
@@ -223,6 +224,22 @@ class PrivateMode(WebTest):
             head, _ = self.http(port, source="127.0.0.2").request(f"GET {path} HTTP/1.1")
             self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), (port, head))
 
+        # Going private again turns away new connections only: the open one goes on.
+        kept = self.http(source="127.0.0.2")
+        self.assertEqual(kept.request("GET /coin HTTP/1.1")[1], b"[]")
+        self.program.key("at")
+        self.program.wait_for_line("entering private mode")
+        refused = self.http(source="127.0.0.2")
+        self.assertEqual(refused.wait_closed(3.0), b"")
+        self.assertEqual(kept.request("GET /coin HTTP/1.1")[1], b"[]")
+
+
+def error_title_pixels(view):
+    """The red pixels where the communication error overlay writes its title
+    (window x 25..300, baseline 384 from the lower left)."""
+    return [p for x in range(25, 300) for row in range(384, 396)
+            for p in [view.window(x, 511 - row)] if p[0] > 150 and p[1] < 80 and p[2] < 80]
+
 
 class TakenPorts(harness.QuorvaneTest):
     start_program_in_setup = False
@@ -239,7 +256,15 @@ class TakenPorts(harness.QuorvaneTest):
         program = self.start_program()
         program.wait_for_line("httpd(): cannot bind to port 2280")
         program.wait_for_port(SCRIPT_PORT)
+        wait_view(program, error_title_pixels, "the communication error overlay")
         self.assertEqual(self.client().command("Q A").text, "1")  # the turtle server is unaffected
+
+    def test_turtle_port_taken(self):
+        self.taken(harness.TURTLE_PORT)
+        program = self.start_program(wait_port=False)
+        program.wait_for_line("cannot bind to port 2222")
+        program.wait_for_port(WEB_PORT)
+        self.assertEqual(len(json.loads(get("/wall"))), 4)  # the viewer still serves the field
 
     def test_script_port_taken(self):
         self.taken(SCRIPT_PORT)
@@ -247,6 +272,10 @@ class TakenPorts(harness.QuorvaneTest):
         program.wait_for_line("httpd(): cannot bind to port 2281")
         program.wait_for_port(WEB_PORT)
         self.assertEqual(get("/coin"), b"[]")
+        client = self.client()
+        for _ in range(2):  # paced: the second is answered only after a frame
+            self.assertTrue(client.command("T L 1").ok)
+        self.assertEqual(error_title_pixels(FieldView(program)), [])  # the viewer itself is unaffected
 
 
 if __name__ == "__main__":

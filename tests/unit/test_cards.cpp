@@ -58,6 +58,10 @@ TEST_F(cards_test, card_commands_and_reset)
     EXPECT_EQ(card_order[0], 5);
     EXPECT_EQ(command(0, "Z 7 nan 0"), "ERR @ 0 0\n"); // a corner must be a number
     EXPECT_FALSE(cards[6].flags & card_flag::active);
+    for (const char* cmd : {"Z -5 nan 0", "Z 54 inf nan"}) // the point is not used
+        EXPECT_EQ(command(0, cmd), "OK @ 0 0\n") << cmd;
+    EXPECT_FALSE(cards[4].flags & card_flag::active);
+    EXPECT_EQ(cards[4].y, 20);
     EXPECT_EQ(command(0, "Z 0"), "OK @ 0 0\n");
     for (int s = 0; s < MAX_CARD; s++) {
         EXPECT_EQ(card_order[s], s);

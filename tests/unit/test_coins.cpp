@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "sim/coins.h"
@@ -145,6 +146,23 @@ TEST_F(coins_test, a_drop_needs_a_place_on_the_field)
     EXPECT_EQ(coin_pick(0), 0);
     EXPECT_EQ(turtles[0].ncoin, 10);
     expect_invariants();
+}
+
+TEST_F(coins_test, a_turtle_far_off_the_field_has_no_cell_near_it)
+{
+    place(0, 250, -250);
+    coin_buy(0);
+    ASSERT_EQ(coin_drop(0), 0);
+    for (point far : {point{1e300, -1e300}, point{-1e12, 250}, point{265, -250}}) {
+        grid_index g = grid_cell(far.x, far.y);
+        bool cell_near = (g.i >= -1 && g.i <= GRID_CELLS && g.j >= -1 && g.j <= GRID_CELLS);
+        EXPECT_EQ(cell_near, far.x == 265) << far.x;
+        // Small enough that the search can step to the neighbours without overflow.
+        EXPECT_TRUE(std::abs(g.i) <= 2 * GRID_CELLS && std::abs(g.j) <= 2 * GRID_CELLS) << far.x;
+        turtles[0].path[0] = far;
+        EXPECT_EQ(coin_nearest(0).count, far.x == 265 ? 1 : 0) << far.x; // 15 from the coin: near
+        coin_watch();
+    }
 }
 
 TEST_F(coins_test, throwing_places_one_coin_from_the_bank)

@@ -61,6 +61,23 @@ TEST_F(framing, unknown_commands_answer_err_without_pacing)
     EXPECT_EQ(clients[0].frame_wait, 2);              // F and T pace, W does not
 }
 
+TEST_F(framing, pacing_follows_the_command_table)
+{
+    struct { const char* cmd; bool paced; } cases[] = {
+        {"F 1", true}, {"B 1", true}, {"T L 5", true}, {"T E", true}, {"J 0 0", true}, {"G 1 1", true},
+        {"P D", true}, {"L P", true}, {"W 2", false}, {"K 1 1 1", false}, {"S 41", true}, {"N 41", false},
+        {"H 0 0 0", true}, {"C F", true}, {"C", true}, {"I 2", false}, {"E 30", false}, {"Y + 1", false},
+        {"U hi", false}, {"Q P", false}, {"X", false}, {"O X", true}, {"O B", false}, {"o b", false},
+        {"O S", true}, {"O", true}, {"D", false}, {"R", false}, {"Z 3 0 0", false}, {"! u", false},
+        {".", false},
+    };
+    for (auto c : cases) {
+        clients[0].frame_wait = 0;
+        feed(std::string(c.cmd) + "\n");
+        EXPECT_EQ(clients[0].frame_wait, c.paced ? 1 : 0) << c.cmd;
+    }
+}
+
 TEST_F(framing, an_overlong_command_is_discarded_with_one_err)
 {
     std::string longline = "F " + std::string(1000, '1');
@@ -70,6 +87,24 @@ TEST_F(framing, an_overlong_command_is_discarded_with_one_err)
     EXPECT_DOUBLE_EQ(turtles[0].x(), 2);
     EXPECT_EQ(feed(std::string(700, ' ') + "\n"), ""); // an overlong blank line is still blank
     EXPECT_EQ(feed("F 3\n"), "OK @ 5 0\n");
+}
+
+TEST_F(framing, only_the_command_characters_count_against_the_line)
+{
+    // Dropped bytes and blank lines never fill the line: the short command
+    // after them is answered, in the same receive or a later one.
+    EXPECT_EQ(feed(std::string(600, '\r') + "Q A\n"), "1 OK @ 5 0\n");
+    EXPECT_EQ(feed(std::string(600, '\n') + "Q A\n"), "1 OK @ 5 0\n");
+    EXPECT_EQ(feed(std::string(300, '\n') + "F " + std::string(300, '\x01')), "");
+    EXPECT_EQ(feed(std::string(300, '\t') + "2\n"), "OK @ 5 0\n");
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 2);
+    // 511 characters fit, even when the terminator comes in the next receive.
+    std::string longest = "F 1" + std::string(508, ' ');
+    EXPECT_EQ(feed(longest), "");
+    EXPECT_EQ(feed("\r\n"), "OK @ 5 0\n");
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 3);
+    EXPECT_EQ(feed(longest + " \n"), "ERR @ 5 0\n"); // one more is too long
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 3);
 }
 
 TEST_F(framing, hex_decoding)

@@ -80,14 +80,67 @@ TEST_F(lifecycle, spawn_fails_when_full_or_crowded)
     EXPECT_EQ(turtle_count, 1);
 }
 
+// Which random draw becomes which coordinate, and how many each placement takes.
+TEST_F(lifecycle, placements_draw_their_numbers_in_order)
+{
+    constexpr int MID = 16384, LOW = 0, HIGH = 32767, SENTINEL = 4321;
+    {
+        // A trial point next to a turtle costs two draws and no heading.
+        const int draws[] = {MID, MID, LOW, HIGH, LOW, SENTINEL};
+        random_use_sequence(draws, 6);
+        place(0, 0, 0);
+        ASSERT_EQ(turtle_spawn(0, 1), 1);
+        EXPECT_EQ((std::array{turtles[1].x(), turtles[1].y(), turtles[1].head}), (std::array{-245.5, 245.5, -90.0}));
+        EXPECT_EQ(random_next(), SENTINEL);
+    }
+    {
+        // In the maze cell: x, then y, and the heading is 0 without a draw.
+        world_clear();
+        maze_mode = 1;
+        const int draws[] = {HIGH, LOW, SENTINEL};
+        random_use_sequence(draws, 3);
+        ASSERT_EQ(turtle_spawn(0, 0), 0);
+        EXPECT_EQ((std::array{turtles[0].x(), turtles[0].y(), turtles[0].head}), (std::array{-224.0, -256.0, 0.0}));
+        EXPECT_EQ(random_next(), SENTINEL);
+    }
+    {
+        // An obstacle: ten trial points all within 25 of a turtle, and the
+        // last one is used because it is not within 20.
+        world_clear();
+        place(0, 0, 0);
+        const int near_x = 17849; // x about 22
+        int draws[21];
+        for (int k = 0; k < 20; k++)
+            draws[k] = k % 2 ? MID : near_x;
+        draws[19] = MID + 1;      // the tenth point differs from the others
+        draws[20] = SENTINEL;
+        random_use_sequence(draws, 21);
+        obstacle_place();
+        ASSERT_TRUE(turtles[1].has(flag::obstacle));
+        EXPECT_DOUBLE_EQ(turtles[1].y(), (double(MID + 1) / 32767 - 0.5) * 492);
+        EXPECT_NEAR(turtles[1].x(), 22.0, 0.01);
+        EXPECT_EQ(random_next(), SENTINEL);
+    }
+}
+
 TEST_F(lifecycle, fixed_spawn_refuses_a_point_within_20)
 {
     place(0, 0, 0);
+    turtles[1].head = 33;                         // left by the slot's previous turtle
+    turtles[1].range = 7;
+    turtles[1].path_width.fill(4.5);
     EXPECT_EQ(turtle_spawn_fixed(20, 0, flag::obstacle), -1);
     EXPECT_EQ(turtle_spawn_fixed(20.5, 0, flag::obstacle), 0);
     EXPECT_EQ(turtles[1].flags, flag::alive | flag::obstacle);
     EXPECT_EQ(turtles[1].score, 0);
     EXPECT_EQ(turtles[1].color().r, 0.5);
+    EXPECT_EQ(turtles[1].path_color[6].g, 0.5);
+    EXPECT_EQ(turtles[1].x(), 20.5);
+    EXPECT_EQ(turtles[1].path[6].x, 20.5);
+    // Head, pen width and range are kept; the history's widths are 1.
+    EXPECT_EQ((std::array{turtles[1].head, turtles[1].width(), turtles[1].range}), (std::array{33.0, 4.5, 7.0}));
+    EXPECT_EQ(turtles[1].path_width[1], 1.0);
+    EXPECT_EQ(turtles[1].path_width[6], 1.0);
 }
 
 TEST_F(lifecycle, clear_and_home)

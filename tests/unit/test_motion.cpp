@@ -120,6 +120,11 @@ TEST_F(motion, numbers_that_are_not_finite_are_refused)
     EXPECT_EQ(turtle_goto(0, nan, 0), -1);
     EXPECT_TRUE(std::isfinite(turtles[0].x()));
     EXPECT_DOUBLE_EQ(turtles[0].head, 0);
+    EXPECT_EQ(turtle_turn(0, 1.7e308), 0);
+    EXPECT_EQ(turtle_turn(0, 1.7e308), -1);      // the heading would overflow
+    battle_mode = 1;
+    EXPECT_EQ(turtle_turn(0, 1.7e308), 0);       // limited to 3 degrees: the result is finite
+    EXPECT_TRUE(std::isfinite(turtles[0].head));
 }
 
 TEST_F(motion, pen_and_style_and_stamp)

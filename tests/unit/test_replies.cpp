@@ -1,4 +1,8 @@
 #include "server/framing.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include "sim/boards.h"
 #include "world_fixture.h"
 
@@ -122,4 +126,58 @@ TEST_F(replies, a_client_that_does_not_take_its_replies_is_marked)
     while (!clients[0].send_failed && burst.size())
         feed_client_bytes(0, burst.data(), static_cast<int>(burst.size()));
     EXPECT_EQ(clients[0].send_failed, 1);
+}
+
+namespace {
+// Fills client `c`'s socket until a send would wait.
+void fill_until_full(int c)
+{
+    int size = 4096;
+    setsockopt(clients[c].sock, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    char junk[256] = {};
+    while (send(clients[c].sock, junk, sizeof junk, MSG_DONTWAIT) > 0) {
+    }
+}
+
+// Reads what client `c` was sent, `bytes` at a time every `pause_ms`, until stopped.
+std::thread reader(int peer, int bytes, int pause_ms, const std::atomic<bool>& stop)
+{
+    return std::thread([=, &stop] {
+        char buffer[1 << 16];
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+            recv(peer, buffer, static_cast<size_t>(bytes), MSG_DONTWAIT);
+        }
+    });
+}
+} // namespace
+
+TEST_F(replies, a_client_that_takes_its_replies_a_trickle_at_a_time_is_marked_too)
+{
+    // Each reply finds room within the allowance, but the waits add up.
+    fill_until_full(0);
+    std::atomic<bool> stop{false};
+    std::thread trickle = reader(peer_end[0], 64, 100, stop);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!clients[0].send_failed && std::chrono::steady_clock::now() < give_up)
+        feed_client_bytes(0, ".\n", 2);
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(clients[0].send_failed, 1);
+}
+
+TEST_F(replies, a_client_that_catches_up_gets_the_whole_allowance_again)
+{
+    for (int round = 0; round < 2; round++) {
+        fill_until_full(0);
+        std::atomic<bool> stop{false};
+        std::thread catch_up = reader(peer_end[0], 1 << 16, 1000, stop);
+        feed_client_bytes(0, ".\n", 2);    // waits about a second for room
+        stop = true;
+        catch_up.join();
+        while (!sent_to(0).empty()) {      // then it takes everything
+        }
+        EXPECT_EQ(command(0, "."), "OK @ 42 0\n") << "round " << round;
+        EXPECT_EQ(clients[0].send_failed, 0) << "round " << round;
+    }
 }

@@ -120,6 +120,21 @@ TEST_F(trails, point_style_draws_one_point_of_the_pen_width_at_the_new_position)
     expect_color(marks.corners[0].color, {0, 1, 0});
 }
 
+TEST_F(trails, pens_of_no_width_draw_the_thinnest_lines_and_points)
+{
+    // GL would keep whatever width the last piece of any turtle had.
+    for (uint32_t style : {uint32_t{0}, flag::line_points})
+        for (double width : {0.0, -3.0, std::nan("")}) {
+            pen_turtle(0, 0, style, {1, 0, 0}, width);
+            move_and_frame(30, 40);
+            ASSERT_NE(marks.piece, piece_kind::none);
+            EXPECT_DOUBLE_EQ(marks.piece_size, 1) << "style " << style << " width " << width;
+        }
+    pen_turtle(0, 0, 0, {1, 0, 0}, 0.25);
+    move_and_frame(30, 40);
+    EXPECT_DOUBLE_EQ(marks.piece_size, 0.25);  // a positive width is GL's to round
+}
+
 TEST_F(trails, polygon_style_fills_the_last_points_up_to_six)
 {
     pen_turtle(0, 0, flag::line_polygon);

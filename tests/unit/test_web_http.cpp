@@ -4,9 +4,13 @@
 #include "web/http_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,6 +212,31 @@ TEST(WebHttpRequest, OnlyTheFirstOfTwoRequestsInOneReadIsAnswered)
     exchange e = ask("GET /a HTTP/1.1\r\n\r\nGET /big HTTP/1.1\r\n\r\n");
     EXPECT_EQ(e.result, 1);
     EXPECT_EQ(e.reply, std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
+}
+
+TEST(WebHttpConnection, SocketNumberPastTheSelectLimitIsServed)
+{
+    // Many open connections give a new one a number no fd_set can hold.
+    const int high = 4 * FD_SETSIZE;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, high + 1);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur <= static_cast<rlim_t>(high))
+        GTEST_SKIP() << "descriptors are limited to " << limit.rlim_cur;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(dup2(pair[0], high), high);
+    close(pair[0]);
+    const std::string request = "GET /turtle HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(send(pair[1], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    shutdown(pair[1], SHUT_WR); // after the answer, the end of the stream closes the connection
+    http_connection(high, test_router);
+    EXPECT_EQ(drain(pair[1]), std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
+    close(pair[1]);
+    EXPECT_EQ(fcntl(high, F_GETFD), -1); // the connection closed its socket
 }
 
 } // namespace

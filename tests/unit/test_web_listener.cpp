@@ -5,6 +5,8 @@
 // child whose limits are lowered.
 #include "web/http_server.h"
 
+#include "descriptor_starving.h"
+
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -167,31 +169,10 @@ TEST(WebListener, ConnectionWithoutThreadIsClosedAndListeningGoesOn)
     EXPECT_NE(log.find("httpd(): cannot start a connection thread\n"), std::string::npos) << log;
 }
 
-// Room for the listening socket but for no accepted one, for about a second:
-// an alarm gives the usual limit back (a signal, since the child should not
-// need a thread of its own for it).
-rlimit usual_files{};
-
-void restore_files(int)
-{
-    setrlimit(RLIMIT_NOFILE, &usual_files);
-}
-
-void starve_descriptors_for_a_while()
-{
-    getrlimit(RLIMIT_NOFILE, &usual_files);
-    int lowest_free = open("/dev/null", O_RDONLY);
-    close(lowest_free);
-    rlimit tight = usual_files;
-    tight.rlim_cur = static_cast<rlim_t>(lowest_free + 1);
-    setrlimit(RLIMIT_NOFILE, &tight);
-    signal(SIGALRM, restore_files);
-    alarm(1);
-}
-
 TEST(WebListener, AcceptWithoutDescriptorsWaitsAndServesLater)
 {
-    ListenerChild child(starve_descriptors_for_a_while);
+    // Room for the listening socket but for no accepted one, for about a second.
+    ListenerChild child([] { starve_descriptors_for_a_while(1); });
     int sock = child.connect_when_listening();
     ASSERT_GE(sock, 0) << "the listener never listened";
     send(sock, "GET / HTTP/1.1\r\n\r\n", 18, MSG_NOSIGNAL);

@@ -29,24 +29,29 @@ const std::string head_part =
     "<style>\r\ncanvas { width: 100%; height: 100%; background-color: #002040; } \r\n"
     "a:link { color: #90ffff; text-decoration: none; } \r\na:visited { color: #90ffff; text-decoration: none; } \r\n"
     "a:hover { color: #90ffff; text-decoration: underline; } \r\n</style>\r\n";
-const std::string body_start = "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n"
-                               "<div id= \"score0\"></div><div id= \"score1\"></div><div id =\"score2\"></div>";
-const std::string body_end = "<div id=\"score28\"></div><div id=\"score29\"><br/><div id=\"result\"></div></body></html>\n";
+// The body part, written out box by box: four boxes to a line; boxes 0 to 9
+// write "id= " (2 and 6 "id =") and the rest "id="; box 29 holds the result
+// box and is not closed.
+std::string body_part_text()
+{
+    std::string body = "</head><body onload=\"webGLStart();\" style=\"background-color: #002040; margin:0; \">\r\n";
+    for (int i = 0; i < 30; i++) {
+        const char* id = i >= 10 ? "id=" : (i == 2 || i == 6) ? "id =" : "id= ";
+        body += "<div " + std::string(id) + "\"score" + std::to_string(i) + "\">";
+        if (i == 29)
+            body += "<br/><div id=\"result\"></div></body></html>\n";
+        else
+            body += (i % 4 == 3) ? "</div>\r\n" : "</div>";
+    }
+    return body;
+}
+const std::string body_part = body_part_text();
 
 TEST(WebPage, HeadTwoScriptTagsAndBody)
 {
-    std::string page = page_for("http://h:1");
-    std::string expected_start =
-        head_part + tag("http://h:1/quorvane/script/quorvane.js") + tag("http://h:1/quorvane/script/three.min.js");
-    ASSERT_EQ(page.substr(0, expected_start.size()), expected_start);
-    std::string body = page.substr(expected_start.size());
-    EXPECT_EQ(body.size(), 855u);
-    EXPECT_EQ(body.substr(0, body_start.size()), body_start);
-    EXPECT_EQ(body.substr(body.size() - body_end.size()), body_end);
-    for (int i = 0; i < 30; i++) {
-        std::string id = "\"score" + std::to_string(i) + "\"";
-        EXPECT_NE(body.find(id), std::string::npos) << id;
-    }
+    ASSERT_EQ(body_part.size(), 855u);
+    EXPECT_EQ(page_for("http://h:1"), head_part + tag("http://h:1/quorvane/script/quorvane.js") +
+                                          tag("http://h:1/quorvane/script/three.min.js") + body_part);
 }
 
 TEST(WebPage, LongScriptServerNamesCutTheBodyThenTheTags)
@@ -62,11 +67,10 @@ TEST(WebPage, LongScriptServerNamesCutTheBodyThenTheTags)
     std::string rest = page.substr(head_part.size());
     std::string first_tag = tag(base1500 + "/quorvane/script/quorvane.js");
     EXPECT_EQ(rest.substr(0, first_tag.size()), first_tag);
-    EXPECT_EQ(rest.size(), first_tag.size() + 855);
+    EXPECT_EQ(rest.substr(first_tag.size()), body_part);
     EXPECT_LE(page.size(), static_cast<std::size_t>(PAGE_MAX));
 
-    std::string plain = page_for("");
-    EXPECT_EQ(page_for(std::string(4000, 'u')), head_part + plain.substr(plain.size() - 855)); // no tag fits
+    EXPECT_EQ(page_for(std::string(4000, 'u')), head_part + body_part); // no tag fits
 }
 
 TEST(WebPage, DefaultAndEnvironmentScriptServer)

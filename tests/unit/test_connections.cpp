@@ -1,0 +1,139 @@
+// The connection manager: the receive pass over client records whose
+// connections are socket pairs, and the accept step of a forked server that
+// is short of descriptors.
+#include "server/connections.h"
+#include "server/turtle_server.h"
+#include "world_fixture.h"
+#include "descriptor_starving.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/wait.h>
+
+namespace {
+class receiving : public world_test {
+protected:
+    void SetUp() override
+    {
+        world_test::SetUp();
+        for (int c = 0; c < 3; c++)
+            connect_client(c, place(c, 40.0 * c, 0, 0, c));
+    }
+
+    void send_from(int c, const std::string& bytes)
+    {
+        ASSERT_EQ(send(peer_end[c], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // A receive pass over the records whose sockets have something to read.
+    static void pass_over_all()
+    {
+        bool readable[MAX_CLIENT] = {};
+        for (int c = 0; c < MAX_CLIENT; c++) {
+            pollfd fd = {clients[c].sock, POLLIN, 0};
+            readable[c] = clients[c].sock >= 0 && poll(&fd, 1, 0) == 1;
+        }
+        receive_pass(readable);
+    }
+};
+} // namespace
+
+TEST_F(receiving, a_close_asked_for_during_the_wait_reads_nothing_more)
+{
+    send_from(1, "T L 90\n");
+    send_from(2, ".\n");
+    // Client 1's turtle finished dying while the server waited, and a robot took its slot.
+    clients[1].close_request = 1;
+    place(1, 100, 100, 0, -1);
+    pass_over_all();
+    EXPECT_EQ(clients[1].sock, -1);
+    EXPECT_EQ(turtles[1].head, 0.0);        // the robot was not turned
+    EXPECT_EQ(sent_to(1), "");
+    EXPECT_EQ(sent_to(2), "OK @ 0 0\n");   // the others are served in the same pass
+    EXPECT_EQ(client_count, 2);
+}
+
+TEST_F(receiving, a_peer_that_left_leaves_a_zombie_and_ends_the_pass)
+{
+    send_from(1, ".\n");
+    send_from(2, ".\n");
+    close(peer_end[0]);
+    peer_end[0] = -1;
+    pass_over_all();
+    EXPECT_EQ(clients[0].sock, -1);
+    EXPECT_TRUE(turtles[0].has(flag::zombie | flag::alive));
+    EXPECT_EQ(sent_to(1), "");             // later records wait for the next pass
+    pass_over_all();
+    EXPECT_EQ(sent_to(1), "OK @ 0 0\n");
+    EXPECT_EQ(sent_to(2), "OK @ 0 0\n");
+}
+
+TEST_F(receiving, a_client_waiting_for_the_frame_is_not_read)
+{
+    send_from(0, "F 5\nF 5\n");            // one receive: both run, then it waits
+    pass_over_all();
+    EXPECT_EQ(sent_to(0), "OK @ 0 0\nOK @ 0 0\n");
+    send_from(0, "F 5\n");
+    pass_over_all();
+    EXPECT_EQ(sent_to(0), "");
+    release_paced_clients();
+    pass_over_all();
+    EXPECT_EQ(sent_to(0), "OK @ 0 0\n");
+    EXPECT_DOUBLE_EQ(turtles[0].x(), 15);
+}
+
+namespace {
+class accepting : public world_test {};
+
+int count_of(const std::string& text, const std::string& line)
+{
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        n++;
+    return n;
+}
+} // namespace
+
+TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
+{
+    listen_sock = init_socket(0);
+    ASSERT_GE(listen_sock, 0);
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(listen_sock, reinterpret_cast<sockaddr*>(&address), &size);
+    int log_pipe[2];
+    ASSERT_EQ(pipe(log_pipe), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(log_pipe[1], STDERR_FILENO);
+        starve_descriptors_for_a_while(0);
+        for (;;)
+            server_round();
+    }
+    close(log_pipe[1]);
+    close(listen_sock);
+    listen_sock = -1;
+
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    timeval patience = {10, 0};
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    send(sock, ".\n", 2, MSG_NOSIGNAL);
+    char reply[9] = {};
+    EXPECT_EQ(recv(sock, reply, sizeof reply, MSG_WAITALL), 9);
+    EXPECT_EQ(std::string(reply, sizeof reply), "OK @ 0 0\n"); // served once a descriptor was free
+    close(sock);
+
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::string log;
+    char buffer[4096];
+    for (ssize_t n; (n = read(log_pipe[0], buffer, sizeof buffer)) > 0;)
+        log.append(buffer, static_cast<std::size_t>(n));
+    close(log_pipe[0]);
+    int failures = count_of(log, "accept_connection(): accept() failure\n");
+    EXPECT_GE(failures, 1) << log.substr(0, 200);
+    // About one retry per 5 ms wait over the starved second, not a spin.
+    EXPECT_LT(failures, 600);
+}
