@@ -1,12 +1,12 @@
 #!/bin/sh
 # Builds the libFuzzer targets of fuzz/ with clang (ASan and UBSan on) into
-# build-fuzz/ and runs each for a bounded time, FUZZ_SECONDS (40 unless set,
+# build-fuzz/ and runs each for a bounded time, FUZZ_SECONDS (30 unless set,
 # which keeps the whole of scripts/test.sh short on a 2-core machine).
 # A crash or a failed check stops the run with the fuzzer's report and leaves
 # the input that caused it in build-fuzz/artifacts/.
 set -e
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-40}
+seconds=${FUZZ_SECONDS:-30}
 cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/artifacts

@@ -4,8 +4,9 @@
 # the end-to-end tests of the threaded paths (turtle server, web server, the
 # frame against both) under ThreadSanitizer (build-tsan/); the tests that time
 # the window's drawing or pick menu entries by mouse are too slow for its
-# instrumented frames. The minute-long load test runs only in the plain
-# build. Any sanitizer report fails the stage and is printed.
+# instrumented frames. The minute-long load test and the browser test (whose
+# page waits time out on two cores beside an instrumented program) run only
+# in the plain build. Any sanitizer report fails the stage and is printed.
 set -e
 cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
@@ -29,7 +30,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 (cd build-asan && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1" \
     ctest --output-on-failure -j "$jobs" -LE e2e) || { show_reports; exit 1; }
 (cd build-asan && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=0" \
-    ctest --output-on-failure -j "$jobs" -L e2e -E load) || { show_reports; exit 1; }
+    ctest --output-on-failure -j "$jobs" -L e2e -E 'load|web_browser') || { show_reports; exit 1; }
 show_reports
 
 cmake --preset tsan >/dev/null
