@@ -1,41 +1,42 @@
-// Storage and start values of the world tables.
+// Storage of the world tables; their start values are set in one place,
+// world_clear, which also runs before main.
 #include "core/world.h"
 
 #include <cstring>
 
 std::array<turtle, MAX_TURTLE> turtles;
-int32_t turtle_count = 0;
+int32_t turtle_count;
 std::array<wall, MAX_WALL> walls;
-int32_t wall_count = 0;
+int32_t wall_count;
 std::array<coin, MAX_COIN> coins;
 std::array<int32_t, GRID_CELLS * GRID_CELLS> coin_grid;
-int32_t coin_count = 0;
-int32_t coin_bank = MAX_COIN;
+int32_t coin_count;
+int32_t coin_bank;
 std::array<card, MAX_CARD> cards;
 std::array<int32_t, MAX_CARD> card_order;
 std::array<board, MAX_BOARD> boards;
 
-int32_t walls_solid = 0;
-int32_t battle_mode = 0;
-int32_t maze_mode = 0;
-rgb background = {0, 0, 0};
-std::atomic<uint32_t> tick{0};
-int32_t first_reset = 1;
+int32_t walls_solid;
+int32_t battle_mode;
+int32_t maze_mode;
+rgb background;
+std::atomic<uint32_t> tick;
+int32_t first_reset;
 
-int32_t show_scores = 0;
-int32_t show_names = 0;
-std::atomic<int32_t> floor_valid{0};
-int32_t birds_eye = 0;
-double fov = 55.0;
-double view_angle = 0.0;
-int32_t help_shown = 0;
-int32_t title_changed = 0;
-std::atomic<int32_t> private_mode{1};
-std::atomic<int32_t> web_private_mode{1};
-std::atomic<int32_t> comm_error{0};
+int32_t show_scores;
+int32_t show_names;
+std::atomic<int32_t> floor_valid;
+int32_t birds_eye;
+double fov;
+double view_angle;
+int32_t help_shown;
+int32_t title_changed;
+std::atomic<int32_t> private_mode;
+std::atomic<int32_t> web_private_mode;
+std::atomic<int32_t> comm_error;
 
 namespace {
-// Static initialisation of the tables that do not start as all zero.
+// Static initialisation: every table and value gets its start value.
 struct table_start {
     table_start() { world_clear(); }
 } start_values;
