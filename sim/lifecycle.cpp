@@ -20,6 +20,8 @@ constexpr int OBSTACLE_TRIES = 10;
 constexpr double OBSTACLE_SPAN = 492.0;
 constexpr double OBSTACLE_CLEARANCE = 25.0;
 constexpr rgb START_COLOR = {1, 0, 0};
+constexpr int32_t START_SCORE = 100;
+constexpr double START_RANGE = 20.0;
 constexpr rgb FIXED_COLOR = {0.5, 0.5, 0.5};
 
 int lowest_free_slot()
@@ -43,6 +45,22 @@ void fill_history(turtle& tu, point p, rgb color, double width)
     tu.path_width.fill(width);
 }
 
+// The state every new turtle starts from, whatever its kind: nothing carried,
+// no dying or blast, no texts, no events pending, nothing sighted.
+void start_fresh(turtle& tu, int owner, uint32_t flags, int32_t score)
+{
+    tu.owner = owner;
+    tu.flags = flags;
+    tu.ttl = tu.bttf = tu.team = tu.ndrone = tu.ncoin = tu.stroke_len = 0;
+    tu.score = score;
+    tu.label[0] = '\0';
+    tu.name[0] = '\0';
+    tu.events = 0;
+    tu.event_mask = event::all;
+    tu.radar_target = -1;
+    tu.eye_target = -1;
+}
+
 bool clear_of(point p, double clearance)
 {
     return nearest_turtle_distance(-1, p) >= clearance && nearest_wall_distance(p) >= clearance;
@@ -54,24 +72,10 @@ void turtle_init(double x, double y, double heading, int tid, int owner)
     if (tid < 0 || tid >= MAX_TURTLE)
         return;
     turtle& tu = turtles[tid];
-    tu.owner = owner;
+    start_fresh(tu, owner, owner < 0 ? (flag::alive | flag::robot) : flag::alive, START_SCORE);
     tu.head = heading;
     fill_history(tu, {x, y}, START_COLOR, 1.0);
-    tu.ttl = 0;
-    tu.bttf = 0;
-    tu.score = 100;
-    tu.team = 0;
-    tu.range = 20.0;
-    tu.ndrone = 0;
-    tu.ncoin = 0;
-    tu.stroke_len = 0;
-    tu.label[0] = '\0';
-    tu.name[0] = '\0';
-    tu.flags = owner < 0 ? (flag::alive | flag::robot) : flag::alive;
-    tu.events = 0;
-    tu.event_mask = event::all;
-    tu.radar_target = -1;
-    tu.eye_target = -1;
+    tu.range = START_RANGE;
 }
 
 int turtle_spawn(uint32_t extra, int owner)
@@ -111,20 +115,12 @@ int turtle_spawn_fixed(double x, double y, uint32_t kind)
     if (tid < 0)
         return -1;
     turtle& tu = turtles[tid];
-    tu.owner = -1;
+    start_fresh(tu, -1, kind | flag::alive, 0);
     // The pen width (entry 0) is the slot's old one, like head and range:
     // these kinds never draw, so only the history is set.
     const double kept_width = tu.width();
     fill_history(tu, {x, y}, FIXED_COLOR, 1.0);
     tu.width() = kept_width;
-    tu.flags = kind | flag::alive;
-    tu.ttl = tu.bttf = tu.score = tu.team = tu.ndrone = tu.ncoin = tu.stroke_len = 0;
-    tu.label[0] = '\0';
-    tu.name[0] = '\0';
-    tu.events = 0;
-    tu.event_mask = event::all;
-    tu.radar_target = -1;
-    tu.eye_target = -1;
     note_slot_used(tid);
     return 0;
 }
