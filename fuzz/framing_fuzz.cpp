@@ -12,6 +12,7 @@
 
 #include "core/random.h"
 #include "core/world.h"
+#include "fuzz/socket_pair.h"
 #include "server/connections.h"
 #include "server/framing.h"
 #include "sim/battle.h"
@@ -28,14 +29,9 @@ int client_end = -1;
 
 void open_connection()
 {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
-        std::abort();
-    int size = SOCKET_BUFFER;
-    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    server_end = pair[0];
-    client_end = pair[1];
+    socket_pair connection = open_socket_pair(SOCKET_BUFFER);
+    server_end = connection.server_end;
+    client_end = connection.peer_end;
 }
 
 bool is_digits(const char* from, const char* to)

@@ -13,6 +13,7 @@
 
 #include "core/random.h"
 #include "core/world.h"
+#include "fuzz/socket_pair.h"
 #include "sim/coins.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
@@ -28,16 +29,9 @@ int browser_end = -1;
 
 void open_connection()
 {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
-        std::abort();
-    int size = SOCKET_BUFFER;
-    for (int s : pair) {
-        setsockopt(s, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-        setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    }
-    server_end = pair[0];
-    browser_end = pair[1];
+    socket_pair connection = open_socket_pair(SOCKET_BUFFER);
+    server_end = connection.server_end;
+    browser_end = connection.peer_end;
 }
 
 std::string take_response()
