@@ -3,7 +3,6 @@ vanish mid-command, a client that stops reading its replies, lines of 10 KB,
 random bytes and non-finite numbers. Each test is bounded in count and time;
 all traffic stays on the loopback of the test's own network namespace."""
 
-import json
 import math
 import os
 import random
@@ -13,7 +12,7 @@ import time
 import unittest
 
 import harness
-from web_client import get
+from web_client import get, strict_json
 
 VANISHING = 2000   # connections that leave mid-command
 BATCH = 8          # vanishers per batch; their zombies are erased after each
@@ -21,13 +20,6 @@ BATCH = 8          # vanishers per batch; their zombies are erased after each
 
 def descriptors(program):
     return len(os.listdir(f"/proc/{program.process.pid}/fd"))
-
-
-def strict_json(body):
-    """The parsed document; NaN and Infinity are no JSON."""
-    def refuse(word):
-        raise AssertionError(f"{word} in a JSON document: {body[:200]!r}")
-    return json.loads(body, parse_constant=refuse)
 
 
 class Faults(harness.QuorvaneTest):

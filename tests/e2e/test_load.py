@@ -4,26 +4,19 @@ polling the JSON documents, all on the loopback of the test's own network
 namespace. Nothing may crash, every reply must be a well-formed line and
 every document valid JSON; afterwards the program serves as before."""
 
-import json
 import os
 import threading
 import time
 import unittest
 
 import harness
-from web_client import HttpConnection
+from web_client import HttpConnection, strict_json
 
 SECONDS = float(os.environ.get("QUORVANE_LOAD_SECONDS", "60"))
 CLIENTS = 10
 BROWSERS = 200
 PATHS = ("/turtle", "/wall", "/coin", "/camera", "/$0/camera")
 COMMANDS = ("F 3", "T L 7", "Q P", "P D", "L B", "Q N", "X", "O X", "O", "Q C", "B 2", ".")
-
-
-def strict_json(body):
-    def refuse(word):
-        raise AssertionError(f"{word} in a JSON document")
-    return json.loads(body, parse_constant=refuse)
 
 
 class Load(harness.QuorvaneTest):

@@ -4,6 +4,7 @@ serves and the screenshots of the browser test. Standard library only; the
 program itself is started by harness.py.
 """
 
+import json
 import struct
 import time
 import zlib
@@ -135,3 +136,10 @@ def unfilter(raw, width, height, channels):
         rows.append(line)
         previous = line
     return rows
+
+
+def strict_json(body):
+    """The parsed document; NaN and Infinity are no JSON, and fail the test."""
+    def refuse(word):
+        raise AssertionError(f"{word} in a JSON document: {body[:200]!r}")
+    return json.loads(body, parse_constant=refuse)
