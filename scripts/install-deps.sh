@@ -2,10 +2,12 @@
 # Installs the Debian packages that building, running and testing Quorvane need.
 # Safe to run again: apt-get skips what is already installed.
 set -e
+# netcat-openbsd: the README connects a first client with nc.
 PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
  libgtest-dev xvfb xauth xdotool x11-apps x11-utils imagemagick iproute2 util-linux python3
  chromium
- clang redis-server wrk nginx-light"
+ clang redis-server wrk nginx-light
+ netcat-openbsd"
 # Node.js and npm only where the machine has none of its own.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
 missing=""
