@@ -25,6 +25,10 @@ def descriptors(program):
 class Faults(harness.QuorvaneTest):
     def test_clients_that_vanish_mid_command(self):
         steady = self.client()
+        # The web listeners open their sockets on threads of their own, later
+        # than the turtle port under a slow build: count after they have.
+        for port in (2280, 2281):
+            self.program.wait_for_line(f"httpd: listening for connections on port {port}")
         before = descriptors(self.program)
         rng = random.Random(1)
         pieces = [b"F 1", b"Q P\nF", b"T L 9", b"J 5 5\nQ", b"\x80\x00 N 41", b"O X\nO"]
