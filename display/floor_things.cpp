@@ -109,10 +109,11 @@ void draw_coins()
     for (int i = 0; i < coin_count; i++)
         if ((coins[i].flags & coin_flag::active) && coins[i].ord >= 0 && coins[i].ord < MAX_COIN)
             coin_rank[coins[i].ord] = i;
+    sprite_batch batch;
     for (int k = 0; k < coin_count; k++) {
         const int32_t slot = coin_rank[k];
         if (slot >= 0 && (coins[slot].flags & coin_flag::active))
-            draw_coin_sprite(k, coins[slot].x, coins[slot].y);
+            batch.coin(k, coins[slot].x, coins[slot].y);
     }
 }
 
@@ -120,10 +121,11 @@ void draw_cards()
 {
     // Bottom first, so that the rounded corners of a card blend over the
     // cards below it.
+    sprite_batch batch;
     for (int p = MAX_CARD - 1; p >= 0; p--) {
         const int32_t s = card_order[p];
         if (s >= 0 && s < MAX_CARD && (cards[s].flags & card_flag::active))
-            draw_card(s, cards[s].x, cards[s].y, static_cast<double>(MAX_CARD - p) / MAX_CARD);
+            batch.card(s, cards[s].x, cards[s].y, static_cast<double>(MAX_CARD - p) / MAX_CARD);
     }
 }
 

@@ -13,5 +13,28 @@ void draw_drone_sprite(double x, double y);
 void draw_obstacle_sprite(double x, double y);
 // A coin of rank k: the higher the rank, the higher it lies (1 to 2.5).
 void draw_coin_sprite(int k, double x, double y);
-// Card slot k (0..52) with its lower-left corner at (x, y), at height z.
-void draw_card(int k, double x, double y, double z);
+
+// Sprites drawn one after another with the sprite state set up once, and
+// those of one picture in one run of quads: the pixels are those of drawing
+// each on its own, in the same order, at a fraction of the cost when the
+// field holds hundreds of coins.
+class sprite_batch {
+public:
+    sprite_batch();
+    ~sprite_batch();
+    sprite_batch(const sprite_batch&) = delete;
+    sprite_batch& operator=(const sprite_batch&) = delete;
+
+    void small(int slot, double x, double y, double z);
+    // A coin of rank k (see draw_coin_sprite).
+    void coin(int k, double x, double y);
+    // Card slot k (0..52) with its lower-left corner at (x, y), at height z.
+    void card(int k, double x, double y, double z);
+
+private:
+    void square(unsigned int texture, double x0, double y0, double x1, double y1, double z);
+    void close();
+
+    unsigned int bound = 0;
+    bool open = false;
+};
