@@ -44,7 +44,13 @@ class Faults(harness.QuorvaneTest):
                     s.sendall(rng.choice(pieces))
                 s.close()
             steady.command("C A")  # erase the zombies the vanished clients left
-        harness.wait_until(lambda: steady.command("Q N").text == "1", what="every zombie erased")
+
+        def zombies_erased():
+            # The server may see the last batch leave after the erase above.
+            steady.command("C A")
+            return steady.command("Q N").text == "1"
+
+        harness.wait_until(zombies_erased, what="every zombie erased")
         self.assertEqual(steady.command("Q A").text, "1")
         harness.wait_until(lambda: descriptors(self.program) == before,
                            what=f"descriptors back to {before}")
