@@ -2,6 +2,8 @@
 // world_clear, which also runs before main.
 #include "core/world.h"
 
+#include "core/world_lock.h"
+
 #include <cstring>
 
 std::array<turtle, MAX_TURTLE> turtles;
@@ -44,6 +46,7 @@ struct table_start {
 
 void world_clear()
 {
+    world_changes++;
     std::memset(&turtles, 0, sizeof turtles);
     for (turtle& t : turtles) {
         t.owner = -1;

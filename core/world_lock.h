@@ -3,8 +3,24 @@
 // documents). It is never nested.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 extern std::mutex world_lock;
 
-using world_guard = std::lock_guard<std::mutex>;
+// Counts the stretches that may have changed the world: every world_guard
+// and every world_clear. Something derived from the world stays true while
+// the count is unchanged. Read and written under the world lock.
+extern uint64_t world_changes;
+
+// The lock for a stretch that may change the world.
+class world_guard {
+public:
+    explicit world_guard(std::mutex& m) : held(m) { world_changes++; }
+
+private:
+    std::lock_guard<std::mutex> held;
+};
+
+// The lock for a stretch that only reads the world and so leaves the count alone.
+using world_read_guard = std::lock_guard<std::mutex>;

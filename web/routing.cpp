@@ -1,12 +1,13 @@
 // Request routing: target, path segments, and the choice of document. The
 // JSON documents are built under the world lock, so that one never mixes the
 // states before and after a command or a frame; the lock is released before
-// the document is sent.
+// the document is sent. The three snapshots come from web/snapshot_cache.h.
 #include "web/routing.h"
 
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "web/json_documents.h"
+#include "web/snapshot_cache.h"
 #include "web/text_nocase.h"
 #include "web/viewer_page.h"
 
@@ -59,14 +60,6 @@ path_segments split_path(char* path)
     return split;
 }
 
-// Builds a JSON document while holding the world lock.
-template <typename Build>
-document locked(Build build)
-{
-    world_guard guard(world_lock);
-    return build();
-}
-
 bool digits_only(const char* s)
 {
     if (*s == '\0')
@@ -81,13 +74,15 @@ document choose_document(const path_segments& path)
 {
     const char* last = path.segment[path.count - 1];
     if (text_equal_nocase(last, "turtle"))
-        return locked(turtles_json);
+        return snapshot_document(snapshot::turtles);
     if (text_equal_nocase(last, "wall"))
-        return locked(walls_json);
+        return snapshot_document(snapshot::walls);
     if (text_equal_nocase(last, "coin"))
-        return locked(coins_json);
-    if (text_equal_nocase(last, "camera"))
-        return locked([&] { return camera_json(find_turtle(path.segment[0])); });
+        return snapshot_document(snapshot::coins);
+    if (text_equal_nocase(last, "camera")) {
+        world_read_guard guard(world_lock);
+        return camera_json(find_turtle(path.segment[0]));
+    }
     if (path.count >= 2 && text_equal_nocase(path.segment[path.count - 2], "img"))
         return image_document(std::strtol(last, nullptr, 10));
     return viewer_page();

@@ -4,6 +4,7 @@
 
 #include "assets/web_images.h"
 #include "core/world.h"
+#include "core/world_lock.h"
 #include "web/json_documents.h"
 #include "web/script_server.h"
 #include "web/viewer_page.h"
@@ -168,6 +169,31 @@ TEST_F(WebRouting, TargetIsCutAfter1001Characters)
     EXPECT_EQ(body(line.c_str()), text_of(walls_json()));
     line = "GET /" + std::string(996, 'a') + "/wall HTTP/1.1";
     EXPECT_EQ(body(line.c_str()), text_of(viewer_page()));
+}
+
+TEST_F(WebRouting, KeptSnapshotsFollowEveryChangeOfTheWorld)
+{
+    const char* const lines[] = {"GET /turtle HTTP/1.1", "GET /wall HTTP/1.1", "GET /coin HTTP/1.1"};
+    auto all_fresh = [&](const char* after) {
+        const std::string fresh[] = {text_of(turtles_json()), text_of(walls_json()), text_of(coins_json())};
+        for (int k = 0; k < 3; k++)
+            EXPECT_EQ(body(lines[k]), fresh[k]) << lines[k] << " after " << after;
+    };
+    all_fresh("the first request");
+    all_fresh("nothing");
+    {
+        world_guard guard(world_lock);
+        turtles[2].path[0] = {-7, 8};
+        walls[0].x1 = 3;
+        coins[0] = coin{0, 5, 6, 0, -1, coin_flag::active};
+        coin_count = 1;
+    }
+    all_fresh("a locked change");
+    tick.store(tick.load() + 1);
+    all_fresh("a tick");
+    world_clear();
+    all_fresh("clearing the world");
+    EXPECT_EQ(body(lines[0]), "[]");
 }
 
 TEST(WebScriptRouting, ServesExactlyTheTwoScripts)
