@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -144,6 +145,14 @@ private:
 // No room in the address space for one more thread stack.
 void starve_threads()
 {
+    // The C library keeps the stacks of threads that ended earlier in this
+    // process (earlier tests) for reuse; asking for bigger ones than those
+    // makes every new thread need fresh address space.
+    pthread_attr_t bigger;
+    pthread_attr_init(&bigger);
+    pthread_attr_setstacksize(&bigger, 64u << 20);
+    pthread_setattr_default_np(&bigger);
+    pthread_attr_destroy(&bigger);
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(address_space_bytes() + (1 << 20));
     setrlimit(RLIMIT_AS, &limit);
