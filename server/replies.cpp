@@ -143,7 +143,7 @@ void send_reply(int c, int result)
     // server (and the world lock) for longer than one allowance either.
     client& cl = clients[c];
     int queued = 0;
-    if (ioctl(cl.sock, SIOCOUTQ, &queued) == 0 && queued == 0)
+    if (cl.send_waited_us > 0 && ioctl(cl.sock, SIOCOUTQ, &queued) == 0 && queued == 0)
         cl.send_waited_us = 0;
     int64_t allowance = SEND_TIMEOUT_MS * int64_t{1000} - cl.send_waited_us;
     int64_t waited = send_within(cl.sock, line, len, allowance);
