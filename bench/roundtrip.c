@@ -1,10 +1,12 @@
 /* One client's round trips, the same loop for every server measured: send a
- * line, wait for the whole reply line, send the next, for a number of seconds
- * or of round trips. Prints "<round trips> <seconds>".
- *   roundtrip PORT LINE SECONDS [COUNT]
- * LINE is sent as given with "\n" appended ("\r\n" when it starts with PING,
- * the inline form redis answers). COUNT, when given and not 0, stops after
- * that many round trips instead of at the time. */
+ * line, wait for the whole reply line, send the next. Several loops, each on
+ * a connection of its own, take turns for a number of rounds, so that
+ * whatever else the machine does weighs on each alike.
+ *   roundtrip ROUNDS SECONDS COUNT PORT LINE [PORT LINE ...]
+ * In each round every loop runs for SECONDS, or for COUNT round trips when
+ * COUNT is not 0, timed from its first reply. LINE is sent as given with "\n"
+ * appended ("\r\n" when it starts with PING, the inline form redis answers).
+ * Prints one line per loop: "<round trips> <seconds>" of each round. */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,6 +17,16 @@
 #include <time.h>
 #include <unistd.h>
 
+enum { MAX_LOOPS = 4, MAX_ROUNDS = 100, CONNECT_ATTEMPTS = 200, RETRY_PAUSE_US = 50000 };
+
+struct loop {
+    int sock;
+    char line[256];
+    size_t len;
+    long done[MAX_ROUNDS];
+    double took[MAX_ROUNDS];
+};
+
 static double now(void)
 {
     struct timespec t;
@@ -22,54 +34,95 @@ static double now(void)
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-int main(int argc, char** argv)
+/* Reads up to the end of one reply line; 0 when the connection ends first. */
+static int reply(int sock)
 {
-    if (argc < 4) {
-        fprintf(stderr, "usage: roundtrip PORT LINE SECONDS [COUNT]\n");
-        return 2;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = recv(sock, buf, sizeof buf, 0);
+        if (n <= 0)
+            return 0;
+        if (buf[n - 1] == '\n')
+            return 1;
     }
-    int port = atoi(argv[1]);
-    double seconds = atof(argv[3]);
-    long count = argc > 4 ? atol(argv[4]) : 0;
-    char line[256];
-    snprintf(line, sizeof line, "%s%s", argv[2], strncmp(argv[2], "PING", 4) == 0 ? "\r\n" : "\n");
-    size_t len = strlen(line);
+}
 
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
+static int round_trip(const struct loop* l)
+{
+    return send(l->sock, l->line, l->len, MSG_NOSIGNAL) == (ssize_t)l->len && reply(l->sock);
+}
+
+/* A connection that has answered the loop's line once; -1 when none. */
+static int connect_and_ask(int port, struct loop* l)
+{
+    l->sock = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in addr = {0};
     addr.sin_family = AF_INET;
     addr.sin_port = htons((unsigned short)port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(sock, (struct sockaddr*)&addr, sizeof addr) != 0) {
-        perror("roundtrip: connect");
-        return 1;
-    }
     int one = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(l->sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     struct timeval limit = {10, 0};
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(l->sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (connect(l->sock, (struct sockaddr*)&addr, sizeof addr) != 0 || !round_trip(l)) {
+        close(l->sock);
+        l->sock = -1;
+    }
+    return l->sock;
+}
 
-    char buf[4096];
-    long done = 0;
-    double start = now(), end = start;
-    while (count ? done < count : end - start < seconds) {
-        if (send(sock, line, len, MSG_NOSIGNAL) != (ssize_t)len) {
-            perror("roundtrip: send");
-            return 1;
-        }
-        for (;;) {
-            ssize_t n = recv(sock, buf, sizeof buf, 0);
-            if (n <= 0) {
-                fprintf(stderr, "roundtrip: the server stopped answering\n");
+int main(int argc, char** argv)
+{
+    if (argc < 6 || (argc - 4) % 2 != 0 || (argc - 4) / 2 > MAX_LOOPS) {
+        fprintf(stderr, "usage: roundtrip ROUNDS SECONDS COUNT PORT LINE [PORT LINE ...]\n");
+        return 2;
+    }
+    int rounds = atoi(argv[1]);
+    double seconds = atof(argv[2]);
+    long count = atol(argv[3]);
+    int loops = (argc - 4) / 2;
+    if (rounds < 1 || rounds > MAX_ROUNDS) {
+        fprintf(stderr, "roundtrip: 1 to %d rounds\n", MAX_ROUNDS);
+        return 2;
+    }
+    static struct loop loop[MAX_LOOPS];
+    for (int k = 0; k < loops; k++) {
+        struct loop* l = &loop[k];
+        const char* text = argv[5 + 2 * k];
+        snprintf(l->line, sizeof l->line, "%s%s", text, strncmp(text, "PING", 4) == 0 ? "\r\n" : "\n");
+        l->len = strlen(l->line);
+        /* A server may close a new connection at once (a field with no room
+         * for the client's turtle yet): connect again until it answers. */
+        for (int attempt = 0; connect_and_ask(atoi(argv[4 + 2 * k]), l) < 0; attempt++) {
+            if (attempt == CONNECT_ATTEMPTS) {
+                fprintf(stderr, "roundtrip: no answer from port %s in %d connections\n", argv[4 + 2 * k], attempt);
                 return 1;
             }
-            if (buf[n - 1] == '\n')
-                break;
+            usleep(RETRY_PAUSE_US);
         }
-        done++;
-        end = now();
     }
-    printf("%ld %.6f\n", done, end - start);
-    close(sock);
+    for (int r = 0; r < rounds; r++) {
+        for (int k = 0; k < loops; k++) {
+            struct loop* l = &loop[k];
+            long done = 0;
+            double start = now(), end = start;
+            while (count ? done < count : end - start < seconds) {
+                if (!round_trip(l)) {
+                    fprintf(stderr, "roundtrip: port %s stopped answering\n", argv[4 + 2 * k]);
+                    return 1;
+                }
+                done++;
+                end = now();
+            }
+            l->done[r] = done;
+            l->took[r] = end - start;
+        }
+    }
+    for (int k = 0; k < loops; k++) {
+        for (int r = 0; r < rounds; r++)
+            printf("%s%ld %.6f", r ? " " : "", loop[k].done[r], loop[k].took[r]);
+        printf("\n");
+        close(loop[k].sock);
+    }
     return 0;
 }
