@@ -8,9 +8,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -37,21 +37,39 @@ json_number number(double v)
     return n;
 }
 
-void append_format(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append_format(std::string& out, const char* format, ...)
+// The pieces of a document are appended as they are: texts, integers in
+// decimal, numbers as number() prints them. No format string is parsed, which
+// matters while the world lock is held.
+void append_piece(std::string& out, std::string_view text)
 {
-    va_list measure, write;
-    va_start(measure, format);
-    va_copy(write, measure);
-    int n = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (n > 0) {
-        std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, format, write);
-        out.resize(at + static_cast<std::size_t>(n));
-    }
-    va_end(write);
+    out.append(text);
+}
+
+void append_piece(std::string& out, const json_number& n)
+{
+    out.append(n.text);
+}
+
+template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
+void append_piece(std::string& out, Integer v)
+{
+    char digits[24];
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, r.ptr);
+}
+
+template <typename... Pieces>
+void append_all(std::string& out, const Pieces&... pieces)
+{
+    (append_piece(out, pieces), ...);
+}
+
+// "\u00XX": a byte as the JSON escape of the character of its value.
+void append_byte_escape(std::string& out, unsigned char b)
+{
+    constexpr char HEX[] = "0123456789abcdef";
+    const char escape[] = {'\\', 'u', '0', '0', HEX[b >> 4], HEX[b & 15]};
+    out.append(escape, sizeof escape);
 }
 
 // The length of the well-formed UTF-8 sequence at text[i], or 0 when the
@@ -105,18 +123,18 @@ int turtle_type(const turtle& t)
 void append_turtle(std::string& out, int tid)
 {
     const turtle& t = turtles[tid];
-    append_format(out, "\"tid\":%d,\"time\":%u,\"type\":%d,\"name\":\"", tid, tick.load(), turtle_type(t));
+    append_all(out, "\"tid\":", tid, ",\"time\":", tick.load(), ",\"type\":", turtle_type(t), ",\"name\":\"");
     append_json_escaped(out, std::string_view(t.name, strnlen(t.name, NAME_SIZE)));
-    append_format(out, "\",\"team\":%d,\"x\":%s,\"y\":%s,\"head\":%s,\"ttl\":%d,", t.team, number(t.x()).text,
-                  number(t.y()).text, number(std::fmod(t.head, 360.0)).text, t.ttl);
-    append_format(out, "\"bx\":%s,\"by\":%s,\"bttf\":%d,\"score\":%d,\"ncoin\":%d,", number(t.bx).text,
-                  number(t.by).text, t.bttf, t.score, t.ncoin);
+    append_all(out, "\",\"team\":", t.team, ",\"x\":", number(t.x()), ",\"y\":", number(t.y()),
+               ",\"head\":", number(std::fmod(t.head, 360.0)), ",\"ttl\":", t.ttl, ",");
+    append_all(out, "\"bx\":", number(t.bx), ",\"by\":", number(t.by), ",\"bttf\":", t.bttf, ",\"score\":", t.score,
+               ",\"ncoin\":", t.ncoin, ",");
     constexpr uint32_t collide = event::collide_turtle | event::collide_drone | event::collide_obstacle |
                                  event::collide_wall;
-    append_format(out, "\"alive\":%s,\"firing\":%s,\"got_hit\":%s,\"collide\":%s,\"detected\":%s,\"got_msg\":%s",
-                  boolean(t.has(flag::alive)), boolean(t.has(flag::firing)), boolean(t.events & event::got_hit),
-                  boolean(t.events & collide), boolean(t.events & (event::eyed | event::radar_found)),
-                  boolean(t.events & event::got_msg));
+    append_all(out, "\"alive\":", boolean(t.has(flag::alive)), ",\"firing\":", boolean(t.has(flag::firing)),
+               ",\"got_hit\":", boolean(t.events & event::got_hit), ",\"collide\":", boolean(t.events & collide),
+               ",\"detected\":", boolean(t.events & (event::eyed | event::radar_found)),
+               ",\"got_msg\":", boolean(t.events & event::got_msg));
 }
 
 // "[", then one object for every slot below `count` that `member` writes,
@@ -152,7 +170,7 @@ void append_json_escaped(std::string& out, std::string_view text)
             if (n > 0)
                 out.append(text.substr(i, n));
             else
-                append_format(out, "\\u%04x", b); // not UTF-8: the byte as the character of its value
+                append_byte_escape(out, b); // not UTF-8: the byte as the character of its value
             i += n > 0 ? n : 1;
             continue;
         }
@@ -166,7 +184,7 @@ void append_json_escaped(std::string& out, std::string_view text)
         case '\t': out += "\\t"; break;
         default:
             if (b < 0x20)
-                append_format(out, "\\u%04x", b);
+                append_byte_escape(out, b);
             else
                 out += static_cast<char>(b);
         }
@@ -188,9 +206,8 @@ document walls_json()
         const wall& w = walls[i];
         if (w.flags & wall_flag::back_face)
             return false;
-        append_format(out, "\"x1\":%s,\"y1\":%s,\"x2\":%s,\"y2\":%s,\"nx\":%s,\"ny\":%s", number(w.x1).text,
-                      number(w.y1).text, number(w.x2).text, number(w.y2).text, number(w.nx).text,
-                      number(w.ny).text);
+        append_all(out, "\"x1\":", number(w.x1), ",\"y1\":", number(w.y1), ",\"x2\":", number(w.x2),
+                   ",\"y2\":", number(w.y2), ",\"nx\":", number(w.nx), ",\"ny\":", number(w.ny));
         return true;
     });
 }
@@ -201,7 +218,7 @@ document coins_json()
         const coin& c = coins[i];
         if (!(c.flags & coin_flag::active))
             return false;
-        append_format(out, "\"x\":%s,\"y\":%s,\"ord\":%d", number(c.x).text, number(c.y).text, c.ord);
+        append_all(out, "\"x\":", number(c.x), ",\"y\":", number(c.y), ",\"ord\":", c.ord);
         return true;
     });
 }
@@ -220,7 +237,7 @@ document camera_json(int tid)
         z1 = TURTLE_CAMERA_HEIGHT;
     }
     std::string out;
-    append_format(out, "{\"x0\":%s,\"y0\":%s,\"z0\":%s,\"x1\":%s,\"y1\":%s,\"z1\":%s}", number(x0).text,
-                  number(y0).text, number(z0).text, number(x1).text, number(y1).text, number(z1).text);
+    append_all(out, "{\"x0\":", number(x0), ",\"y0\":", number(y0), ",\"z0\":", number(z0), ",\"x1\":", number(x1),
+               ",\"y1\":", number(y1), ",\"z1\":", number(z1), "}");
     return owned_document(doc_kind::json, std::move(out));
 }
