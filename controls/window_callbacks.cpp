@@ -69,7 +69,7 @@ void timer_handler(int)
     int ordinary;
     {
         // The flags are written by the server thread.
-        world_guard guard(world_lock);
+        world_read_guard guard(world_lock);
         ordinary = ordinary_turtle_count();
     }
     glutTimerFunc(delay_to_next_call(ordinary >= 1 ? ACTIVE_PERIOD_MS : IDLE_PERIOD_MS), timer_handler, 0);
