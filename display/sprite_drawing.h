@@ -25,6 +25,7 @@ public:
     sprite_batch(const sprite_batch&) = delete;
     sprite_batch& operator=(const sprite_batch&) = delete;
 
+    // A 19-unit sprite of `slot` about the point (x, y), at height z.
     void small(int slot, double x, double y, double z);
     // A coin of rank k (see draw_coin_sprite).
     void coin(int k, double x, double y);
