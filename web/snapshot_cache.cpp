@@ -11,26 +11,17 @@
 namespace {
 
 struct kept_snapshot {
+    explicit kept_snapshot(document (*builder)()) : build(builder) {}
+
+    document (*build)();
     bool valid = false;
     uint64_t changes = 0; // world_changes when it was built
     uint32_t tick = 0;    // the turtles carry the tick
     std::string text;
 };
 
-std::array<kept_snapshot, 3> kept; // under the world lock
-
-document build(snapshot which)
-{
-    switch (which) {
-    case snapshot::turtles:
-        return turtles_json();
-    case snapshot::walls:
-        return walls_json();
-    case snapshot::coins:
-        break;
-    }
-    return coins_json();
-}
+// In the order of the snapshot kinds; under the world lock.
+std::array<kept_snapshot, 3> kept = {kept_snapshot(turtles_json), kept_snapshot(walls_json), kept_snapshot(coins_json)};
 
 } // namespace
 
@@ -42,7 +33,7 @@ document snapshot_document(snapshot which)
     // request builds again rather than keep a stale tick.
     const uint32_t now = tick.load();
     if (!k.valid || k.changes != world_changes || k.tick != now) {
-        k.text = build(which).text;
+        k.text = k.build().text;
         k.valid = true;
         k.changes = world_changes;
         k.tick = now;
