@@ -50,7 +50,7 @@ def report(name, figure, unit, anchor, anchor_unit, goal, note=""):
     """One figure with its anchor, their ratio, the goal and the machine's load."""
     ratio = figure / anchor if anchor else 0.0
     verdict = "met" if ratio >= goal else "MISSED"
-    print(f"{name:<52} {figure:>10.1f} {unit:<11} anchor {anchor:>10.1f} {anchor_unit:<11}"
+    print(f"{name:<64} {figure:>10.1f} {unit:<11} anchor {anchor:>10.1f} {anchor_unit:<11}"
           f" ratio {ratio:6.3f}  goal >= {goal:<5} {verdict:<6}  load {load():5.1f}"
           f"{'  ' + note if note else ''}", flush=True)
 

@@ -34,7 +34,7 @@ def bench_memory():
         after = process_usage(field.pid())
         growth = after[0] - before[0]
         met = growth < 1024 and after[1:] == before[1:]
-        print(f"{'memory, 100,000 commands':<52} {growth:>+10d} kB resident"
+        print(f"{'memory, 100,000 commands':<64} {growth:>+10d} kB resident"
               f" ({before[0]} -> {after[0]} kB) after {requests} HTTP requests too;"
               f" descriptors {before[1]} -> {after[1]}, threads {before[2]} -> {after[2]};"
               f" goal < 1024 kB, none left behind: {'met' if met else 'MISSED'}; load {load():.1f}", flush=True)
