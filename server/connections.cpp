@@ -55,6 +55,7 @@ void clear_record(client& c)
     c.close_request = 0;
     c.overlong = 0;
     c.send_failed = 0;
+    c.peer_gone = 0;
     c.send_waited_us = 0;
 }
 
