@@ -54,6 +54,7 @@ void clear_record(client& c)
     c.frame_wait = 0;
     c.overlong = 0;
     c.send_failed = 0;
+    c.peer_gone = 0;
     c.send_waited_us = 0;
 }
 

@@ -28,6 +28,7 @@ struct client {
     std::atomic<int32_t> frame_wait;  // paced commands since the last frame
     int32_t overlong;                 // discarding a command too long for `line`
     int32_t send_failed;              // a reply could not be delivered in time
+    int32_t peer_gone;                // a send found the connection broken
     int64_t send_waited_us;           // waits for room since all replies were last taken
 };
 
