@@ -7,6 +7,7 @@
 //               turtles and overlays); the release of the paced clients;
 //               the GL drawing of this stretch is recorded in a display list;
 //   replay      the recorded drawing, rendered with the lock released;
+//               a changed floor read back for the web viewer;
 //   swap.
 // The floor pass runs before the lock, so it works on a snapshot of the values
 // that commands change: a frame never mixes two background colours.
@@ -15,6 +16,7 @@
 #include "controls/screen_capture.h"
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
 #include "display/trails.h"
@@ -206,6 +208,8 @@ void display_handler()
     }
     if (frame_list != 0)
         glCallList(frame_list);
+    if (floor_dirty)
+        floor_readback();
     // The finished frame is still in the back buffer: the capture reads it there.
     screen_capture_take();
     glutSwapBuffers();

@@ -34,7 +34,22 @@ namespace {
 
 constexpr const char* CONNECTION_HEADER = "Connection:";
 constexpr const char* CONNECTION_CLOSE = "Connection: close";
+constexpr const char* HOST_HEADER = "host:";
+constexpr const char* IF_NONE_MATCH_HEADER = "if-none-match:";
 constexpr std::chrono::milliseconds ACCEPT_PAUSE{100}; // out of descriptors: let some close
+
+// Points `value` past the name and the blanks after it when `line` is the
+// header `name` (its colon included, letters in any case).
+void header_value(const char* line, const char* name, const char*& value)
+{
+    const std::size_t n = std::strlen(name);
+    if (!prefix_equal_nocase(line, name, n))
+        return;
+    line += n;
+    while (*line == ' ' || *line == '\t')
+        line++;
+    value = line;
+}
 
 // Holds back partial packets while set (not on sockets other than TCP, where
 // it fails harmlessly).
@@ -85,12 +100,27 @@ bool send_not_found(int sock, http_method method)
            send_line(sock, "\r\n") && send_bytes(sock, page.data(), page.size());
 }
 
+// A document with an entity tag is revalidated by every cache before use.
+bool send_validator(int sock, const document& doc)
+{
+    return doc.etag.empty() || (send_line(sock, "ETag: %s\r\n", doc.etag.c_str()) &&
+                                send_line(sock, "Cache-Control: no-cache\r\n"));
+}
+
+bool send_not_modified(int sock, const document& doc)
+{
+    return send_line(sock, "HTTP/1.1 304 Not Modified\r\n") && send_validator(sock, doc) &&
+           send_line(sock, "Connection: Keep-Alive\r\n") &&
+           send_line(sock, "Server: %s/%s\r\n", SERVER_NAME, SERVER_VERSION) && send_line(sock, "\r\n");
+}
+
 bool send_document(int sock, http_method method, const document& doc)
 {
     bool get = method == http_method::get;
     if (!send_line(sock, "HTTP/1.1 200 OK\r\n") ||
         !send_line(sock, "Content-Type: %s\r\n", content_type(doc.kind)) ||
         (get && !send_line(sock, "Content-Length: %d\r\n", doc.length())) ||
+        !send_validator(sock, doc) ||
         !send_line(sock, "Connection: Keep-Alive\r\n") ||
         !send_line(sock, "Server: %s/%s\r\n", SERVER_NAME, SERVER_VERSION) ||
         !send_line(sock, "\r\n"))
@@ -157,8 +187,12 @@ request_lines cut_request(char* bytes, int n)
         if (i > 1 && bytes[i - 1] == '\r')
             bytes[i - 1] = '\0';
         const char* line = bytes + start;
-        if (cut.count > 0 && std::strncmp(line, CONNECTION_HEADER, std::strlen(CONNECTION_HEADER)) == 0)
-            cut.connection = line;
+        if (cut.count > 0) {
+            if (std::strncmp(line, CONNECTION_HEADER, std::strlen(CONNECTION_HEADER)) == 0)
+                cut.connection = line;
+            header_value(line, HOST_HEADER, cut.host);
+            header_value(line, IF_NONE_MATCH_HEADER, cut.if_none_match);
+        }
         cut.lines[cut.count++] = line;
         start = i + 1;
     }
@@ -195,12 +229,18 @@ int handle_request(int sock, router route)
     http_method method = request_method(request_line);
     if (method == http_method::none)
         return -1;
-    std::optional<document> doc = route(request_line);
+    http_request request(request_line);
+    request.host = cut.host;
+    request.if_none_match = cut.if_none_match;
+    std::optional<document> doc = route(request);
+    const bool unchanged = doc && method != http_method::post && etag_matches(request.if_none_match, doc->etag);
     // The response leaves in many small sends. Corked, they go out together
     // when it is complete; uncorked, each small one after the first waited
     // for the browser's delayed acknowledgement, some 40 ms per request.
     set_cork(sock, 1);
-    bool sent = doc ? send_document(sock, method, *doc) : send_not_found(sock, method);
+    bool sent = !doc        ? send_not_found(sock, method)
+                : unchanged ? send_not_modified(sock, *doc)
+                            : send_document(sock, method, *doc);
     set_cork(sock, 0);
     if (!sent) {
         log_line("error sending data to client\n");

@@ -22,11 +22,15 @@ constexpr const char* SERVER_VERSION = "0.1";
 enum class http_method { none, get, head, post };
 
 // One read cut into lines: `lines[0]` is the request line (when `count` > 0);
-// `connection` is the last header line beginning with "Connection:", or null.
+// `connection` is the last header line beginning with "Connection:", or null;
+// `host` and `if_none_match` are the values of the last Host and
+// If-None-Match headers (names in any case), or null.
 struct request_lines {
     std::array<const char*, HTTP_MAX_LINES> lines{};
     int count = 0;
     const char* connection = nullptr;
+    const char* host = nullptr;
+    const char* if_none_match = nullptr;
 };
 
 // Cuts `bytes` (length `n`) in place at every line feed, dropping a carriage

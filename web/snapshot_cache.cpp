@@ -21,7 +21,8 @@ struct kept_snapshot {
 };
 
 // In the order of the snapshot kinds; under the world lock.
-std::array<kept_snapshot, 3> kept = {kept_snapshot(turtles_json), kept_snapshot(walls_json), kept_snapshot(coins_json)};
+std::array<kept_snapshot, 4> kept = {kept_snapshot(turtles_json), kept_snapshot(walls_json), kept_snapshot(coins_json),
+                                     kept_snapshot(cards_json)};
 
 } // namespace
 

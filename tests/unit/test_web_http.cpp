@@ -48,6 +48,35 @@ TEST(WebHttpCut, LastConnectionLineCountsAndCaseMatters)
     EXPECT_EQ(cut_request(first_only, 18).connection, nullptr); // the request line is no header
 }
 
+TEST(WebHttpCut, HostAndIfNoneMatchValuesInAnyCase)
+{
+    char bytes[] = "GET / x\r\nHOST:  a:1\r\nif-none-match:\t\"v1\"\r\nHost: b\r\nHostile: c\r\n\r\n";
+    request_lines cut = cut_request(bytes, static_cast<int>(std::strlen(bytes)));
+    EXPECT_STREQ(cut.host, "b"); // the last one counts
+    EXPECT_STREQ(cut.if_none_match, "\"v1\"");
+
+    char none[] = "GET / x\r\nX-Host: a\r\n\r\n";
+    cut = cut_request(none, static_cast<int>(std::strlen(none)));
+    EXPECT_EQ(cut.host, nullptr);
+    EXPECT_EQ(cut.if_none_match, nullptr);
+}
+
+TEST(WebHttpEtag, IfNoneMatchNamesTheTag)
+{
+    struct {
+        const char* header;
+        bool matches;
+    } cases[] = {
+        {"\"v1\"", true},       {"W/\"v1\"", true},      {" \"v1\" ", true},   {"\"a\", \"v1\"", true},
+        {"\"a\",W/\"v1\",\"b\"", true}, {"*", true},   {"\"v2\"", false},    {"v1", false},
+        {"\"v1", false},         {"", false},             {"\"a\", \"b\"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(etag_matches(c.header, "\"v1\""), c.matches) << c.header;
+    EXPECT_FALSE(etag_matches(nullptr, "\"v1\""));
+    EXPECT_FALSE(etag_matches("*", "")); // a document without a tag is always sent
+}
+
 TEST(WebHttpCut, EveryLineOfAFullReadCounts)
 {
     std::string request = "GET / x\n" + std::string(HTTP_RECEIVE_SIZE - 8 - 20, '\n') + "Connection: close\r\n\n";
@@ -80,14 +109,23 @@ TEST(WebHttpMethod, FirstLettersWithoutCase)
         EXPECT_EQ(request_method(c.line), c.method) << c.line;
 }
 
-// A router that answers "/big" with a long text, "/none" with no document and
-// everything else with a short JSON text, and remembers the request line.
+// A router that answers "/big" with a long text, "/none" with no document,
+// "/tagged" with a document that has an entity tag and everything else with a
+// short JSON text, and remembers the request line and Host.
 std::string routed_line;
-std::optional<document> test_router(const char* request_line)
+std::string routed_host;
+std::optional<document> test_router(const http_request& request)
 {
+    const char* request_line = request.line;
     routed_line = request_line;
+    routed_host = request.host ? request.host : "(none)";
     if (std::strstr(request_line, "/none"))
         return std::nullopt;
+    if (std::strstr(request_line, "/tagged")) {
+        document d = owned_document(doc_kind::png, "pic");
+        d.etag = "\"v7\"";
+        return d;
+    }
     if (std::strstr(request_line, "/big"))
         return owned_document(doc_kind::html, std::string(2500, 'b'));
     return owned_document(doc_kind::json, "[1,2]");
@@ -132,6 +170,29 @@ TEST(WebHttpRequest, GetSendsHeadersAndBodyAndKeepsTheConnection)
     EXPECT_EQ(e.result, 1);
     EXPECT_EQ(e.reply, std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
     EXPECT_EQ(routed_line, "GET /turtle HTTP/1.1");
+}
+
+TEST(WebHttpRequest, TaggedDocumentIsRevalidatedWith304)
+{
+    const std::string validator = "ETag: \"v7\"\r\nCache-Control: no-cache\r\n";
+    const std::string head_200 = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
+    EXPECT_EQ(ask("GET /tagged HTTP/1.1\r\nHost: h:1\r\n\r\n").reply,
+              head_200 + "Content-Length: 3\r\n" + validator + TAIL_200 + "pic");
+    EXPECT_EQ(routed_host, "h:1");
+    const std::string not_modified = "HTTP/1.1 304 Not Modified\r\n" + validator + TAIL_200;
+    for (const char* method : {"GET", "HEAD"}) {
+        exchange e = ask(std::string(method) + " /tagged HTTP/1.1\r\nIf-None-Match: \"v7\"\r\n\r\n");
+        EXPECT_EQ(e.reply, not_modified) << method;
+        EXPECT_EQ(e.result, 1) << method;
+    }
+    EXPECT_EQ(ask("GET /tagged HTTP/1.1\r\nIf-None-Match: \"v6\"\r\n\r\n").reply,
+              head_200 + "Content-Length: 3\r\n" + validator + TAIL_200 + "pic");
+    EXPECT_EQ(ask("POST /tagged HTTP/1.1\r\nIf-None-Match: \"v7\"\r\n\r\n").reply, head_200 + validator + TAIL_200);
+    // A document without a tag never gets 304.
+    EXPECT_EQ(ask("GET /turtle HTTP/1.1\r\nIf-None-Match: *\r\n\r\n").reply,
+              std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
+    ask("GET /turtle HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(routed_host, "(none)");
 }
 
 TEST(WebHttpRequest, HeadAndPostSendTheHeadersWithoutLengthOrBody)

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::optional<document> page_router(const char*)
+std::optional<document> page_router(const http_request&)
 {
     return owned_document(doc_kind::html, "page");
 }
