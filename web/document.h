@@ -1,7 +1,7 @@
 // The body of one HTTP response, as the routers produce it and the HTTP
 // server sends it. A JSON document or the viewer page is built for its one
 // response and owned by it; an image or a script points at bytes embedded in
-// the program, or at bytes that several responses share (the floor picture).
+// the program, or at bytes that several responses share (a kept snapshot).
 #pragma once
 
 #include <memory>
@@ -32,14 +32,14 @@ struct document {
     int length() const { return static_cast<int>(data().size()); }
 };
 
-// What a router reads of one request: its line and the values of the
-// headers that can change the answer (null when the request has none).
+// What a router reads of one request: its line and the value of the Host
+// header (null when the request has none), which names the host the browser
+// asked for.
 struct http_request {
     http_request(const char* request_line) : line(request_line) {}
 
     const char* line;
     const char* host = nullptr;
-    const char* if_none_match = nullptr;
 };
 
 // Turns one request into a document; none when there is nothing to send
