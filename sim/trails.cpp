@@ -102,30 +102,37 @@ void draw_curve_piece(const turtle& tu, curve_mode mode, floor_marks& out)
     // w(k) and C(k) belong to path point k.
     auto w = [&tu](int k) { return tu.path_width[k + 1]; };
     auto C = [&tu](int k) { return tu.path_color[k + 1]; };
-    switch (curve_choice(mode, tu.stroke_len)) {
+    out.curve = curve_choice(mode, tu.stroke_len);
+    switch (out.curve) {
     case curve_call::first:
         out.dab_color = C(3);
-        curve_first(out, P[3], w(3), P[2], w(2), P[1]);
+        out.curve_points = {P[3], P[2], P[1]};
+        out.curve_widths = {w(3), w(2)};
         break;
     case curve_call::middle:
         out.dab_color = C(3);
-        curve_middle(out, P[4], P[3], w(3), P[2], w(2), P[1]);
+        out.curve_points = {P[4], P[3], P[2], P[1]};
+        out.curve_widths = {w(3), w(2)};
         break;
     case curve_call::straight:
         out.dab_color = C(1);
-        curve_straight(out, 1, P[1], w(1), P[0], w(0));
+        out.curve_points = {P[1], P[0]};
+        out.curve_widths = {w(1), w(0)};
         break;
     case curve_call::finish3:
         out.dab_color = C(2);
-        curve_finish3(out, P[2], w(2), P[1], w(1), P[0], w(0));
+        out.curve_points = {P[2], P[1], P[0]};
+        out.curve_widths = {w(2), w(1), w(0)};
         break;
     case curve_call::finish4:
         out.dab_color = C(3);
-        curve_finish4(out, P[3], w(3), P[2], w(2), P[1], w(1), P[0], w(0));
+        out.curve_points = {P[3], P[2], P[1], P[0]};
+        out.curve_widths = {w(3), w(2), w(1), w(0)};
         break;
     case curve_call::none:
         break;
     }
+    curve_stamp(out);
 }
 
 } // namespace
@@ -134,6 +141,7 @@ void floor_marks_take(int t, floor_marks& out)
 {
     out.piece = piece_kind::none;
     out.corner_count = 0;
+    out.curve = curve_call::none;
     out.dab_total = 0;
     out.has_label = false;
     out.drew = false;
@@ -172,6 +180,51 @@ void floor_marks_take(int t, floor_marks& out)
         std::memcpy(out.label, tu.label, sizeof out.label);
         tu.label[0] = '\0';
         out.drew = true;
+    }
+}
+
+curve_arity curve_call_arity(curve_call call)
+{
+    switch (call) {
+    case curve_call::first:
+        return {3, 2};
+    case curve_call::middle:
+        return {4, 2};
+    case curve_call::straight:
+        return {2, 2};
+    case curve_call::finish3:
+        return {3, 3};
+    case curve_call::finish4:
+        return {4, 4};
+    case curve_call::none:
+        break;
+    }
+    return {0, 0};
+}
+
+void curve_stamp(floor_marks& out)
+{
+    const auto& P = out.curve_points;
+    const auto& w = out.curve_widths;
+    out.dab_total = 0;
+    switch (out.curve) {
+    case curve_call::first:
+        curve_first(out, P[0], w[0], P[1], w[1], P[2]);
+        break;
+    case curve_call::middle:
+        curve_middle(out, P[0], P[1], w[0], P[2], w[1], P[3]);
+        break;
+    case curve_call::straight:
+        curve_straight(out, 1, P[0], w[0], P[1], w[1]);
+        break;
+    case curve_call::finish3:
+        curve_finish3(out, P[0], w[0], P[1], w[1], P[2], w[2]);
+        break;
+    case curve_call::finish4:
+        curve_finish4(out, P[0], w[0], P[1], w[1], P[2], w[2], P[3], w[3]);
+        break;
+    case curve_call::none:
+        break;
     }
 }
 

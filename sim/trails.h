@@ -25,6 +25,12 @@ constexpr int MAX_MARK_DABS = 3 * (MAX_DAB_INTERVALS + 1);
 
 enum class piece_kind { none, line, point, polygon };
 
+// The pieces of a curve stroke: a step while the pen is down, the finish once
+// after it was lifted.
+enum class curve_mode { step, finish };
+enum class curve_call { none, first, middle, straight, finish3, finish4 };
+constexpr int MAX_CURVE_POINTS = 4;         // the most points a curve call takes
+
 struct mark_vertex {
     point at;
     rgb color;
@@ -41,6 +47,11 @@ struct floor_marks {
     double piece_size;          // line width or point size
     int corner_count;
     std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
+    // The curve call the dabs come from and its points and widths, in the
+    // order of its parameters: the dabs follow from these alone.
+    curve_call curve;
+    std::array<point, MAX_CURVE_POINTS> curve_points;
+    std::array<double, MAX_CURVE_POINTS> curve_widths;
     rgb dab_color;              // a curve call draws in one colour
     int dab_total;
     std::array<dab, MAX_MARK_DABS> dabs;
@@ -55,13 +66,18 @@ struct floor_marks {
 // with the world changes they bring. Dead turtles add nothing.
 void floor_marks_take(int t, floor_marks& out);
 
-// The pieces of a curve stroke: a step while the pen is down, the finish once
-// after it was lifted.
-enum class curve_mode { step, finish };
-enum class curve_call { none, first, middle, straight, finish3, finish4 };
-
 // Which curve function draws a stroke of n counted points in this mode.
 curve_call curve_choice(curve_mode mode, int n);
+
+// The points and widths that a curve call takes.
+struct curve_arity {
+    int points, widths;
+};
+curve_arity curve_call_arity(curve_call call);
+
+// Stamps the dabs of out's curve call from its points and widths (replacing
+// any dabs out held); nothing for curve_call::none.
+void curve_stamp(floor_marks& out);
 
 // The end class 0..7 of a piece of length L, width w and direction a
 // (degrees, as atan2 gives); m is 1 for the stroke's last piece.

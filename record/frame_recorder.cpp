@@ -1,0 +1,44 @@
+// The frame recorder (see frame_recorder.h).
+#include "record/frame_recorder.h"
+
+#include "core/log.h"
+#include "record/frame_codec.h"
+
+frame_recorder::frame_recorder(size_t queue_records, int interval)
+    : writer(queue_records), key_interval(interval > 0 ? interval : 1),
+      now(std::make_unique<recorded_frame>()), last(std::make_unique<recorded_frame>())
+{
+    blank_frame(*now);
+    blank_frame(*last);
+}
+
+bool frame_recorder::open(const char* path, std::string& error)
+{
+    return writer.open(path, error);
+}
+
+bool frame_recorder::frame_end()
+{
+    const bool key = key_next || since_key >= key_interval;
+    now->dropped_before = key ? dropped : 0;
+    record.clear();
+    encode_frame(*now, *last, key, record);
+    if (!writer.push(record, key)) {
+        if (dropped == 0)
+            log_line("record: the disk is behind, frames are lost from tick %u on\n", now->tick);
+        dropped++;
+        dropped_total++;
+        // The frames after the gap cannot build on the last one written.
+        key_next = true;
+        return false;
+    }
+    dropped = 0;
+    key_next = false;
+    since_key = key ? 1 : since_key + 1;
+    // The frame written is what the next one is encoded against; it keeps its
+    // tables, and its marks and drawing calls start empty.
+    *last = *now;
+    now->mark_count = 0;
+    now->draw_count = 0;
+    return true;
+}

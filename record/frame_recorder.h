@@ -1,0 +1,48 @@
+// Turns a sequence of frames into a recording: each frame is encoded against
+// the one before and queued for the writer thread. Every KEY_INTERVAL frames,
+// and after frames were lost, a key frame starts a new self-contained block.
+// When the queue is full the frame is dropped: the first drop of a gap logs a
+// line, and the next frame that gets through is a key frame that carries the
+// number of frames lost, so the gap is marked in the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "record/recorded_frame.h"
+#include "record/recording_writer.h"
+
+constexpr int KEY_INTERVAL = 1000;
+constexpr size_t RECORD_QUEUE = 256; // frames: more than two seconds at 100 frames a second
+
+class frame_recorder {
+public:
+    explicit frame_recorder(size_t queue_records = RECORD_QUEUE, int key_interval = KEY_INTERVAL);
+
+    bool open(const char* path, std::string& error);
+
+    // The frame being recorded, to be filled before frame_end. It starts blank
+    // and keeps what the previous frame left in it.
+    recorded_frame& frame() { return *now; }
+
+    // Queues the frame's record; false when it was dropped.
+    bool frame_end();
+
+    // Writes out what is queued and closes the file.
+    void close() { writer.close(); }
+
+    uint32_t frames_dropped() const { return dropped_total; }
+
+private:
+    recording_writer writer;
+    const int key_interval;
+    std::unique_ptr<recorded_frame> now, last;
+    std::vector<uint8_t> record;
+    int since_key = 0;
+    bool key_next = true;
+    uint32_t dropped = 0;       // in the current gap
+    uint32_t dropped_total = 0;
+};

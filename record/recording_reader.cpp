@@ -1,0 +1,140 @@
+// The recording reader (see recording_reader.h). The streams of the file are
+// inflated one after another into a buffer from which whole records are cut;
+// a stream that ends early (the file cut off) or does not inflate (damage)
+// ends the recording there.
+#include "record/recording_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <zlib.h>
+
+#include "record/byte_codec.h"
+#include "record/frame_codec.h"
+
+namespace {
+constexpr size_t IN_CHUNK = 64 * 1024;
+constexpr size_t OUT_CHUNK = 256 * 1024;
+constexpr uint64_t MAX_RECORD = 64 * 1024 * 1024; // far above any frame's record
+} // namespace
+
+struct recording_reader::inflater {
+    z_stream stream{};
+    bool in_stream = false; // inside a stream that has not ended
+    uint8_t in[IN_CHUNK];
+    uint8_t out[OUT_CHUNK];
+};
+
+recording_reader::recording_reader() : z(std::make_unique<inflater>()), state(std::make_unique<recorded_frame>())
+{
+    inflateInit(&z->stream);
+}
+
+recording_reader::~recording_reader()
+{
+    inflateEnd(&z->stream);
+    if (file)
+        std::fclose(file);
+}
+
+bool recording_reader::open(const char* path, std::string& error)
+{
+    file = std::fopen(path, "rb");
+    if (!file) {
+        error = std::string(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    uint8_t header[RECORDING_HEADER_SIZE];
+    const size_t got = std::fread(header, 1, sizeof header, file);
+    if (got < sizeof header || std::memcmp(header, RECORDING_MAGIC, sizeof RECORDING_MAGIC) != 0) {
+        error = std::string(path) + " is not a Quorvane recording";
+        return false;
+    }
+    file_version = 0;
+    for (int i = 0; i < 4; i++)
+        file_version |= static_cast<uint32_t>(header[sizeof RECORDING_MAGIC + i]) << (8 * i);
+    if (file_version != RECORDING_VERSION) {
+        error = std::string(path) + " is a Quorvane recording of version " + std::to_string(file_version) +
+                ", which this program cannot read (it reads version " + std::to_string(RECORDING_VERSION) + ")";
+        return false;
+    }
+    rewind();
+    return true;
+}
+
+void recording_reader::rewind()
+{
+    std::fseek(file, static_cast<long>(RECORDING_HEADER_SIZE), SEEK_SET);
+    inflateReset(&z->stream);
+    z->stream.avail_in = 0;
+    z->in_stream = false;
+    pending.clear();
+    taken = 0;
+    at_end = false;
+    damaged = false;
+    blank_frame(*state);
+}
+
+// Inflates some more of the file onto `pending`; false when nothing more comes.
+bool recording_reader::inflate_more()
+{
+    z_stream& s = z->stream;
+    for (;;) {
+        if (s.avail_in == 0) {
+            s.next_in = z->in;
+            s.avail_in = static_cast<uInt>(std::fread(z->in, 1, IN_CHUNK, file));
+            if (s.avail_in == 0) {
+                // A stream still open here was cut off with the file.
+                damaged = damaged || z->in_stream;
+                return false;
+            }
+        }
+        s.next_out = z->out;
+        s.avail_out = OUT_CHUNK;
+        const int result = inflate(&s, Z_NO_FLUSH);
+        z->in_stream = true;
+        const size_t made = OUT_CHUNK - s.avail_out;
+        pending.insert(pending.end(), z->out, z->out + made);
+        if (result == Z_STREAM_END) {
+            // The next stream starts right after this one.
+            inflateReset(&s);
+            z->in_stream = false;
+        } else if (result != Z_OK && result != Z_BUF_ERROR) {
+            damaged = true;
+            return made > 0;
+        }
+        if (made > 0)
+            return true;
+    }
+}
+
+const recorded_frame* recording_reader::next()
+{
+    while (!at_end) {
+        // A whole record in hand: its length, then that many bytes.
+        const uint8_t* from = pending.data() + taken;
+        byte_reader length(from, pending.size() - taken);
+        const uint64_t n = length.uvar();
+        if (length.ok() && n > MAX_RECORD) {
+            damaged = true;
+            break;
+        }
+        const size_t used = static_cast<size_t>(length.position() - from);
+        if (length.ok() && pending.size() - taken - used >= n) {
+            taken += used + static_cast<size_t>(n);
+            if (!decode_frame(from + used, static_cast<size_t>(n), *state)) {
+                damaged = true;
+                break;
+            }
+            return state.get();
+        }
+        // Keep only the unread part, then read on.
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
+        taken = 0;
+        if (!inflate_more()) {
+            damaged = damaged || !pending.empty();
+            break;
+        }
+    }
+    at_end = true;
+    return nullptr;
+}

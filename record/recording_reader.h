@@ -1,0 +1,49 @@
+// Reads a recording frame by frame. A file that is not a recording, or of a
+// version this program does not know, is refused at open with a message that
+// says which. The frames are decoded as they are read: the reader holds the
+// state after the last frame, not the whole recording. A file that ends in
+// the middle of a frame, or whose tail is damaged, ends at its last whole frame.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "record/recorded_frame.h"
+
+class recording_reader {
+public:
+    recording_reader();
+    ~recording_reader();
+    recording_reader(const recording_reader&) = delete;
+    recording_reader& operator=(const recording_reader&) = delete;
+
+    // False, with the message in `error`, for a file that cannot be read, is
+    // not a recording or is of an unknown version.
+    bool open(const char* path, std::string& error);
+
+    // The next frame: the whole state after it. Null at the end of the recording.
+    const recorded_frame* next();
+
+    // Back before the first frame.
+    void rewind();
+
+    // The recording ended in a cut-off or damaged frame rather than cleanly.
+    bool cut_off() const { return damaged; }
+    uint32_t version() const { return file_version; }
+
+private:
+    FILE* file = nullptr;
+    uint32_t file_version = 0;
+    struct inflater;
+    std::unique_ptr<inflater> z;
+    std::vector<uint8_t> pending;   // inflated bytes not yet taken as records
+    size_t taken = 0;
+    bool at_end = false;
+    bool damaged = false;
+    std::unique_ptr<recorded_frame> state;
+
+    bool inflate_more();
+};

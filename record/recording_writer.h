@@ -1,0 +1,58 @@
+// The writer of a recording file: a thread of its own takes the records from
+// a bounded queue and compresses them onto the disk, so the frame that hands
+// a record over never waits for the disk. A key record starts a new zlib
+// stream. After each batch of records the stream is flushed to the file, so
+// a program killed meanwhile leaves every record written so far readable.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class recording_writer {
+public:
+    // Room for this many records between the frame and the disk.
+    explicit recording_writer(size_t queue_records);
+    ~recording_writer();
+    recording_writer(const recording_writer&) = delete;
+    recording_writer& operator=(const recording_writer&) = delete;
+
+    // Creates (or empties) the file, writes the header and starts the thread.
+    // False with the reason in `error` when the file cannot be written.
+    bool open(const char* path, std::string& error);
+
+    // Queues one record. Its bytes are taken over: `record` comes back as an
+    // empty buffer to fill next. False, and nothing taken, when the queue is full.
+    bool push(std::vector<uint8_t>& record, bool key);
+
+    // Writes out what is queued, ends the stream, closes the file; the thread ends.
+    void close();
+
+private:
+    struct slot {
+        std::vector<uint8_t> bytes;
+        bool key = false;
+    };
+
+    std::vector<slot> queue;
+    size_t first = 0, queued = 0;
+    bool closing = false;
+    std::mutex queue_lock;
+    std::condition_variable queue_ready;
+    std::thread thread;
+
+    // Writer-thread side: the file and the compressor.
+    int fd = -1;
+    std::string path;
+    bool failed = false;
+    struct compressor;
+    compressor* z = nullptr;
+
+    void run();
+    void compress(const uint8_t* data, size_t length, int flush);
+    void write_out(const uint8_t* data, size_t length);
+};

@@ -1,0 +1,534 @@
+// The recording format: frames written through the recorder and its writer
+// thread come back from the reader as they were, a cut-off or damaged file
+// reads up to its last whole frame, files that are not recordings of our
+// version are refused, and frames lost to a full queue leave a marked gap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "record/frame_codec.h"
+#include "record/frame_recorder.h"
+#include "record/recording_reader.h"
+
+namespace {
+
+std::string temp_path(const char* name)
+{
+    return ::testing::TempDir() + "quorvane-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::vector<char> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_bytes(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void expect_rgb(rgb a, rgb b, const char* what)
+{
+    EXPECT_EQ(a.r, b.r) << what;
+    EXPECT_EQ(a.g, b.g) << what;
+    EXPECT_EQ(a.b, b.b) << what;
+}
+
+void expect_point(point a, point b, const char* what)
+{
+    EXPECT_EQ(a.x, b.x) << what;
+    EXPECT_EQ(a.y, b.y) << what;
+}
+
+void expect_same_frame(const recorded_frame& a, const recorded_frame& b)
+{
+    EXPECT_EQ(a.tick, b.tick);
+    EXPECT_EQ(a.time_us, b.time_us);
+    EXPECT_EQ(a.dropped_before, b.dropped_before);
+    EXPECT_EQ(a.repaint, b.repaint);
+    EXPECT_EQ(a.modes.battle_mode, b.modes.battle_mode);
+    EXPECT_EQ(a.modes.walls_solid, b.modes.walls_solid);
+    EXPECT_EQ(a.modes.maze_mode, b.modes.maze_mode);
+    EXPECT_EQ(a.modes.show_scores, b.modes.show_scores);
+    EXPECT_EQ(a.modes.show_names, b.modes.show_names);
+    expect_rgb(a.modes.background, b.modes.background, "background");
+    expect_rgb(a.modes.floor_color, b.modes.floor_color, "floor colour");
+    EXPECT_EQ(a.modes.floor_battle, b.modes.floor_battle);
+    ASSERT_EQ(a.turtle_count, b.turtle_count);
+    for (int i = 0; i < MAX_TURTLE; i++) {
+        const recorded_turtle &s = a.turtles[i], &t = b.turtles[i];
+        EXPECT_EQ(s.flags, t.flags) << i;
+        EXPECT_EQ(s.events, t.events) << i;
+        EXPECT_EQ(s.x, t.x) << i;
+        EXPECT_EQ(s.y, t.y) << i;
+        EXPECT_EQ(s.head, t.head) << i;
+        EXPECT_EQ(s.bx, t.bx) << i;
+        EXPECT_EQ(s.by, t.by) << i;
+        EXPECT_EQ(s.ttl, t.ttl) << i;
+        EXPECT_EQ(s.bttf, t.bttf) << i;
+        EXPECT_EQ(s.score, t.score) << i;
+        EXPECT_EQ(s.team, t.team) << i;
+        EXPECT_EQ(s.ncoin, t.ncoin) << i;
+        EXPECT_STREQ(s.name, t.name) << i;
+    }
+    ASSERT_EQ(a.wall_count, b.wall_count);
+    for (int i = 0; i < a.wall_count; i++) {
+        EXPECT_EQ(a.walls[i].x1, b.walls[i].x1);
+        EXPECT_EQ(a.walls[i].y2, b.walls[i].y2);
+        EXPECT_EQ(a.walls[i].nx, b.walls[i].nx);
+        EXPECT_EQ(a.walls[i].flags, b.walls[i].flags);
+    }
+    EXPECT_EQ(a.coin_count, b.coin_count);
+    EXPECT_EQ(a.coin_bank, b.coin_bank);
+    for (int i = 0; i < MAX_COIN; i++) {
+        EXPECT_EQ(a.coins[i].flags, b.coins[i].flags) << i;
+        EXPECT_EQ(a.coins[i].x, b.coins[i].x) << i;
+        EXPECT_EQ(a.coins[i].y, b.coins[i].y) << i;
+        EXPECT_EQ(a.coins[i].ord, b.coins[i].ord) << i;
+    }
+    for (int i = 0; i < MAX_CARD; i++) {
+        EXPECT_EQ(a.cards[i].flags, b.cards[i].flags) << i;
+        EXPECT_EQ(a.cards[i].x, b.cards[i].x) << i;
+        EXPECT_EQ(a.card_order[i], b.card_order[i]) << i;
+    }
+    ASSERT_EQ(a.mark_count, b.mark_count);
+    for (int k = 0; k < a.mark_count; k++) {
+        const recorded_marks &m = a.marks[k], &n = b.marks[k];
+        EXPECT_EQ(m.tid, n.tid);
+        EXPECT_EQ(m.piece, n.piece);
+        EXPECT_EQ(m.piece_size, n.piece_size);
+        ASSERT_EQ(m.corner_count, n.corner_count);
+        for (int i = 0; i < m.corner_count; i++) {
+            expect_point(m.corners[i].at, n.corners[i].at, "corner");
+            expect_rgb(m.corners[i].color, n.corners[i].color, "corner colour");
+        }
+        EXPECT_EQ(m.curve, n.curve);
+        for (int i = 0; i < MAX_CURVE_POINTS; i++) {
+            expect_point(m.curve_points[i], n.curve_points[i], "curve point");
+            EXPECT_EQ(m.curve_widths[i], n.curve_widths[i]);
+        }
+        expect_rgb(m.dab_color, n.dab_color, "dab colour");
+        EXPECT_EQ(m.has_label, n.has_label);
+        expect_point(m.label_at, n.label_at, "label");
+        expect_rgb(m.label_color, n.label_color, "label colour");
+        EXPECT_STREQ(m.label, n.label);
+    }
+    ASSERT_EQ(a.draw_count, b.draw_count);
+    for (int k = 0; k < a.draw_count; k++) {
+        const recorded_draw &d = a.draws[k], &e = b.draws[k];
+        EXPECT_EQ(d.op, e.op) << k;
+        EXPECT_EQ(d.tid, e.tid) << k;
+        EXPECT_EQ(d.x, e.x) << k;
+        EXPECT_EQ(d.y, e.y) << k;
+        EXPECT_EQ(d.alpha, e.alpha) << k;
+        const drawn_turtle &s = d.drawn, &t = e.drawn;
+        EXPECT_EQ(s.x, t.x) << k;
+        EXPECT_EQ(s.y, t.y) << k;
+        EXPECT_EQ(s.head, t.head) << k;
+        EXPECT_EQ(s.ttl, t.ttl) << k;
+        EXPECT_EQ(s.score, t.score) << k;
+        EXPECT_EQ(s.ncoin, t.ncoin) << k;
+        EXPECT_EQ(s.team, t.team) << k;
+        EXPECT_EQ(s.flags, t.flags) << k;
+        EXPECT_EQ(s.eye, t.eye) << k;
+        EXPECT_EQ(s.radar, t.radar) << k;
+        expect_point(s.eye_at, t.eye_at, "eye target");
+        expect_point(s.radar_at, t.radar_at, "radar target");
+    }
+}
+
+recorded_draw turtle_draw(const recorded_frame& f, int tid)
+{
+    recorded_draw d{};
+    d.op = draw_op::turtle;
+    d.tid = tid;
+    const recorded_turtle& t = f.turtles[tid];
+    d.drawn = {t.x, t.y, t.head, t.ttl, t.score, t.ncoin, t.team, t.flags, -1, -1, {0, 0}, {0, 0}};
+    return d;
+}
+
+recorded_draw point_draw(draw_op op, double x, double y, double alpha = 0)
+{
+    recorded_draw d{};
+    d.op = op;
+    d.x = x;
+    d.y = y;
+    d.alpha = alpha;
+    return d;
+}
+
+recorded_draw tid_draw(draw_op op, int tid)
+{
+    recorded_draw d{};
+    d.op = op;
+    d.tid = tid;
+    return d;
+}
+
+// A field that changes a little in every frame, with every kind of part: the
+// turtles move, one by its hook before moving (as a robot is drawn), walls,
+// coins and cards change now and then, every trail piece and curve call and
+// every drawing call appear, and the sight lines point at targets standing
+// where the frame ends, where the frame before ended, or elsewhere.
+class field_story {
+public:
+    explicit field_story(unsigned seed) : rng(seed) {}
+
+    void next(recorded_frame& f, int n)
+    {
+        const recorded_frame before = f;
+        f.tick = 1000 + 2 * static_cast<uint32_t>(n);
+        f.time_us = 10000 * static_cast<uint64_t>(n) + static_cast<uint64_t>(n % 3);
+        f.repaint = n % 17 == 0;
+        f.modes.battle_mode = (n / 20) % 2;
+        f.modes.show_scores = f.modes.show_names = f.modes.battle_mode;
+        f.modes.walls_solid = f.modes.battle_mode;
+        f.modes.background = {n % 40 == 39 ? 1.0 : 0.0, 0.25, 0.5};
+        f.modes.floor_color = f.modes.background;
+        f.modes.floor_battle = f.modes.battle_mode;
+        f.turtle_count = 3 + n % 5;
+        for (int i = 0; i < MAX_TURTLE; i++) {
+            recorded_turtle& t = f.turtles[i];
+            if (i >= f.turtle_count) {
+                std::memset(&t, 0, sizeof t);
+                continue;
+            }
+            if (t.flags == 0) {
+                t.flags = flag::alive | flag::pen_down;
+                t.score = 100;
+                std::snprintf(t.name, sizeof t.name, "turtle \"%d\"", i);
+            }
+            t.x += unit(rng) * 3;
+            t.y -= unit(rng) * 2;
+            t.head += (i % 2) ? 3.5 : 0;
+            t.events = (n + i) % 7 == 0 ? event::got_hit | event::collide_wall : 0;
+            if (n % 9 == i)
+                t.bx = t.x, t.by = t.y, t.flags |= flag::firing;
+            t.ttl = (i == 2 && n > 30) ? 50 - (n - 30) % 50 : 0;
+            t.team = i % 3;
+            t.ncoin = n / 10;
+        }
+        f.wall_count = 8 + (n / 25) % 3 * 2;
+        for (int i = 0; i < f.wall_count; i++)
+            f.walls[i] = {static_cast<double>(i), -1.5 * i, 200.0, i * 0.1, 0.0, 1.0,
+                          i % 2 ? wall_flag::back_face : 0};
+        for (int i = f.wall_count; i < MAX_WALL; i++)
+            f.walls[i] = wall{};
+        if (n % 6 == 0) {
+            const int c = n % MAX_COIN;
+            f.coins[c] = {coin_flag::active, unit(rng) * 200, unit(rng) * 200, n / 6};
+            f.coin_count = std::max(f.coin_count, c + 1);
+            f.coin_bank = MAX_COIN - f.coin_count;
+        }
+        if (n % 11 == 5) {
+            const int s = n % MAX_CARD;
+            f.cards[s] = {unit(rng) * 100, unit(rng) * 100, card_flag::active};
+            std::rotate(f.card_order.begin(), f.card_order.begin() + 1, f.card_order.end());
+        }
+        marks(f, n);
+        draws(f, before, n);
+    }
+
+private:
+    std::mt19937 rng;
+    std::uniform_real_distribution<double> unit{-1.0, 1.0};
+
+    void marks(recorded_frame& f, int n)
+    {
+        f.mark_count = 0;
+        for (int i = 0; i < f.turtle_count && i < 3; i++) {
+            floor_marks m{};
+            m.piece = static_cast<piece_kind>((n + i) % 4);
+            if (m.piece != piece_kind::none) {
+                m.piece_size = 1 + i;
+                m.corner_count = m.piece == piece_kind::polygon ? 3 + n % 4 : m.piece == piece_kind::line ? 2 : 1;
+                for (int k = 0; k < m.corner_count; k++)
+                    m.corners[k] = {{f.turtles[i].x + k, f.turtles[i].y}, {0.1 * k, 0.5, 1.0}};
+            }
+            m.curve = static_cast<curve_call>((n + 2 * i) % 6);
+            for (int k = 0; k < MAX_CURVE_POINTS; k++) {
+                m.curve_points[k] = {f.turtles[i].x - 2 * k, f.turtles[i].y + k};
+                m.curve_widths[k] = 2 + 0.5 * k;
+            }
+            m.dab_color = {1, 0.5, 0.25};
+            m.has_label = (n + i) % 5 == 0;
+            m.label_at = {f.turtles[i].x, f.turtles[i].y};
+            m.label_color = {0, 1, 0};
+            std::snprintf(m.label, sizeof m.label, "label %d of %d", n, i);
+            // The recorded form keeps only what the marks use.
+            marks_record(i, m, f.marks[f.mark_count++]);
+        }
+    }
+
+    void draws(recorded_frame& f, const recorded_frame& before, int n)
+    {
+        f.draw_count = 0;
+        auto add = [&f](const recorded_draw& d) { f.draws[f.draw_count++] = d; };
+        for (int i = 0; i < f.turtle_count; i++) {
+            if (f.turtles[i].flags & flag::firing)
+                add(point_draw(n % 2 ? draw_op::bullet : draw_op::bullet_stop, f.turtles[i].bx, f.turtles[i].by));
+            recorded_draw d = turtle_draw(f, i);
+            if (i == 1) {
+                // Drawn where the frame before left it, then moved.
+                d.drawn.x = before.turtles[i].x;
+                d.drawn.y = before.turtles[i].y;
+                d.drawn.head = before.turtles[i].head;
+            }
+            if (i == 2) {
+                d.drawn.ttl += 1;
+                d.drawn.score += 30;
+                d.drawn.x += 0.5;
+            }
+            if (i == 0 && n % 4 == 1) {
+                d.drawn.eye = 1;
+                d.drawn.eye_at = {before.turtles[1].x, before.turtles[1].y};
+                d.drawn.radar = 2;
+                d.drawn.radar_at = n % 8 == 1 ? point{f.turtles[2].x, f.turtles[2].y} : point{7.5, -3.25};
+            }
+            add(d);
+            if (f.turtles[i].ttl > 35)
+                add(tid_draw(draw_op::explosion, i));
+            add(tid_draw(draw_op::turtle_end, i));
+            if (n % 5 == i)
+                add(point_draw(draw_op::blast, f.turtles[i].bx, f.turtles[i].by, 0.04 * (n % 25 + 1)));
+        }
+    }
+};
+
+// Writes `count` frames of the story to path, keeping a copy of each.
+std::vector<std::unique_ptr<recorded_frame>> write_story(const std::string& path, int count, int key_interval)
+{
+    frame_recorder recorder(RECORD_QUEUE, key_interval);
+    std::string error;
+    EXPECT_TRUE(recorder.open(path.c_str(), error)) << error;
+    field_story story(7);
+    std::vector<std::unique_ptr<recorded_frame>> frames;
+    for (int n = 0; n < count; n++) {
+        story.next(recorder.frame(), n);
+        frames.push_back(std::make_unique<recorded_frame>(recorder.frame()));
+        // The queue is long; a slow disk only delays, and marks the frames lost.
+        for (uint32_t lost = 0; !recorder.frame_end(); lost++) {
+            frames.back()->dropped_before = lost + 1;
+            std::this_thread::yield();
+        }
+    }
+    recorder.close();
+    return frames;
+}
+
+int read_all(const std::string& path, const std::vector<std::unique_ptr<recorded_frame>>& expected, bool& cut_off)
+{
+    recording_reader reader;
+    std::string error;
+    EXPECT_TRUE(reader.open(path.c_str(), error)) << error;
+    int n = 0;
+    while (const recorded_frame* f = reader.next()) {
+        if (n >= static_cast<int>(expected.size())) {
+            ADD_FAILURE() << "more frames than were written";
+            break;
+        }
+        expect_same_frame(*expected[n], *f);
+        n++;
+    }
+    cut_off = reader.cut_off();
+    return n;
+}
+
+TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
+{
+    const std::string path = temp_path("round.qvr");
+    const auto frames = write_story(path, 120, 50);
+    bool cut_off = true;
+    EXPECT_EQ(read_all(path, frames, cut_off), 120);
+    EXPECT_FALSE(cut_off);
+
+    recording_reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(path.c_str(), error));
+    for (int n = 0; n < 60; n++)
+        ASSERT_NE(reader.next(), nullptr);
+    reader.rewind();
+    const recorded_frame* first = reader.next();
+    ASSERT_NE(first, nullptr);
+    expect_same_frame(*frames[0], *first);
+    std::remove(path.c_str());
+}
+
+TEST(Recording, MarksRestampTheDabsTheyCameFrom)
+{
+    floor_marks live{};
+    live.curve = curve_call::finish4;
+    live.curve_points = {point{0, 0}, point{10, 5}, point{20, 5}, point{30, 0}};
+    live.curve_widths = {3, 3, 2, 1};
+    live.dab_color = {1, 0, 0};
+    curve_stamp(live);
+    ASSERT_GT(live.dab_total, 10);
+    recorded_marks rec;
+    marks_record(4, live, rec);
+    auto back = std::make_unique<floor_marks>();
+    marks_restore(rec, *back);
+    ASSERT_EQ(back->dab_total, live.dab_total);
+    for (int i = 0; i < live.dab_total; i++) {
+        EXPECT_EQ(back->dabs[i].x, live.dabs[i].x);
+        EXPECT_EQ(back->dabs[i].y, live.dabs[i].y);
+        EXPECT_EQ(back->dabs[i].size, live.dabs[i].size);
+    }
+}
+
+TEST(Recording, CutOffOrDamagedFileReadsUpToItsLastWholeFrame)
+{
+    const std::string path = temp_path("whole.qvr");
+    const auto frames = write_story(path, 80, 30);
+    const std::vector<char> bytes = file_bytes(path);
+    const std::string cut = temp_path("cut.qvr");
+    int before = 0;
+    for (size_t length : {bytes.size() / 5, bytes.size() / 2, bytes.size() * 4 / 5, bytes.size() - 1}) {
+        put_bytes(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        bool cut_off = false;
+        const int n = read_all(cut, frames, cut_off);
+        EXPECT_TRUE(cut_off) << length;
+        EXPECT_GE(n, before) << length;
+        EXPECT_LT(n, length < bytes.size() / 2 ? 40 : 81) << length;
+        before = n;
+    }
+    // Only the stream's check sum is missing: every frame is whole.
+    EXPECT_EQ(before, 80);
+
+    // Damage in the middle: the frames before it are read, then it ends.
+    std::vector<char> damaged = bytes;
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64; i++)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    put_bytes(cut, damaged);
+    bool cut_off = false;
+    const int n = read_all(cut, frames, cut_off);
+    EXPECT_TRUE(cut_off);
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, 80);
+    std::remove(path.c_str());
+    std::remove(cut.c_str());
+}
+
+TEST(Recording, RefusesWhatIsNotARecordingOfItsVersion)
+{
+    const std::string path = temp_path("refused.qvr");
+    uint8_t header[RECORDING_HEADER_SIZE];
+    recording_header(header);
+    header[sizeof RECORDING_MAGIC] = 7; // version 7
+    struct {
+        std::vector<char> bytes;
+        const char* message;
+    } cases[] = {
+        {{}, "is not a Quorvane recording"},
+        {{'{', '"', 'm', 'o', 'd', 'e', '"', ':', '1', '}', '\n', ' ', ' '}, "is not a Quorvane recording"},
+        {{'Q', 'V', 'R', 'E', 'C'}, "is not a Quorvane recording"},
+        {std::vector<char>(header, header + sizeof header), "version 7, which this program cannot read"},
+    };
+    for (const auto& c : cases) {
+        put_bytes(path, c.bytes);
+        recording_reader reader;
+        std::string error;
+        EXPECT_FALSE(reader.open(path.c_str(), error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    std::remove(path.c_str());
+    recording_reader reader;
+    std::string error;
+    EXPECT_FALSE(reader.open(path.c_str(), error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+// The disk is a pipe that nobody reads for a while: the writer thread blocks
+// in its write, the queue fills, and frames are lost until the pipe is read.
+TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
+{
+    const std::string fifo = temp_path("slow.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int drain = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(drain, 0);
+    frame_recorder recorder(4, KEY_INTERVAL);
+    std::string error;
+    ASSERT_TRUE(recorder.open(fifo.c_str(), error)) << error;
+
+    std::mt19937 rng(3);
+    auto frame_with_noise = [&rng](recorded_frame& f, int n) {
+        f.tick = static_cast<uint32_t>(n);
+        f.time_us = 10000u * static_cast<uint64_t>(n);
+        f.turtle_count = MAX_TURTLE;
+        for (recorded_turtle& t : f.turtles) {
+            t.flags = flag::alive;
+            for (size_t i = 0; i + 1 < sizeof t.name; i++)
+                t.name[i] = static_cast<char>('a' + rng() % 26); // no compressor shrinks this much
+            t.name[sizeof t.name - 1] = '\0';
+        }
+    };
+    // Each frame that gets through after a gap says how many were lost in it.
+    std::vector<std::unique_ptr<recorded_frame>> kept;
+    int n = 0, lost = 0;
+    uint32_t in_gap = 0;
+    auto push = [&] {
+        frame_with_noise(recorder.frame(), n++);
+        auto copy = std::make_unique<recorded_frame>(recorder.frame());
+        if (!recorder.frame_end()) {
+            lost++;
+            in_gap++;
+            return;
+        }
+        copy->dropped_before = in_gap;
+        in_gap = 0;
+        kept.push_back(std::move(copy));
+    };
+    // Five losses in a row: the writer is stuck in the pipe.
+    while (n < 10000 && in_gap < 5)
+        push();
+    ASSERT_EQ(in_gap, 5u);
+
+    std::vector<char> bytes;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        char buf[65536];
+        for (;;) {
+            const ssize_t got = read(drain, buf, sizeof buf);
+            if (got > 0)
+                bytes.insert(bytes.end(), buf, buf + got);
+            else if (got == 0 && done)
+                return;
+            else
+                usleep(1000);
+        }
+    });
+    const size_t before_gap = kept.size();
+    for (int tries = 0; tries < 100000 && kept.size() < before_gap + 3; tries++)
+        push();
+    ASSERT_EQ(kept.size(), before_gap + 3);
+    EXPECT_GE(kept[before_gap]->dropped_before, 5u);
+    recorder.close();
+    done = true;
+    reader.join();
+    close(drain);
+    EXPECT_EQ(recorder.frames_dropped(), static_cast<uint32_t>(lost));
+
+    const std::string path = temp_path("gap.qvr");
+    put_bytes(path, bytes);
+    bool cut_off = true;
+    EXPECT_EQ(read_all(path, kept, cut_off), static_cast<int>(kept.size()));
+    EXPECT_FALSE(cut_off);
+    std::remove(path.c_str());
+    std::remove(fifo.c_str());
+}
+
+} // namespace
