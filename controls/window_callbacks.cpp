@@ -50,6 +50,12 @@ void title_update()
 
 } // namespace
 
+void display_handler()
+{
+    frame_render();
+    glutSwapBuffers();
+}
+
 void window_callbacks_register()
 {
     glutDisplayFunc(display_handler);

@@ -9,7 +9,6 @@
 #include "core/notice.h"
 #include "core/random.h"
 #include "core/world.h"
-#include "display/draw_hooks.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
 #include "sim/boards.h"
@@ -43,7 +42,6 @@ int main(int argc, char** argv)
     window_create(&argc, argv);
     window_callbacks_register();
     window_gl_setup();
-    draw_hooks_install();
     timer_start();
     world_reset();
     start_turtle_server();

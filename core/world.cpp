@@ -23,7 +23,7 @@ int32_t battle_mode;
 int32_t maze_mode;
 rgb background;
 std::atomic<uint32_t> tick;
-int32_t first_reset;
+std::atomic<uint32_t> turtles_ended;
 
 int32_t show_scores;
 int32_t show_names;
@@ -70,7 +70,6 @@ void world_clear()
     maze_mode = 0;
     background = {0, 0, 0};
     tick = 0;
-    first_reset = 1;
     show_scores = 0;
     show_names = 0;
     floor_valid = 0;

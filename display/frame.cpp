@@ -1,13 +1,15 @@
 // The frame, in this order:
 //   floor pass  restore the floor image from floor_texture, or repaint it in
 //               the background colour when floor_valid is 0;
-//   locked      the per-frame simulation and the new floor marks; the copy of
-//               the floor into floor_texture when it changed; the scene pass
-//               (camera, the textured floor square, then walls, coins, cards,
-//               turtles and overlays); the release of the paced clients;
-//               the GL drawing of this stretch is recorded in a display list;
+//   locked      the field step (sim/world_frame.h) with the GL hooks: the
+//               new floor marks; the copy of the floor into floor_texture
+//               when it changed; the scene pass (camera, the textured floor
+//               square, then walls, coins, cards, turtles and overlays); then
+//               the release of the paced clients; the GL drawing of this
+//               stretch is recorded in a display list;
 //   replay      the recorded drawing, rendered with the lock released;
-//   swap.
+//   capture     the screen capture, if one was asked for (the window then
+//               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
 // that commands change: a frame never mixes two background colours.
 #include "display/frame.h"
@@ -15,16 +17,15 @@
 #include "controls/screen_capture.h"
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "display/draw_hooks.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
-#include "display/trails.h"
 #include "display/turtle_models.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
-#include "sim/battle.h"
-#include "sim/coins.h"
+#include "sim/world_frame.h"
 
-#include <GL/glut.h>
+#include <GL/glu.h>
 
 int32_t floor_dirty = 0;
 
@@ -118,20 +119,6 @@ void floor_pass(const frame_view& view)
     floor_dirty = 1;
 }
 
-void floor_marks()
-{
-    for (int t = 0; t < turtle_count; t++)
-        draw_floor_marks(t);
-}
-
-void overlays()
-{
-    if (help_shown)
-        draw_help_screen();
-    if (comm_error)
-        draw_comm_error();
-}
-
 void floor_copy_if_dirty()
 {
     if (!floor_dirty)
@@ -160,8 +147,11 @@ void camera_setup()
     }
 }
 
-void scene_pass()
+} // namespace
+
+void draw_scene_before_turtles()
 {
+    floor_copy_if_dirty();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     camera_setup();
@@ -175,15 +165,18 @@ void scene_pass()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw_coins();
     draw_cards();
-    // The turtles: each advances its bullet, dying and blast as it is drawn.
-    battle_frame();
-    overlays();
+}
+
+void draw_scene_after_turtles()
+{
+    if (help_shown)
+        draw_help_screen();
+    if (comm_error)
+        draw_comm_error();
     glDisable(GL_DEPTH_TEST);
 }
 
-} // namespace
-
-void display_handler()
+void frame_render()
 {
     const frame_view view = frame_view_take();
     floor_pass(view);
@@ -194,19 +187,15 @@ void display_handler()
         // Under the lock the drawing is only recorded; GL renders it after the
         // lock is released, so the servers never wait for the rasteriser.
         world_guard guard(world_lock);
-        coin_watch(); // before the turtles are drawn
         if (frame_list != 0)
             glNewList(frame_list, GL_COMPILE);
-        floor_marks();
-        floor_copy_if_dirty();
-        scene_pass();
+        world_frame(gl_draw_ops);
         if (frame_list != 0)
             glEndList();
         release_paced_clients();
     }
     if (frame_list != 0)
         glCallList(frame_list);
-    // The finished frame is still in the back buffer: the capture reads it there.
+    // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
-    glutSwapBuffers();
 }

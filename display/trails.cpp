@@ -18,15 +18,12 @@ namespace {
 
 constexpr double DAB_HEIGHT = 0.1;
 
-// Filled by the decisions for one turtle at a time.
-floor_marks marks;
-
 rgba opaque(rgb c)
 {
     return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1};
 }
 
-void draw_piece()
+void draw_piece(const floor_marks& marks)
 {
     GLenum mode = GL_LINES;
     switch (marks.piece) {
@@ -51,7 +48,7 @@ void draw_piece()
     glEnd();
 }
 
-void draw_dabs()
+void draw_dabs(const floor_marks& marks)
 {
     if (marks.dab_total == 0)
         return;
@@ -83,7 +80,7 @@ void draw_dabs()
     front_ambient_and_diffuse(NO_COLOR);
 }
 
-void draw_label()
+void draw_label(const floor_marks& marks)
 {
     if (!marks.has_label)
         return;
@@ -93,15 +90,12 @@ void draw_label()
 
 } // namespace
 
-void draw_floor_marks(int t)
+void draw_floor_marks(int, const floor_marks& marks)
 {
-    floor_marks_take(t, marks);
-    if (!marks.drew)
-        return;
     front_ambient_and_diffuse(NO_COLOR);
-    draw_piece();
-    draw_dabs();
-    draw_label();
+    draw_piece(marks);
+    draw_dabs(marks);
+    draw_label(marks);
     front_emission(NO_COLOR);
     floor_dirty = 1;
 }

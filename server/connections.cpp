@@ -52,9 +52,9 @@ void clear_record(client& c)
     c.line[0] = '\0';
     c.line_len = 0;
     c.frame_wait = 0;
-    c.close_request = 0;
     c.overlong = 0;
     c.send_failed = 0;
+    c.peer_gone = 0;
     c.send_waited_us = 0;
 }
 
@@ -80,17 +80,14 @@ void drop_client(int index)
     close_connection(index);
 }
 
-void close_requested_connections()
+// The count of ended turtles when the server last looked for their clients.
+uint32_t turtles_ended_seen = 0;
+
+// Whether client `index` still drives the turtle it was given (world lock held).
+bool drives_its_turtle(int index)
 {
-    bool any = false;
-    for (client& c : clients)
-        any = any || (c.sock >= 0 && c.close_request);
-    if (!any)
-        return;
-    world_guard guard(world_lock);
-    for (int i = 0; i < MAX_CLIENT; i++)
-        if (clients[i].sock >= 0 && clients[i].close_request)
-            close_connection(i);
+    const int32_t tid = clients[index].tid;
+    return tid >= 0 && tid < MAX_TURTLE && turtles[tid].has(flag::alive) && turtles[tid].owner == index;
 }
 
 } // namespace
@@ -145,9 +142,9 @@ void receive_pass(const bool readable[MAX_CLIENT])
         client& c = clients[i];
         if (c.sock < 0)
             continue;
-        if (c.close_request) {
-            // Asked to close while the server waited: its turtle is gone and the
-            // slot may already hold someone else's, so nothing more is read.
+        if (!drives_its_turtle(i)) {
+            // Its turtle ended while the server waited, and the slot may
+            // already hold someone else's, so nothing more is read.
             close_connection(i);
             continue;
         }
@@ -244,9 +241,21 @@ int init_socket(int port)
     return sock;
 }
 
+void close_clients_of_ended_turtles()
+{
+    world_guard guard(world_lock);
+    for (int i = 0; i < MAX_CLIENT; i++)
+        if (clients[i].sock >= 0 && !drives_its_turtle(i))
+            close_connection(i);
+}
+
 void server_round()
 {
-    close_requested_connections();
+    const uint32_t ended = turtles_ended.load();
+    if (ended != turtles_ended_seen) {
+        turtles_ended_seen = ended;
+        close_clients_of_ended_turtles();
+    }
     wait_and_serve();
 }
 
@@ -260,12 +269,6 @@ void close_connection(int index)
     close(c.sock);
     client_count--;
     clear_record(c);
-}
-
-void request_close_of_turtle(int owner, int tid)
-{
-    if (owner >= 0 && owner < MAX_CLIENT && clients[owner].tid == tid)
-        clients[owner].close_request = 1;
 }
 
 void release_paced_clients()

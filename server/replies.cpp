@@ -16,7 +16,7 @@
 
 namespace {
 struct query_answer {
-    char text[REPLY_SIZE];
+    char text[QUERY_TEXT_SIZE];
     int status; // negative turns the reply into ERR
 };
 
@@ -90,9 +90,12 @@ query_answer answer_query(int tid, int type)
     return a;
 }
 
+constexpr int64_t SEND_OUT_OF_TIME = -1;
+constexpr int64_t SEND_PEER_GONE = -2;
+
 // Sends all of `line`, waiting for room at most `allowance_us` in all.
-// Returns the microseconds waited, or -1 when the allowance ran out or the
-// send failed.
+// Returns the microseconds waited, SEND_OUT_OF_TIME when the allowance ran
+// out, or SEND_PEER_GONE when the connection is broken.
 int64_t send_within(int sock, const char* line, int len, int64_t allowance_us)
 {
     using clock = std::chrono::steady_clock;
@@ -105,10 +108,10 @@ int64_t send_within(int sock, const char* line, int len, int64_t allowance_us)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return -1;
+            return SEND_PEER_GONE;
         int64_t left_us = allowance_us - waited_us;
         if (left_us <= 0)
-            return -1;
+            return SEND_OUT_OF_TIME;
         pollfd fd = {sock, POLLOUT, 0};
         auto before = clock::now();
         poll(&fd, 1, static_cast<int>((left_us + 999) / 1000));
@@ -136,18 +139,20 @@ void send_reply(int c, int result)
 {
     char line[REPLY_SIZE];
     int len = format_reply(c, result, line);
-    if (len >= REPLY_SIZE)
-        len = REPLY_SIZE - 1;
+    client& cl = clients[c];
+    if (cl.peer_gone)
+        return; // the next receive closes the connection
     // The waits add up until the client has taken every earlier reply, so one
     // that reads just enough to finish each reply in time cannot hold the
     // server (and the world lock) for longer than one allowance either.
-    client& cl = clients[c];
     int queued = 0;
     if (cl.send_waited_us > 0 && ioctl(cl.sock, SIOCOUTQ, &queued) == 0 && queued == 0)
         cl.send_waited_us = 0;
     int64_t allowance = SEND_TIMEOUT_MS * int64_t{1000} - cl.send_waited_us;
     int64_t waited = send_within(cl.sock, line, len, allowance);
-    if (waited < 0)
+    if (waited == SEND_PEER_GONE)
+        cl.peer_gone = 1;
+    else if (waited == SEND_OUT_OF_TIME)
         cl.send_failed = 1;
     else
         cl.send_waited_us += waited;

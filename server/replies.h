@@ -2,6 +2,8 @@
 // the tick and the turtle's masked events since its previous reply.
 #pragma once
 
+#include <cfloat>
+
 // Query types of command Q.
 enum query_type {
     QUERY_POSITION = 1,
@@ -20,7 +22,15 @@ enum query_type {
     QUERY_BOARD = 17,
 };
 
-constexpr int REPLY_SIZE = 512;
+// The longest number "%lf" prints: a sign, the 309 digits of the largest
+// double, the point and six decimals.
+constexpr int DOUBLE_TEXT_MAX = 1 + (DBL_MAX_10_EXP + 1) + 1 + 6;
+// The longest query text, two such numbers and a blank (Q P far off the
+// field), and its terminating zero.
+constexpr int QUERY_TEXT_SIZE = 2 * DOUBLE_TEXT_MAX + 1 + 1;
+// A whole reply line: the text, " ERR @ ", the tick and the events (ten
+// digits each), the newline and a terminating zero.
+constexpr int REPLY_SIZE = QUERY_TEXT_SIZE + static_cast<int>(sizeof " ERR @ 4294967295 4294967295\n") - 1;
 
 // Builds the reply line for `result` about client `c`'s turtle into `line`
 // and clears the turtle's events. Returns the line's length.
@@ -28,5 +38,7 @@ int format_reply(int c, int result, char (&line)[REPLY_SIZE]);
 
 // Builds and sends the reply. A client that has kept the server waiting for
 // room SEND_TIMEOUT_MS in all since it last took every reply is marked
-// `send_failed`.
+// `send_failed`; one whose peer has gone is marked `peer_gone`, and its later
+// replies are built (the events cleared) but not sent, so every command it
+// sent before it left still runs.
 void send_reply(int c, int result);

@@ -1,12 +1,16 @@
 """Connections: the log lines, the client limit, private mode, zombies, and
 the operator's keys that end turtles and connections."""
 
+import json
+import re
 import socket
+import subprocess
 import threading
 import time
 import unittest
 
 import harness
+import web_client
 
 
 class Connections(harness.QuorvaneTest):
@@ -42,6 +46,34 @@ class Connections(harness.QuorvaneTest):
         self.assertEqual(newcomer.wait_closed(), b"")
         self.assertEqual(self.program.count_lines(f"closing connection from 127.0.0.1 {newcomer.port}"), 0)
         self.assertTrue(owner.command("Q A").ok)
+
+    def test_a_batch_runs_whole_when_its_client_leaves_at_once(self):
+        # The replies of a client that has closed find the connection broken;
+        # the commands received before it left must all run all the same.
+        for leaving, name, place in (("close", "aa", 50), ("half close", "bb", -50)):
+            with self.subTest(leaving):
+                client = self.connect()
+                self.program.wait_for_line(f"handling client from 127.0.0.1 {client.port}")
+                hex_name = name.encode().hex()
+                client.send(f"N {hex_name};J {place} {place};J {place + 10} {place + 10};"
+                            f"I 2;J {place + 20} {place + 20}\n")
+                if leaving == "close":
+                    client.close()
+                else:
+                    client.sock.shutdown(socket.SHUT_WR)
+                    self.assertEqual(client.wait_closed().count(b"OK @ "), 5)
+                self.program.wait_for_line(f"closing connection from 127.0.0.1 {client.port}")
+                turtle = next(t for t in json.loads(web_client.get("/turtle")) if t["name"] == name)
+                self.assertEqual((turtle["x"], turtle["y"], turtle["team"]),
+                                 (place + 20, place + 20, 2))
+
+    def test_the_readme_piped_nc_example(self):
+        readme = (harness.REPO / "README.md").read_text()
+        example = re.search(r"^printf .*\| nc .*$", readme, re.M).group(0)
+        # It ends by itself, the turtle's move answered.
+        done = subprocess.run(["sh", "-c", example], capture_output=True, text=True,
+                              timeout=harness.WAIT)
+        self.assertRegex(done.stdout, r"^OK @ \d+ 0\n$")
 
     def test_private_mode_refuses_another_computer(self):
         stranger = self.connect(source="127.0.0.2")

@@ -50,6 +50,9 @@ class PortTaken(harness.QuorvaneTest):
     def test_window_opens_without_the_turtle_server(self):
         other = socket.socket()
         self.addCleanup(other.close)
+        # As the program does: sockets left in TIME-WAIT by an earlier test on
+        # this port must not make the bind fail.
+        other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         other.bind(("0.0.0.0", harness.TURTLE_PORT))
         other.listen()
         program = self.start_program(wait_port=False)

@@ -179,15 +179,15 @@ TEST_F(lifecycle, zombies_kill_all_and_the_timer_count)
     EXPECT_EQ(ordinary_turtle_count(), 0);
 }
 
-TEST_F(lifecycle, kill_all_asks_clients_to_close_except_at_start_up)
+TEST_F(lifecycle, kill_all_takes_every_turtle_from_its_client)
 {
-    connect_client(0, place(0, 0, 0));
-    coin_bank = 10;
-    kill_all();                                   // the first reset notifies nobody
-    EXPECT_EQ(clients[0].close_request, 0);
     connect_client(1, place(1, 10, 10));
+    coin_bank = 10;
+    const uint32_t ended = turtles_ended;
     kill_all();
-    EXPECT_EQ(clients[1].close_request, 1);
+    EXPECT_NE(turtles_ended, ended);              // the server looks for their clients
+    close_clients_of_ended_turtles();
+    EXPECT_EQ(clients[1].sock, -1);
     EXPECT_EQ(turtle_count, 0);
     EXPECT_EQ(turtles[1].owner, -1);
     EXPECT_EQ(turtles[1].x(), 0.0);

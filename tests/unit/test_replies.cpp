@@ -57,6 +57,22 @@ TEST_F(replies, refused_by_the_mode_answers_with_the_position)
     EXPECT_EQ(command(0, "Q S"), "0 OK @ 42 0\n");
 }
 
+TEST_F(replies, a_turtle_far_off_the_field_gets_whole_reply_lines)
+{
+    // Huge finite jumps are allowed; the largest double makes the longest text.
+    for (const char* far : {"1e300", "-1.7976931348623157e308"}) {
+        char number[512];
+        std::snprintf(number, sizeof number, "%lf", std::atof(far));
+        const std::string position = std::string(number) + " " + number;
+        EXPECT_EQ(command(0, "! -"), "OK @ 42 0\n");
+        EXPECT_EQ(command(0, std::string("J ") + far + " " + far), "OK @ 42 0\n");
+        EXPECT_EQ(command(0, "Q P"), position + " OK @ 42 0\n");
+        EXPECT_EQ(command(0, "!"), "OK @ 42 0\n");
+        EXPECT_EQ(command(0, "T E"), position + " OK @ 42 0\n");
+        EXPECT_EQ(command(0, "."), "OK @ 42 0\n");
+    }
+}
+
 TEST_F(replies, events_are_reported_once_through_the_mask)
 {
     turtles[0].events = event::got_hit | event::got_msg;

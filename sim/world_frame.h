@@ -1,0 +1,13 @@
+// The field step of one frame: everything a displayed frame changes in the
+// world, in the order the frame draws it. The window's display callback, the
+// headless frame thread, the fuzz target and the tests all run it, with the
+// world lock held; the caller releases the paced clients afterwards.
+#pragma once
+
+#include "sim/draw_ops.h"
+
+// In this order: the coin watch; every turtle's new trail piece and stamped
+// label (marks), in tid order; the scene before the turtles; every turtle's
+// battle step, the obstacles and drones first (bullet, body, explosion,
+// blast); the overlays.
+void world_frame(const draw_ops& ops);
