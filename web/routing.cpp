@@ -6,7 +6,9 @@
 
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "record/replay_player.h"
 #include "web/json_documents.h"
+#include "web/replay_document.h"
 #include "web/snapshot_cache.h"
 #include "web/text_nocase.h"
 #include "web/viewer_page.h"
@@ -83,6 +85,8 @@ document choose_document(const path_segments& path)
         world_read_guard guard(world_lock);
         return camera_json(find_turtle(path.segment[0]));
     }
+    if (replaying() && text_equal_nocase(last, "replay"))
+        return replay_json();
     if (path.count >= 2 && text_equal_nocase(path.segment[path.count - 2], "img"))
         return image_document(std::strtol(last, nullptr, 10));
     return viewer_page();
