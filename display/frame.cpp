@@ -10,6 +10,7 @@
 //               of the paced clients; the GL drawing of this stretch is
 //               recorded in a display list;
 //   replay      the recorded drawing, rendered with the lock released;
+//               a changed floor read back for the web viewer;
 //   capture     the screen capture, if one was asked for (the window then
 //               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
@@ -21,6 +22,7 @@
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "display/draw_hooks.h"
+#include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
 #include "display/turtle_models.h"
@@ -187,6 +189,8 @@ void frame_render()
     }
     if (frame_list != 0)
         glCallList(frame_list);
+    if (floor_dirty)
+        floor_readback();
     // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
 }
