@@ -32,9 +32,19 @@ struct document {
     int length() const { return static_cast<int>(data().size()); }
 };
 
-// Turns one request line into a document; none only when the memory for the
-// document cannot be had.
-using router = std::optional<document> (*)(const char* request_line);
+// What a router reads of one request: its line and the value of the Host
+// header (null when the request has none), which names the host the browser
+// asked for.
+struct http_request {
+    http_request(const char* request_line) : line(request_line) {}
+
+    const char* line;
+    const char* host = nullptr;
+};
+
+// Turns one request into a document; none when there is nothing to send
+// (the memory for the document cannot be had, or the path names nothing).
+using router = std::optional<document> (*)(const http_request& request);
 
 document owned_document(int kind, std::string text);
 document embedded_document(int kind, std::string_view bytes);

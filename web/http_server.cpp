@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* CONNECTION_HEADER = "Connection:";
 constexpr const char* CONNECTION_CLOSE = "Connection: close";
+constexpr const char* HOST_HEADER = "host:";
 constexpr const char* IF_NONE_MATCH_HEADER = "if-none-match:";
 
 // Points `value` past the name and the blanks after it when `line` is the
@@ -115,6 +116,7 @@ request_lines cut_request(char* bytes, int n)
         if (cut.count > 0) {
             if (std::strncmp(line, CONNECTION_HEADER, std::strlen(CONNECTION_HEADER)) == 0)
                 cut.connection = line;
+            header_value(line, HOST_HEADER, cut.host);
             header_value(line, IF_NONE_MATCH_HEADER, cut.if_none_match);
         }
         cut.lines[cut.count++] = line;
@@ -155,7 +157,9 @@ int handle_request(int sock, router route, http_output& out)
     http_method method = request_method(request_line);
     if (method == http_method::none)
         return -1;
-    std::optional<document> doc = route(request_line);
+    http_request request(request_line);
+    request.host = cut.host;
+    std::optional<document> doc = route(request);
     if (!doc)
         queue_not_found(method, out);
     else if (method != http_method::post && etag_matches(cut.if_none_match, doc->etag))

@@ -26,12 +26,13 @@ enum class http_method { none, get, head, post };
 
 // One read cut into lines: `lines[0]` is the request line (when `count` > 0);
 // `connection` is the last header line beginning with "Connection:", or null;
-// `if_none_match` is the value of the last If-None-Match header (name in any
-// case), or null.
+// `host` and `if_none_match` are the values of the last Host and
+// If-None-Match headers (names in any case), or null.
 struct request_lines {
     std::array<const char*, HTTP_MAX_LINES> lines{};
     int count = 0;
     const char* connection = nullptr;
+    const char* host = nullptr;
     const char* if_none_match = nullptr;
 };
 

@@ -49,8 +49,8 @@ struct kept_snapshot {
 };
 
 // In the order of the snapshot kinds; under the world lock.
-std::array<kept_snapshot, 3> kept = {kept_snapshot('t', turtles_json), kept_snapshot('w', walls_json),
-                                     kept_snapshot('c', coins_json)};
+std::array<kept_snapshot, 4> kept = {kept_snapshot('t', turtles_json), kept_snapshot('w', walls_json),
+                                     kept_snapshot('c', coins_json), kept_snapshot('k', cards_json)};
 
 } // namespace
 

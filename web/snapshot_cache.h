@@ -11,7 +11,7 @@
 
 #include "web/document.h"
 
-enum class snapshot { turtles, walls, coins };
+enum class snapshot { turtles, walls, coins, cards };
 
 // The document of `which` as the world stands; takes the world lock itself.
 document snapshot_document(snapshot which);

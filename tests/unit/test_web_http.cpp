@@ -44,6 +44,14 @@ TEST(WebHttpCut, LastConnectionLineCountsAndCaseMatters)
     EXPECT_EQ(cut_request(first_only, 18).connection, nullptr); // the request line is no header
 }
 
+TEST(WebHttpCut, HostValueInAnyCaseTheLastCounts)
+{
+    char bytes[] = "GET / x\r\nHOST:  a:1\r\nHost:\tb\r\nHostile: c\r\n\r\n";
+    EXPECT_STREQ(cut_request(bytes, static_cast<int>(std::strlen(bytes))).host, "b");
+    char none[] = "GET / x\r\nX-Host: a\r\n\r\n";
+    EXPECT_EQ(cut_request(none, static_cast<int>(std::strlen(none))).host, nullptr);
+}
+
 TEST(WebHttpCut, EveryLineOfAFullReadCounts)
 {
     std::string request = "GET / x\n" + std::string(HTTP_RECEIVE_SIZE - 8 - 20, '\n') + "Connection: close\r\n\n";
@@ -76,12 +84,16 @@ TEST(WebHttpMethod, FirstLettersWithoutCase)
         EXPECT_EQ(request_method(c.line), c.method) << c.line;
 }
 
-// A router that answers "/big" with a long text, "/none" with no document and
-// everything else with a short JSON text, and remembers the request line.
+// A router that answers "/big" with a long text, "/none" with no document,
+// "/tagged" with a tagged one and everything else with a short JSON text, and
+// remembers the request line and the Host.
 std::string routed_line;
-std::optional<document> test_router(const char* request_line)
+std::string routed_host;
+std::optional<document> test_router(const http_request& request)
 {
+    const char* request_line = request.line;
     routed_line = request_line;
+    routed_host = request.host ? request.host : "(none)";
     if (std::strstr(request_line, "/none"))
         return std::nullopt;
     if (std::strstr(request_line, "/big"))
@@ -140,6 +152,9 @@ TEST(WebHttpRequest, GetSendsHeadersAndBodyAndKeepsTheConnection)
     EXPECT_EQ(e.result, 1);
     EXPECT_EQ(e.reply, std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
     EXPECT_EQ(routed_line, "GET /turtle HTTP/1.1");
+    EXPECT_EQ(routed_host, "a");
+    ask("GET /turtle HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(routed_host, "(none)");
 }
 
 TEST(WebHttpRequest, HeadAndPostSendTheHeadersWithoutLengthOrBody)

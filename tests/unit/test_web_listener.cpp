@@ -29,7 +29,7 @@ namespace {
 
 constexpr int MAX_OPEN = 16;
 
-std::optional<document> page_router(const char*)
+std::optional<document> page_router(const http_request&)
 {
     return owned_document(doc_kind::html, "page");
 }

@@ -18,9 +18,9 @@ namespace {
 
 constexpr int HUGE_BODY = 8 << 20; // far more than any socket buffer holds
 
-std::optional<document> sized_router(const char* request_line)
+std::optional<document> sized_router(const http_request& request)
 {
-    if (std::strstr(request_line, "/huge"))
+    if (std::strstr(request.line, "/huge"))
         return owned_document(doc_kind::html, std::string(HUGE_BODY, 'h'));
     return owned_document(doc_kind::json, "[]");
 }
