@@ -5,6 +5,7 @@
 // is no orderly shutdown: the operator's Q or "Exit" ends the process, leaving
 // sockets and threads to the operating system.
 #include "controls/window_callbacks.h"
+#include "core/heap_policy.h"
 #include "core/log.h"
 #include "core/notice.h"
 #include "core/random.h"
@@ -36,6 +37,7 @@ void world_reset()
 
 int main(int argc, char** argv)
 {
+    heap_keep_freed_memory();
     log_line("Quorvane: %s\n", PROGRAM_NOTICE);
     log_line("starting quorvane build on %s\n", __DATE__);
     random_seed(static_cast<unsigned>(std::time(nullptr)));
