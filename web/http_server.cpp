@@ -228,6 +228,7 @@ void httpd(int port, router route, bool essential)
     int listener = tcp_listener_open(port, HTTP_BACKLOG, failed);
     if (failed == listen_failure::socket) {
         log_line("cannot create socket\n");
+        listening_failed(false);
         return;
     }
     if (failed != listen_failure::none) {
@@ -235,8 +236,7 @@ void httpd(int port, router route, bool essential)
             log_line("httpd(): cannot bind to port %d\n", port);
         else
             log_line("httpd(): cannot listen to port %d\n", port);
-        if (essential)
-            comm_error = 1;
+        listening_failed(essential);
         return;
     }
     log_line("httpd: listening for connections on port %d...\n", port);

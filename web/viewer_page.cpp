@@ -3,6 +3,7 @@
 #include "web/viewer_page.h"
 
 #include "assets/web_images.h"
+#include "core/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,12 @@ std::string base_url_setting = DEFAULT_SCRIPT_BASE_URL;
 void load_script_base_url()
 {
     const char* value = std::getenv(SCRIPT_BASE_URL_VARIABLE);
-    base_url_setting = value ? value : DEFAULT_SCRIPT_BASE_URL;
+    if (value) {
+        base_url_setting = value;
+        return;
+    }
+    // The program's own script server, on whichever port it was given.
+    base_url_setting = std::string(SCRIPT_BASE_URL_HOST) + std::to_string(settings.script_port);
 }
 
 std::string_view script_base_url()

@@ -3,6 +3,7 @@
 #include "web/web_server.h"
 
 #include "core/log.h"
+#include "core/settings.h"
 #include "web/http_server.h"
 #include "web/routing.h"
 #include "web/script_server.h"
@@ -27,6 +28,6 @@ void start_listener(int port, router route, bool essential)
 void start_web_servers()
 {
     load_script_base_url();
-    start_listener(WEB_PORT, route_request, true);
-    start_listener(SCRIPT_PORT, route_script_request, false);
+    start_listener(settings.web_port, route_request, true);
+    start_listener(settings.script_port, route_script_request, false);
 }

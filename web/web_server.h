@@ -2,9 +2,6 @@
 // server and the script server, each as a listener thread of its own.
 #pragma once
 
-constexpr int WEB_PORT = 2280;
-constexpr int SCRIPT_PORT = 2281;
-
 // Reads `script_base_url` from the environment, then starts both listeners.
 // A port that cannot be opened is reported by its listener; a failed script
 // port leaves everything else working.
