@@ -8,6 +8,7 @@
 // to the operating system.
 #include "controls/headless_loop.h"
 #include "controls/window_callbacks.h"
+#include "core/heap_policy.h"
 #include "core/log.h"
 #include "core/notice.h"
 #include "core/options.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     if (status != OPTIONS_RUN)
         return status;
     signals_block();
+    heap_keep_freed_memory();
     log_line("Quorvane: %s\n", PROGRAM_NOTICE);
     log_line("starting quorvane build on %s\n", __DATE__);
     random_seed(settings.seeded ? settings.seed : static_cast<unsigned>(std::time(nullptr)));

@@ -1,13 +1,16 @@
 // The frame, in this order:
 //   floor pass  restore the floor image from floor_texture, or repaint it in
 //               the background colour when floor_valid is 0;
-//   locked      the field step (sim/world_frame.h) with the GL hooks: the
-//               new floor marks; the copy of the floor into floor_texture
-//               when it changed; the scene pass (camera, the textured floor
-//               square, then walls, coins, cards, turtles and overlays); then
-//               the release of the paced clients; the GL drawing of this
-//               stretch is recorded in a display list;
+//   locked      the step of the frame's source (core/field_source.h: the
+//               live field step of sim/world_frame.h, or a recorded frame
+//               played back) with the GL hooks: the new floor marks; the copy
+//               of the floor into floor_texture when it changed; the scene
+//               pass (camera, the textured floor square, then walls, coins,
+//               cards, turtles and overlays); for the live field the release
+//               of the paced clients; the GL drawing of this stretch is
+//               recorded in a display list;
 //   replay      the recorded drawing, rendered with the lock released;
+//               a changed floor read back for the web viewer;
 //   capture     the screen capture, if one was asked for (the window then
 //               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
@@ -15,15 +18,15 @@
 #include "display/frame.h"
 
 #include "controls/screen_capture.h"
+#include "core/field_source.h"
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "display/draw_hooks.h"
+#include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
 #include "display/turtle_models.h"
 #include "display/window.h"
-#include "server/turtle_server.h"
-#include "sim/world_frame.h"
 
 #include <GL/glu.h>
 
@@ -40,19 +43,10 @@ constexpr double BIRDS_EYE_FAR = 1024.0;
 constexpr double BIRDS_EYE_ASPECT = 1.0;
 
 // What the floor pass needs of the world, read under the lock in one go.
-struct frame_view {
-    rgb floor_color;
-    int32_t battle;
-    bool repaint;
-};
-
-frame_view frame_view_take()
+floor_view floor_view_take()
 {
     world_guard guard(world_lock);
-    // Marking the floor valid in the same stretch as reading the colour: a
-    // command that changes both afterwards gets the next frame's repaint.
-    const bool repaint = floor_valid.exchange(1) == 0;
-    return frame_view{background, battle_mode, repaint};
+    return frame_source->view();
 }
 
 // A square over [lo, hi] on both axes, facing up, textured with the whole of
@@ -98,7 +92,7 @@ void floor_restore()
     glMatrixMode(GL_MODELVIEW);
 }
 
-void floor_pass(const frame_view& view)
+void floor_pass(const floor_view& view)
 {
     floor_dirty = 0;
     glMatrixMode(GL_PROJECTION);
@@ -178,7 +172,7 @@ void draw_scene_after_turtles()
 
 void frame_render()
 {
-    const frame_view view = frame_view_take();
+    const floor_view view = floor_view_take();
     floor_pass(view);
     turtle_models_prepare();
     if (frame_list == 0)
@@ -189,13 +183,14 @@ void frame_render()
         world_guard guard(world_lock);
         if (frame_list != 0)
             glNewList(frame_list, GL_COMPILE);
-        world_frame(gl_draw_ops);
+        frame_source->step(gl_draw_ops);
         if (frame_list != 0)
             glEndList();
-        release_paced_clients();
     }
     if (frame_list != 0)
         glCallList(frame_list);
+    if (floor_dirty)
+        floor_readback();
     // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
 }

@@ -1,12 +1,14 @@
 // Overlays and labels (see overlays.h), in the window toolkit's bitmap fonts.
 // With lighting on, a raster position is coloured by the current material, so
 // the overlays set their colour as emission and as ambient-and-diffuse; the
-// labels keep the ambient and diffuse of the turtle's body. A raster position
-// outside the view volume (birds-eye view) leaves its line undrawn.
+// labels keep the ambient and diffuse of the turtle's body. Names are UTF-8,
+// the fonts Latin-1 (core/utf8.h). A raster position outside the view volume
+// (birds-eye view) leaves its line undrawn.
 #include "display/overlays.h"
 
 #include "assets/sprites.h"
 #include "core/notice.h"
+#include "core/utf8.h"
 #include "core/world.h"
 #include "display/bitmap_text.h"
 #include "display/materials.h"
@@ -15,6 +17,8 @@
 #include <GL/gl.h>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -123,8 +127,10 @@ void draw_labels(int t)
         front_emission(NO_EMISSION);
     }
     if (show_names) {
+        char shown[NAME_SIZE + 1];
+        utf8_to_latin1(std::string_view(tu.name, strnlen(tu.name, NAME_SIZE)), shown);
         front_emission(LABEL_COLOR);
-        bitmap_text(tu.x() - LABEL_WEST, tu.y() - NAME_SOUTH, LABEL_HEIGHT, text_font::helvetica_12, tu.name);
+        bitmap_text(tu.x() - LABEL_WEST, tu.y() - NAME_SOUTH, LABEL_HEIGHT, text_font::helvetica_12, shown);
         front_emission(NO_COLOR);
     }
 }

@@ -5,23 +5,52 @@
 #include "web/json_documents.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
 
-struct kept_snapshot {
-    explicit kept_snapshot(document (*builder)()) : build(builder) {}
+// Tells this run's tags from those of an earlier run, which a proxy may
+// still hold: the versions start again at 1.
+const std::string run_mark = [] {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x",
+                  static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return std::string(hex);
+}();
 
+struct kept_snapshot {
+    kept_snapshot(char letter, document (*builder)()) : name(letter), build(builder) {}
+
+    char name; // tells the documents' tags apart
     document (*build)();
-    bool valid = false;
     uint64_t changes = 0; // world_changes when it was built
     uint32_t tick = 0;    // the turtles carry the tick
-    std::string text;
+    std::shared_ptr<const std::string> bytes;
+    uint64_t version = 0; // counts the different bytes kept
+    std::string etag;
+
+    bool current(uint32_t now) const { return bytes && changes == world_changes && tick == now; }
+
+    void rebuild(uint32_t now)
+    {
+        std::string text = build().text;
+        changes = world_changes;
+        tick = now;
+        if (bytes && *bytes == text)
+            return; // a new key, the same bytes: the tag stays
+        bytes = std::make_shared<const std::string>(std::move(text));
+        version++;
+        etag = "\"" + run_mark + "-" + name + std::to_string(version) + "\"";
+    }
 };
 
 // In the order of the snapshot kinds; under the world lock.
-std::array<kept_snapshot, 3> kept = {kept_snapshot(turtles_json), kept_snapshot(walls_json), kept_snapshot(coins_json)};
+std::array<kept_snapshot, 4> kept = {kept_snapshot('t', turtles_json), kept_snapshot('w', walls_json),
+                                     kept_snapshot('c', coins_json), kept_snapshot('k', cards_json)};
 
 } // namespace
 
@@ -32,11 +61,7 @@ document snapshot_document(snapshot which)
     // Read before building: should the timer tick meanwhile, the next
     // request builds again rather than keep a stale tick.
     const uint32_t now = tick.load();
-    if (!k.valid || k.changes != world_changes || k.tick != now) {
-        k.text = k.build().text;
-        k.valid = true;
-        k.changes = world_changes;
-        k.tick = now;
-    }
-    return owned_document(doc_kind::json, k.text);
+    if (!k.current(now))
+        k.rebuild(now);
+    return shared_document(doc_kind::json, k.bytes, k.etag);
 }

@@ -156,6 +156,29 @@ class Turtles(FieldTest):
         self.assertGreater(b, 3 * max(r, g), "team 3: blue")
         view.keep("team_3_turtle")
 
+    def test_utf8_names_show_their_latin1_letters_and_question_marks(self):
+        # Each pair draws alike: e and its dieresis are as wide, and the
+        # window's fonts have no euro sign.
+        places = {"Zoe": (-150, 100), "Zo\u00eb": (50, 100), "Zo?": (-150, -100), "Zo\u20ac": (50, -100)}
+        for name, (x, y) in places.items():
+            client = self.pen_client(x, y)
+            client.command("T E")
+            self.assertTrue(client.command("N " + hex_text(name)).ok)
+        self.program.key("n")
+
+        def label(view, name):
+            """The lit pixels of the name below the turtle, relative to it."""
+            x, y = places[name]
+            return {(dx, dy) for dx in range(-14, 60) for dy in range(-26, -13)
+                    if max(view.field(x + dx, y + dy)) > 60}
+
+        view = wait_view(self.program, lambda v: len(label(v, "Zoe")) > 20, "the name labels")
+        view.keep("utf8_labels")
+        columns = lambda name: sorted({dx for dx, _ in label(view, name)})
+        self.assertEqual(columns("Zo\u00eb"), columns("Zoe"))
+        self.assertNotEqual(label(view, "Zo\u00eb"), label(view, "Zoe"))  # the dieresis
+        self.assertEqual(label(view, "Zo\u20ac"), label(view, "Zo?"))
+
     def test_heading_north_puts_the_head_north(self):
         client = self.pen_client(0, 0)
         client.command("T N")

@@ -62,6 +62,7 @@ class Options(harness.QuorvaneTest):
         places = []
         for seed in ("7", "7", "8"):
             program = self.start_program(args=["--seed", seed])
+            program.wait_for_port(web_client.WEB_PORT)
             client = self.client()
             places.append([client.command(q).text for q in ("Q P", "Q D")])
             client.command("R")  # a robot placed by the same generator
@@ -98,6 +99,7 @@ class SeededMaze(harness.QuorvaneTest):
         mazes = []
         for seed in ("7", "7", "8"):
             program = self.start_program(args=["--seed", seed])
+            program.wait_for_port(web_client.WEB_PORT)
             program.key("M")
             program.wait_for_line("entering maze mode")
             mazes.append(harness.wait_until(lambda: (lambda w: w if len(w) > 4 else None)(

@@ -1,0 +1,92 @@
+"""JSON snapshots for browsers: wrk against /turtle of the heaviest field
+(turtle graphics mode) and against nginx serving the same bytes with
+keep-alive, taking turns; and the frames the field shows meanwhile."""
+
+import shutil
+import statistics
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from common import ROUNDS, TIMER_RATE, WEB_PORT, harness, report, wait_port
+from heavy_fields import HeavyField
+
+NGINX_PORT = 8080
+WRK_CONNECTIONS = 32
+WRK_SECONDS = 2
+
+
+def wrk_rate(url, seconds=WRK_SECONDS):
+    """(requests a second, requests done) of wrk with keep-alive connections."""
+    out = subprocess.run(["wrk", "-t", "2", "-c", str(WRK_CONNECTIONS), "-d", f"{seconds}s", url],
+                         capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
+    rate = float(next(l for l in out.splitlines() if l.startswith("Requests/sec:")).split()[1])
+    done = int(next(l for l in out.splitlines() if "requests in" in l).split()[0])
+    return rate, done
+
+
+def start_nginx(root):
+    """nginx serving `root` on NGINX_PORT with keep-alive, as Debian ships it."""
+    conf = Path(root) / "nginx.conf"
+    # In the benchmark's user namespace only its own user exists, so the
+    # workers run as that user and keep their temporary files under `root`.
+    conf.write_text(f"""
+user root root;
+worker_processes auto;
+daemon off;
+pid {root}/nginx.pid;
+error_log {root}/error.log;
+events {{ worker_connections 1024; }}
+http {{
+    access_log off;
+    keepalive_requests 1000000;
+    default_type application/json;
+    client_body_temp_path {root}/body;
+    proxy_temp_path {root}/proxy;
+    fastcgi_temp_path {root}/fastcgi;
+    uwsgi_temp_path {root}/uwsgi;
+    scgi_temp_path {root}/scgi;
+    server {{ listen 127.0.0.1:{NGINX_PORT}; root {root}; }}
+}}
+""")
+    nginx = subprocess.Popen(["nginx", "-c", str(conf), "-p", root],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_port(NGINX_PORT)
+    return nginx
+
+
+def harness_get(path):
+    from web_client import get
+    return get(path)
+
+
+def bench_web_snapshots():
+    heavy = HeavyField(False)
+    root = tempfile.mkdtemp(prefix="quorvane-nginx-")
+    nginx = None
+    try:
+        snapshot = harness_get("/turtle")
+        Path(root, "turtle").write_bytes(snapshot)
+        nginx = start_nginx(root)
+        turtles = snapshot.count(b'"id"') or snapshot.count(b"{")
+        ours, anchors, frames = [], [], []
+        for _ in range(ROUNDS):
+            anchors.append(wrk_rate(f"http://127.0.0.1:{NGINX_PORT}/turtle")[0])
+            f0, s0 = heavy.field.frames(), time.monotonic()
+            ours.append(wrk_rate(f"http://127.0.0.1:{WEB_PORT}/turtle")[0])
+            frames.append((heavy.field.frames() - f0) / (time.monotonic() - s0))
+        report(f"web snapshots (/turtle, {turtles} turtles)", statistics.median(ours),
+               "requests/s", statistics.median(anchors), "nginx/s", 0.5)
+        report(f"heaviest field frames under wrk ({heavy.describe()})", statistics.median(frames),
+               "frames/s", TIMER_RATE, "timer/s", 0.95)
+    finally:
+        if nginx:
+            harness.stop_process(nginx)
+        shutil.rmtree(root, True)
+        heavy.close()
+
+
+BENCHMARKS = [
+    ("web", bench_web_snapshots),
+]

@@ -1,0 +1,5 @@
+// How the C library's allocator treats memory the program frees: kept for
+// reuse instead of handed back to the kernel. Called once by main, first.
+#pragma once
+
+void heap_keep_freed_memory();
