@@ -2,14 +2,17 @@
 //   floor pass  in floor_texture itself (display/floor_frame.h): repainted in
 //               the background colour when floor_valid is 0, else left as
 //               it is;
-//   locked      the field step (sim/world_frame.h) with the GL hooks: the
-//               new floor marks, recorded in one display list; the scene
-//               pass (camera, the textured floor square, then walls, coins,
-//               cards, turtles and overlays), recorded in another; then the
+//   locked      the step of the frame's source (core/field_source.h: the
+//               live field step of sim/world_frame.h, or a recorded frame
+//               played back) with the GL hooks: the new floor marks,
+//               recorded in one display list; the scene pass (camera, the
+//               textured floor square, then walls, coins, cards, turtles and
+//               overlays), recorded in another; for the live field the
 //               release of the paced clients;
 //   replay      the recorded marks into the floor texture, then the scene
 //               into the buffer the frame is drawn into, rendered with the
-//               lock released; a changed floor read back for the web viewer;
+//               lock released; a changed floor read back for the web viewer,
+//               when due;
 //   capture     the screen capture, if one was asked for (the window then
 //               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
@@ -17,6 +20,7 @@
 #include "display/frame.h"
 
 #include "controls/screen_capture.h"
+#include "core/field_source.h"
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "display/draw_hooks.h"
@@ -26,8 +30,6 @@
 #include "display/overlays.h"
 #include "display/turtle_models.h"
 #include "display/window.h"
-#include "server/turtle_server.h"
-#include "sim/world_frame.h"
 
 #include <GL/glu.h>
 
@@ -48,19 +50,10 @@ constexpr double BIRDS_EYE_FAR = 1024.0;
 constexpr double BIRDS_EYE_ASPECT = 1.0;
 
 // What the floor pass needs of the world, read under the lock in one go.
-struct frame_view {
-    rgb floor_color;
-    int32_t battle;
-    bool repaint;
-};
-
-frame_view frame_view_take()
+floor_view floor_view_take()
 {
     world_guard guard(world_lock);
-    // Marking the floor valid in the same stretch as reading the colour: a
-    // command that changes both afterwards gets the next frame's repaint.
-    const bool repaint = floor_valid.exchange(1) == 0;
-    return frame_view{background, battle_mode, repaint};
+    return frame_source->view();
 }
 
 // A square over [lo, hi] on both axes, facing up, textured with the whole of
@@ -93,7 +86,7 @@ void floor_texture_end()
     glDisable(GL_TEXTURE_2D);
 }
 
-void floor_pass(const frame_view& view)
+void floor_pass(const floor_view& view)
 {
     floor_dirty = 0;
     glMatrixMode(GL_PROJECTION);
@@ -172,7 +165,7 @@ void draw_scene_after_turtles()
 
 void frame_render()
 {
-    const frame_view view = frame_view_take();
+    const floor_view view = floor_view_take();
     turtle_models_prepare();
     if (frame_lists == 0)
         frame_lists = glGenLists(2);
@@ -186,18 +179,16 @@ void frame_render()
         world_guard guard(world_lock);
         if (frame_lists != 0)
             glNewList(frame_lists + MARKS_LIST, GL_COMPILE);
-        world_frame(ops);
+        frame_source->step(ops);
         if (frame_lists != 0)
             glEndList();
-        release_paced_clients();
     }
     if (frame_lists != 0) {
         glCallList(frame_lists + MARKS_LIST);
         floor_frame_end();
         glCallList(frame_lists + SCENE_LIST);
     }
-    if (floor_dirty)
-        floor_readback();
+    floor_readback(floor_dirty);
     // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
 }

@@ -733,3 +733,16 @@ bool decode_frame(const uint8_t* body, size_t length, recorded_frame& state)
         return false;
     return decoder(r, state).frame();
 }
+
+bool peek_frame(const uint8_t* body, size_t length, uint64_t time_before, uint64_t& time_us, bool& repaint)
+{
+    byte_reader r(body, length);
+    if (r.u8() != FRAME_RECORD)
+        return false;
+    const uint64_t sections = r.uvar();
+    r.svar(); // the tick
+    const int64_t dt = r.svar();
+    time_us = ((sections & section::key) ? 0 : time_before) + static_cast<uint64_t>(dt);
+    repaint = (sections & section::repaint) != 0;
+    return r.ok();
+}

@@ -7,10 +7,12 @@
 
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "record/replay_player.h"
 #include "web/card_faces.h"
 #include "web/floor_document.h"
 #include "web/json_documents.h"
 #include "web/percent_decode.h"
+#include "web/replay_document.h"
 #include "web/snapshot_cache.h"
 #include "web/text_nocase.h"
 #include "web/viewer_page.h"
@@ -101,6 +103,8 @@ std::optional<document> choose_document(const path_segments& path, const http_re
     }
     if (text_equal_nocase(last, "floor"))
         return floor_document();
+    if (replaying() && text_equal_nocase(last, "replay"))
+        return replay_json();
     if (text_equal_nocase(prev, "img"))
         return image_document(std::strtol(last, nullptr, 10));
     if (text_equal_nocase(prev, "card"))

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when a source file includes a layer it must not know: the simulation
 # knows nothing of the server, the web viewer, the display or the controls,
-# and the GL-free library (core, sim, server, web, assets, record; not the
+# and the GL-free library (core, sim, server, web, assets, record, match; not the
 # program's entry) nothing of the display, the controls or GL. Each offending line is
 # printed with its file and line number.
 # Usage: check_includes.sh SOURCE_DIR
@@ -21,7 +21,7 @@ forbid() {
 
 forbid "sim/*.h sim/*.cpp" "server/|web/|display/|controls/" \
     "the simulation includes the server, the web viewer, the display or the controls"
-world=$(ls core/*.h core/*.cpp sim/* server/* web/*.h web/*.cpp assets/*.h assets/*.cpp record/*.h record/*.cpp 2>/dev/null |
+world=$(ls core/*.h core/*.cpp sim/* server/* web/*.h web/*.cpp assets/*.h assets/*.cpp record/*.h record/*.cpp match/*.h match/*.cpp 2>/dev/null |
     grep -v '^core/main.cpp$')
 forbid "$world" "display/|controls/|GL/|EGL/" \
     "the GL-free library includes the display, the controls or GL"

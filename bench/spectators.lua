@@ -1,0 +1,37 @@
+-- wrk script: each connection polls what the viewer polls, in turn, and
+-- revalidates every document with the tag of the last copy it got, as the
+-- viewer does. Which document a response is the answer to is told by its
+-- body (a 304 has none, and its tag is already the one held).
+local paths = {"/turtle", "/coin", "/floor"}
+local tags = {}
+local turn = 0
+
+function request()
+    turn = turn % #paths + 1
+    local path = paths[turn]
+    local headers = {}
+    if tags[path] then
+        headers["If-None-Match"] = tags[path]
+    end
+    return wrk.format("GET", path, headers)
+end
+
+local function document_of(body)
+    if body:sub(2, 4) == "PNG" then
+        return "/floor"
+    elseif body:find('"tid"', 1, true) then
+        return "/turtle"
+    elseif body:sub(1, 1) == "[" then
+        return "/coin"
+    end
+end
+
+function response(status, headers, body)
+    local tag = headers["ETag"]
+    if status == 200 and tag then
+        local path = document_of(body)
+        if path then
+            tags[path] = tag
+        end
+    end
+end
