@@ -68,6 +68,9 @@ bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, bot.dir.c_str());
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    // None of the field's sockets and files: a bot outliving the match must
+    // not hold its ports.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_init(&attr);
     posix_spawnattr_setpgroup(&attr, 0);
     sigset_t none;

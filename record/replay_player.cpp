@@ -59,7 +59,7 @@ floor_view replay_view()
     p->last_wall = now;
     uint64_t next_us = 0;
     bool repaint = false;
-    p->fresh = p->reader.peek(next_us, repaint) && (p->step_once || due(next_us));
+    p->fresh = p->reader.peek(next_us, repaint) && (p->step_once || (!p->paused && due(next_us)));
     if (p->fresh) {
         const recorded_frame& f = take_next();
         if (p->step_once)
@@ -79,7 +79,7 @@ void replay_step(const draw_ops& ops)
         replay_marks(f, ops);
         uint64_t next_us = 0;
         bool repaint = false;
-        for (int n = 1; !p->step_once && n < MAX_BATCH && p->reader.peek(next_us, repaint) && !repaint &&
+        for (int n = 1; !p->step_once && !p->paused && n < MAX_BATCH && p->reader.peek(next_us, repaint) && !repaint &&
                         due(next_us);
              n++)
             replay_marks(take_next(), ops);

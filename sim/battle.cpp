@@ -11,6 +11,8 @@
 #include "sim/robots.h"
 #include "sim/sight_lines.h"
 
+void (*hit_watch)(int shooter, int victim) = nullptr;
+
 namespace {
 constexpr double HIT_RADIUS_SQ = 100.0;
 
@@ -38,6 +40,8 @@ void resolve_hit(int t, int i)
         shooter.bttf = BLAST_FRAMES;
         return;
     }
+    if (hit_watch)
+        hit_watch(t, i);
     if (victim.has(flag::drone)) {
         if (turtle_distance(t, i) < DRONE_REWARD_RANGE)
             shooter.score += HIT_REWARD;

@@ -8,10 +8,14 @@
 // as often and fetched again only when its ETag has changed. The page's path
 // names the camera: / looks down on the whole field, and the mouse or a
 // finger tilts and turns that view (button or key T: straight down again);
-// /alice/ rides on alice.
+// /alice/ rides on alice. A recording played back (--replay) is shown the
+// same way, with a time line under the score boxes: /replay says where the
+// replay stands; a live field answers that path with the page itself.
 'use strict';
 
 const POLL_MS = 200;          // turtles, coins and the camera
+const REPLAY_POLL_MS = 250;   // the replay's time line
+const REPLAY_RETRY_MS = 2000; // after a failed first look for a replay
 const WALL_POLL_MS = 2000;    // walls change only with the maze
 const FIELD = 512;
 const MAX_TURTLE = 30;
@@ -54,6 +58,7 @@ const viewer = {
   cameraFrom: null,    // camera document: previous and latest, for smooth moves
   cameraTo: null,
   lastPoll: 0,
+  timeline: null,      // the replay's time line: bar and text, made for a replay only
 };
 
 function webGLStart() {
@@ -72,6 +77,7 @@ function webGLStart() {
   pollWalls();
   pollFloor();
   poll();
+  pollReplay();
   viewer.renderer.setAnimationLoop(draw);
 }
 
@@ -223,6 +229,60 @@ async function poll() {
     if (result) result.textContent = 'no connection to the field';
   }
   setTimeout(poll, Math.max(0, POLL_MS - (performance.now() - started)));
+}
+
+// The replay's position, while the field is a replay; the first answer that
+// is not JSON (a live field's page) ends the polling.
+async function pollReplay() {
+  let wait = REPLAY_POLL_MS;
+  try {
+    const response = await fetch(viewer.base + 'replay', { cache: 'no-store' });
+    if (!(response.headers.get('Content-Type') || '').startsWith('application/json')) return;
+    showTimeline(await response.json());
+  } catch (error) {
+    wait = REPLAY_RETRY_MS;
+  }
+  setTimeout(pollReplay, wait);
+}
+
+function clockText(seconds) {
+  const minutes = Math.floor(seconds / 60);
+  const rest = (seconds - 60 * minutes).toFixed(1).padStart(4, '0');
+  return minutes + ':' + rest;
+}
+
+function speedText(speed) {
+  return speed >= 1 ? '\u00d7' + speed : '\u00d71/' + Math.round(1 / speed);
+}
+
+function showTimeline(at) {
+  if (!viewer.timeline) {
+    const box = document.createElement('div');
+    box.id = 'timeline';
+    box.style.position = 'relative';
+    box.style.zIndex = '1';
+    box.style.width = '320px';
+    box.style.margin = '6px 0 0 6px';
+    box.style.color = '#90ffff';
+    box.style.font = '12px sans-serif';
+    const track = document.createElement('div');
+    track.style.height = '6px';
+    track.style.background = '#204050';
+    const bar = document.createElement('div');
+    bar.style.height = '100%';
+    bar.style.width = '0';
+    bar.style.background = '#90ffff';
+    track.appendChild(bar);
+    const text = document.createElement('div');
+    box.append(track, text);
+    document.body.appendChild(box);
+    viewer.timeline = { bar, text };
+  }
+  const share = at.duration > 0 ? Math.min(1, at.time / at.duration) : (at.frames ? 1 : 0);
+  viewer.timeline.bar.style.width = (100 * share).toFixed(1) + '%';
+  const state = at.ended ? 'end' : at.paused ? 'paused' : 'playing';
+  viewer.timeline.text.textContent = 'replay ' + clockText(at.time) + ' / ' + clockText(at.duration) +
+    ' ' + speedText(at.speed) + ' ' + state + ', frame ' + at.frame + ' of ' + at.frames;
 }
 
 // The floor picture, revalidated on every poll: only a 200 (a new picture)
