@@ -6,7 +6,8 @@
   stretches without browsers, which are the anchor.
 - /turtle against nginx serving the same bytes with keep-alive, wrk with 4
   threads at 8, 64, 256 and 1,000 connections, the two taking turns:
-  requests a second and the 99th percentile of the latency. nginx runs at
+  requests a second and the 99th percentile of the latency. The program
+  admits every connection (--max-browsers past the largest crowd); nginx runs at
   the niceness of the program's web threads, so that on a busy machine the
   two servers get the same share of it.
 - A thousand spectators through nginx with deploy/nginx/quorvane.conf:
@@ -138,7 +139,7 @@ def report_at_most(name, figure, unit, anchor, anchor_unit, limit):
 
 def bench_turtle_against_nginx():
     raise_file_limit()
-    field = Field()
+    field = Field(args=("--max-browsers", str(2 * max(SCALES))))
     clients = [field.client() for _ in range(10)]
     root = tempfile.mkdtemp(prefix="quorvane-nginx-")
     nginx = None

@@ -111,11 +111,11 @@ http {{
 
 
 class Field:
-    """The program under Xvfb with its frames counted. With `cpus`, the
-    program (its GL rasteriser threads too) and its X server run on those
-    CPUs only."""
+    """The program under Xvfb with its frames counted, started with the
+    options `args`. With `cpus`, the program (its GL rasteriser threads too)
+    and its X server run on those CPUs only."""
 
-    def __init__(self, cpus=None):
+    def __init__(self, cpus=None, args=()):
         self.cpus = cpus
         self.home = tempfile.mkdtemp(prefix="quorvane-bench-")
         self.count_file = Path(self.home) / "frames"
@@ -129,7 +129,7 @@ class Field:
             if cpus:
                 os.sched_setaffinity(0, cpus)
             self.xvfb = harness.Xvfb()
-            self.program = harness.Program(self.xvfb.display, self.home)
+            self.program = harness.Program(self.xvfb.display, self.home, args)
         finally:
             os.sched_setaffinity(0, saved_cpus)
             os.environ.clear()
