@@ -118,7 +118,7 @@ void floor_copy_if_dirty()
     if (!floor_dirty)
         return;
     glBindTexture(GL_TEXTURE_2D, floor_texture);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(drawn_buffer);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, WINDOW_SIZE, WINDOW_SIZE, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
