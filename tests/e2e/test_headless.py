@@ -64,7 +64,7 @@ class Headless(harness.QuorvaneTest):
             program.wait_for_line(f"quorvane: ending on {name}")
 
     def test_public_serves_other_computers_from_the_start(self):
-        self.start_program(args=["--public"])
+        self.start_program(args=["--public"]).wait_for_port(web_client.WEB_PORT)
         self.assertEqual(self.client(source="127.0.0.2").command("Q A").text, "1")
         browser = web_client.HttpConnection(source="127.0.0.2")
         self.addCleanup(browser.close)
