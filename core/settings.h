@@ -12,6 +12,7 @@ constexpr int DEFAULT_SCRIPT_PORT = 2281;
 constexpr int DEFAULT_TICK_RATE = 100;  // timer calls a second while an ordinary turtle lives
 constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
 constexpr double NEVER = -1;            // a zombie timeout that never erases
+constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
 
 struct program_settings {
     bool headless = false;       // no window: the frame is drawn offscreen
@@ -24,6 +25,7 @@ struct program_settings {
     uint32_t seed = 0;
     double zombie_timeout = NEVER; // seconds a zombie stays before it is erased
     bool locked = false;         // no client may change the field for everybody
+    int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
 };
 
 extern program_settings settings;
