@@ -91,6 +91,11 @@ class WithoutEgl(harness.QuorvaneTest):
         self.assertAlmostEqual(math.dist(start, end), 20, places=4)
         program.process.send_signal(signal.SIGUSR1)
         program.wait_for_line("no capture")
+        program.wait_for_port(web_client.WEB_PORT)
+        browser = web_client.HttpConnection()
+        self.addCleanup(browser.close)
+        head, _ = browser.request("GET /floor HTTP/1.1")
+        self.assertTrue(head.startswith(b"HTTP/1.1 404 Not Found\r\n"), "no floor picture without drawing")
 
 
 if __name__ == "__main__":
