@@ -131,6 +131,8 @@ class SmallCap(harness.QuorvaneTest):
         self.addCleanup(lambda: [s.close() for s in held])
         for s in held[:2]:
             self.assertTrue(ask(s).endswith(b"[]"))
+        # Answered, so admitted: the script server knows no /coin.
+        self.assertTrue(ask(held[2]).startswith(b"HTTP/1.1 404 Not Found\r\n"))
         for port in (WEB_PORT, SCRIPT_PORT):
             with socket.create_connection(("127.0.0.1", port), timeout=harness.WAIT) as extra:
                 self.assertEqual(ask(extra), BUSY, port)
