@@ -145,15 +145,17 @@ class Browser(harness.QuorvaneTest):
                 self.assertLess(count_near(png, sx, sy, 18, test), 3, (x, y, team))
 
     def test_turtle_path_rides_on_that_turtle(self):
-        self.turtles([("alice", 0, -100, 0),
-                      ("bob", 1, -40, 0),  # 60 ahead of alice, who faces east
+        # A name with a blank and a letter beyond ASCII, as a person types it:
+        # the browser escapes both in the path it asks for.
+        self.turtles([("zoë ann", 0, -100, 0),
+                      ("bob", 1, -40, 0),  # 60 ahead of zoë ann, who faces east
                       ("cid", 3, 150, 200)])
-        shot = ARTIFACTS / "web_viewer_alice.png"
-        seen, png = self.open_viewer("/alice/", shot, 3)
-        self.assertEqual(seen["boxes"][:3], ["alice: 100", "bob: 100", "cid: 100"])
+        shot = ARTIFACTS / "web_viewer_ride.png"
+        seen, png = self.open_viewer("/Zoë Ann/", shot, 3)
+        self.assertEqual(seen["boxes"][:3], ["zoë ann: 100", "bob: 100", "cid: 100"])
         centre = VIEWPORT / 2
         self.assertGreater(count_near(png, centre, centre, 40, TEAM_PIXEL[1]), 200,
-                           f"bob is not straight ahead of alice's camera; see {shot}")
+                           f"bob is not straight ahead of zoë ann's camera; see {shot}")
 
     def red_trail(self, pen):
         """A red trail 5 wide from (-150, -50) to (150, -50); the turtle then
