@@ -17,9 +17,11 @@ WRK_CONNECTIONS = 32
 WRK_SECONDS = 2
 
 
-def wrk_rate(url, seconds=WRK_SECONDS):
-    """(requests a second, requests done) of wrk with keep-alive connections."""
-    out = subprocess.run(["wrk", "-t", "2", "-c", str(WRK_CONNECTIONS), "-d", f"{seconds}s", url],
+def wrk_rate(url, seconds=WRK_SECONDS, headers=()):
+    """(requests a second, requests done) of wrk with keep-alive connections,
+    each request with the given header lines."""
+    extra = [arg for h in headers for arg in ("-H", h)]
+    out = subprocess.run(["wrk", "-t", "2", "-c", str(WRK_CONNECTIONS), "-d", f"{seconds}s", *extra, url],
                          capture_output=True, text=True, check=True, timeout=seconds + 60).stdout
     rate = float(next(l for l in out.splitlines() if l.startswith("Requests/sec:")).split()[1])
     done = int(next(l for l in out.splitlines() if "requests in" in l).split()[0])

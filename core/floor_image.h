@@ -6,11 +6,22 @@
 // floor the same (a repaint of an empty floor) leaves it alone. No GL here.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
 constexpr int FLOOR_IMAGE_SIZE = 512;
 constexpr std::size_t FLOOR_IMAGE_BYTES = std::size_t(FLOOR_IMAGE_SIZE) * FLOOR_IMAGE_SIZE * 3;
+// A read-back costs the frame about half a millisecond on a software
+// renderer; browsers poll every 200 ms. So while the floor changes every
+// frame, it is read back at most this often.
+constexpr std::chrono::milliseconds FLOOR_READBACK_INTERVAL{40};
+
+// Told after every frame whether the frame changed the floor: true when the
+// floor is to be read back and published now. A change waits at most
+// FLOOR_READBACK_INTERVAL after the last read-back, and the last change is
+// always read back, by a later frame if need be. The display thread only.
+bool floor_readback_due(bool changed, std::chrono::steady_clock::time_point now);
 
 // The floor's RGB texels, FLOOR_IMAGE_BYTES, rows bottom first as GL reads
 // them. Any thread; it waits only for a reader's copy.

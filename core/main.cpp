@@ -1,15 +1,22 @@
-// The program: start-up in its fixed order, then the window toolkit's main
-// loop on this thread for good. The turtle server and the web listeners get
-// their own threads before the main loop starts, so a client or a browser may
-// connect before the first frame. There
-// is no orderly shutdown: the operator's Q or "Exit" ends the process, leaving
-// sockets and threads to the operating system.
+// The program: the command line, then start-up in its fixed order, then the
+// frames for good: in the window toolkit's main loop on this thread, or
+// without a window (--headless) in a frame loop of its own on this thread.
+// The turtle server, the web listeners and the signal thread get their own
+// threads before the frames start, so a client or a browser may connect
+// before the first frame. There is no orderly shutdown: the operator's Q or
+// "Exit", or SIGTERM or SIGINT, ends the process, leaving sockets and threads
+// to the operating system.
+#include "controls/headless_loop.h"
 #include "controls/window_callbacks.h"
 #include "core/heap_policy.h"
 #include "core/log.h"
 #include "core/notice.h"
+#include "core/options.h"
 #include "core/random.h"
+#include "core/settings.h"
+#include "core/signals.h"
 #include "core/world.h"
+#include "display/offscreen.h"
 #include "display/window.h"
 #include "server/turtle_server.h"
 #include "sim/boards.h"
@@ -33,21 +40,50 @@ void world_reset()
     title_changed = 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+void window_start(int& argc, char** argv)
 {
-    heap_keep_freed_memory();
-    log_line("Quorvane: %s\n", PROGRAM_NOTICE);
-    log_line("starting quorvane build on %s\n", __DATE__);
-    random_seed(static_cast<unsigned>(std::time(nullptr)));
     window_create(&argc, argv);
     window_callbacks_register();
     window_gl_setup();
     timer_start();
+}
+
+// Whether the frames are drawn.
+bool offscreen_start()
+{
+    if (!offscreen_open())
+        return false;
+    window_gl_setup();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = options_parse(argc, argv);
+    if (status != OPTIONS_RUN)
+        return status;
+    signals_block();
+    heap_keep_freed_memory();
+    log_line("Quorvane: %s\n", PROGRAM_NOTICE);
+    log_line("starting quorvane build on %s\n", __DATE__);
+    random_seed(settings.seeded ? settings.seed : static_cast<unsigned>(std::time(nullptr)));
+    if (settings.public_mode) {
+        private_mode = 0;
+        web_private_mode = 0;
+    }
+    bool drawing = true;
+    if (settings.headless)
+        drawing = offscreen_start();
+    else
+        window_start(argc, argv);
     world_reset();
     start_turtle_server();
     start_web_servers();
+    start_signal_thread();
+    if (settings.headless)
+        headless_run(drawing);
     window_run();
     return 0;
 }

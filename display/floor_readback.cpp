@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -15,8 +16,10 @@ std::array<uint8_t, FLOOR_IMAGE_BYTES> texels;
 
 } // namespace
 
-void floor_readback()
+void floor_readback(bool changed)
 {
+    if (!floor_readback_due(changed, std::chrono::steady_clock::now()))
+        return;
     glBindTexture(GL_TEXTURE_2D, floor_texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());

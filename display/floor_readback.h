@@ -3,6 +3,7 @@
 // core/floor_image.h, where the web viewer's /floor takes them.
 #pragma once
 
-// Reads floor_texture back and publishes it. Main thread, GL context current,
-// after the frame's drawing has been rendered.
-void floor_readback();
+// After every frame, with whether it changed the floor: reads floor_texture
+// back and publishes it when that is due (floor_readback_due). Main thread,
+// GL context current, after the frame's drawing has been rendered.
+void floor_readback(bool changed);

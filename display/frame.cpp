@@ -10,7 +10,7 @@
 //               of the paced clients; the GL drawing of this stretch is
 //               recorded in a display list;
 //   replay      the recorded drawing, rendered with the lock released;
-//               a changed floor read back for the web viewer;
+//               a changed floor read back for the web viewer, when due;
 //   capture     the screen capture, if one was asked for (the window then
 //               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
@@ -118,7 +118,7 @@ void floor_copy_if_dirty()
     if (!floor_dirty)
         return;
     glBindTexture(GL_TEXTURE_2D, floor_texture);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(drawn_buffer);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, WINDOW_SIZE, WINDOW_SIZE, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -189,8 +189,7 @@ void frame_render()
     }
     if (frame_list != 0)
         glCallList(frame_list);
-    if (floor_dirty)
-        floor_readback();
+    floor_readback(floor_dirty);
     // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
 }

@@ -12,7 +12,7 @@
 #include "display/sprite_drawing.h"
 #include "sim/trails.h"
 
-#include <GL/glut.h>
+#include <GL/gl.h>
 
 namespace {
 
@@ -85,7 +85,7 @@ void draw_label(const floor_marks& marks)
     if (!marks.has_label)
         return;
     front_emission(opaque(marks.label_color));
-    bitmap_text(marks.label_at.x, marks.label_at.y, 0, GLUT_BITMAP_HELVETICA_12, marks.label);
+    bitmap_text(marks.label_at.x, marks.label_at.y, 0, text_font::helvetica_12, marks.label);
 }
 
 } // namespace

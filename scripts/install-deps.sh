@@ -3,8 +3,9 @@
 # Safe to run again: apt-get skips what is already installed.
 set -e
 # netcat-openbsd: the README connects a first client with nc.
+# libegl-dev, libegl-mesa0: --headless draws offscreen through EGL.
 PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev
- libpng-dev
+ libegl-dev libegl-mesa0 libpng-dev
  libgtest-dev xvfb xauth xdotool x11-apps x11-utils imagemagick iproute2 util-linux python3
  chromium
  clang redis-server wrk nginx-light

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
 trap 'rm -rf "$reports"' EXIT
 jobs=$(nproc)
-THREADED='^e2e\.test_(connections|commands|faults|web_http|coins|sensors|battle|maze|modes)$'
+THREADED='^e2e\.test_(connections|commands|faults|web_http|web_field|coins|sensors|battle|maze|modes)$'
 
 show_reports() {
     found=$(find "$reports" -type f -size +0 | head -n 20)

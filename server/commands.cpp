@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/settings.h"
 #include "core/world.h"
 #include "server/connections.h"
 #include "server/framing.h"
@@ -104,8 +105,15 @@ int cmd_name(const command_context& x)
     return 0;
 }
 
+// --locked: the commands by which one client changes the field for everybody
+// (the floor colour, clearing the floor, erasing zombies, the play mode) are
+// refused; the operator's keys still do all of it.
+constexpr int REFUSED_WHEN_LOCKED = -1;
+
 int cmd_background(const command_context& x)
 {
+    if (settings.locked)
+        return REFUSED_WHEN_LOCKED;
     background = {real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3])};
     floor_valid = 0;
     return 0;
@@ -115,10 +123,14 @@ int cmd_clear(const command_context& x)
 {
     switch (upper_first(x.words.word[1])) {
     case 'A':
+        if (settings.locked)
+            return REFUSED_WHEN_LOCKED;
         erase_zombies();
         floor_valid = 0;
         break;
     case 'F':
+        if (settings.locked)
+            return REFUSED_WHEN_LOCKED;
         floor_valid = 0;
         break;
     case 'H':
@@ -249,6 +261,8 @@ int cmd_cards(const command_context& x)
 
 int cmd_mode(const command_context& x)
 {
+    if (settings.locked)
+        return REFUSED_WHEN_LOCKED;
     switch (x.words.word[1][0]) {
     case '-': case 'U': case 'u':
         enter_graphics_mode();

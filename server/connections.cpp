@@ -15,6 +15,7 @@
 #include "server/framing.h"
 #include "server/turtle_server.h"
 #include "sim/lifecycle.h"
+#include "sim/zombies.h"
 
 client clients[MAX_CLIENT];
 int32_t client_count = 0;
@@ -76,7 +77,7 @@ void drop_client(int index)
 {
     int tid = clients[index].tid;
     if (tid >= 0)
-        turtles[tid].flags |= flag::zombie;
+        turtle_make_zombie(tid, zombie_clock());
     close_connection(index);
 }
 

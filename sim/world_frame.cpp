@@ -3,10 +3,12 @@
 // drawn over it, and the battle steps draw each turtle as they advance it.
 #include "sim/world_frame.h"
 
+#include "core/settings.h"
 #include "core/world.h"
 #include "sim/battle.h"
 #include "sim/coins.h"
 #include "sim/trails.h"
+#include "sim/zombies.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ void battle_sweeps(const draw_ops& ops)
 
 void world_frame(const draw_ops& ops)
 {
+    if (settings.zombie_timeout != NEVER)
+        erase_zombies_older_than(settings.zombie_timeout, zombie_clock());
     coin_watch(); // before the turtles are drawn
     floor_marks_step(ops);
     if (ops.scene)

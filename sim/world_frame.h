@@ -6,7 +6,8 @@
 
 #include "sim/draw_ops.h"
 
-// In this order: the coin watch; every turtle's new trail piece and stamped
+// In this order: with --zombie-timeout, the zombies that outlived it are
+// erased; the coin watch; every turtle's new trail piece and stamped
 // label (marks), in tid order; the scene before the turtles; every turtle's
 // battle step, the obstacles and drones first (bullet, body, explosion,
 // blast); the overlays.

@@ -47,13 +47,13 @@ int open_listener(int port, bool essential)
     int listener = tcp_listener_open(port, HTTP_BACKLOG, failed);
     if (failed == listen_failure::socket) {
         log_line("cannot create socket\n");
+        listening_failed(false);
     } else if (failed != listen_failure::none) {
         if (failed == listen_failure::bind)
             log_line("httpd(): cannot bind to port %d\n", port);
         else
             log_line("httpd(): cannot listen to port %d\n", port);
-        if (essential)
-            comm_error = 1;
+        listening_failed(essential);
     }
     return listener;
 }

@@ -3,8 +3,8 @@
 #include "web/viewer_page.h"
 
 #include "assets/web_images.h"
+#include "core/settings.h"
 #include "web/host_header.h"
-#include "web/web_server.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +49,8 @@ void load_script_base_url()
 {
     const char* value = std::getenv(SCRIPT_BASE_URL_VARIABLE);
     base_url_from_environment = value != nullptr;
-    base_url_setting = value ? value : DEFAULT_SCRIPT_BASE_URL;
+    // Else the program's own script server, on whichever port it was given.
+    base_url_setting = value ? value : std::string(SCRIPT_BASE_URL_HOST) + std::to_string(settings.script_port);
 }
 
 std::string page_script_base_url(const char* host)
@@ -57,7 +58,7 @@ std::string page_script_base_url(const char* host)
     std::optional<std::string_view> name = host && !base_url_from_environment ? host_of_header(host) : std::nullopt;
     if (!name)
         return base_url_setting;
-    return "http://" + std::string(*name) + ":" + std::to_string(SCRIPT_PORT);
+    return "http://" + std::string(*name) + ":" + std::to_string(settings.script_port);
 }
 
 std::string_view script_base_url()

@@ -13,12 +13,14 @@
 constexpr int PAGE_MAX = 3265;            // characters; script tags, then the body, are left out past it
 constexpr int IMAGE_COUNT = 8;            // /img/0 .. /img/7; every other number is image 7
 constexpr const char* DEFAULT_SCRIPT_BASE_URL = "http://127.0.0.1:2281";
+constexpr const char* SCRIPT_BASE_URL_HOST = "http://127.0.0.1:"; // and the script port
 constexpr const char* SCRIPT_BASE_URL_VARIABLE = "QUORVANE_SCRIPT_BASE_URL";
 constexpr const char* VIEWER_SCRIPT_PATH = "/quorvane/script/quorvane.js";
 constexpr const char* THREE_SCRIPT_PATH = "/quorvane/script/three.min.js";
 
-// Sets `script_base_url` from the environment (or the default); called once
-// before the web servers start.
+// Sets `script_base_url` from the environment, or to the program's own script
+// server (127.0.0.1 on the script port); called once before the web servers
+// start.
 void load_script_base_url();
 std::string_view script_base_url();
 

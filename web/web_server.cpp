@@ -4,6 +4,7 @@
 #include "web/web_server.h"
 
 #include "core/log.h"
+#include "core/settings.h"
 #include "web/http_listener.h"
 #include "web/http_workers.h"
 #include "web/routing.h"
@@ -47,6 +48,6 @@ void start_web_servers()
     // Serves for the life of the process, so it is never freed.
     static http_workers* workers = new http_workers(max_browsers);
     workers->start(std::min(HTTP_THREADS_MAX, usable_cpus()));
-    start_listener(WEB_PORT, route_request, true, *workers);
-    start_listener(SCRIPT_PORT, route_script_request, false, *workers);
+    start_listener(settings.web_port, route_request, true, *workers);
+    start_listener(settings.script_port, route_script_request, false, *workers);
 }

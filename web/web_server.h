@@ -3,8 +3,6 @@
 // thread of its own.
 #pragma once
 
-constexpr int WEB_PORT = 2280;
-constexpr int SCRIPT_PORT = 2281;
 constexpr int MAX_BROWSERS = 512; // open connections of both ports together, by default
 
 // The most browser connections open at once; past it a new one gets 503.
@@ -12,6 +10,7 @@ constexpr int MAX_BROWSERS = 512; // open connections of both ports together, by
 extern int max_browsers;
 
 // Reads `script_base_url` from the environment, then starts the workers and
-// both listeners. A port that cannot be opened is reported by its listener;
-// a failed script port leaves everything else working.
+// both listeners (on the ports of the settings). A port that cannot be opened
+// is reported by its listener; a failed script port leaves everything else
+// working.
 void start_web_servers();

@@ -427,6 +427,7 @@ class HelpScreen(FieldTest):
 class CommunicationError(FieldTest):
     start_program_in_setup = False
 
+    @unittest.skipIf(harness.HEADLESS, "without a window a taken port ends the program")
     def test_a_taken_port_shows_the_error_lines_over_the_floor(self):
         other = socket.socket()
         self.addCleanup(other.close)

@@ -5,6 +5,7 @@ with its ETag and 304 revalidation, the laid cards (/card) and their faces
 asked for, and ride-along names that browsers percent-escape."""
 
 import math
+import time
 import unittest
 
 import harness
@@ -14,6 +15,7 @@ from web_client import HttpConnection, Png, get, strict_json
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
+FLOOR_READBACK_WAIT = 0.2  # seconds, well past the 40 ms between two floor read-backs
 DEFAULT_SCRIPTS = b'src="http://127.0.0.1:2281/quorvane/script/quorvane.js"'
 
 
@@ -33,8 +35,10 @@ def floor_pixel(png, x, y):
 class WebFieldTest(WebTest):
     def frames_passed(self, client):
         """Returns once the floor picture of a frame that saw the client's
-        last command is published: each paced command is read only after a
-        frame, and a frame publishes its floor before the next one starts."""
+        last command is published: a changed floor is published by the first
+        frame at least 40 ms after the one published before, and before the
+        next frame starts; each paced command is read only after a frame."""
+        time.sleep(FLOOR_READBACK_WAIT)
         for _ in range(4):
             self.assertTrue(client.command("T L 0").ok)
 
@@ -45,6 +49,7 @@ class Floor(WebFieldTest):
         for line in ("J -100 0", "K 1 0 0", "W 3", "P D", "J 100 0", "J 150 100", "P U", "J -200 -200"):
             self.assertTrue(pen.command(line).ok, line)
         view = wait_view(self.program, lambda v: v.field(140, 80) == RED, "the trail in the window")
+        self.frames_passed(pen)
         http = self.http()
         head, body = http.request("GET /floor HTTP/1.1")
         self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"), head)

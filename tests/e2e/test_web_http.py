@@ -286,34 +286,46 @@ def error_title_pixels(view):
 
 
 class TakenPorts(harness.QuorvaneTest):
+    """With the window, the program runs on when a port is taken; without one
+    it ends with status 1 after saying which port, so a supervisor sees it."""
     start_program_in_setup = False
 
-    def taken(self, port):
+    def taken(self, port, line):
+        """Starts the program while another holds the port; the program, or
+        None once the headless program has ended as it must."""
         holder = socket.socket()
         holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # past TIME_WAIT of earlier tests
         holder.bind(("0.0.0.0", port))
         holder.listen(1)
         self.addCleanup(holder.close)
+        program = self.start_program(wait_port=False)
+        program.wait_for_line(line)
+        if harness.HEADLESS:
+            self.assertEqual(program.wait_exit(), 1)
+            return None
+        return program
 
     def test_viewer_port_taken(self):
-        self.taken(WEB_PORT)
-        program = self.start_program()
-        program.wait_for_line("httpd(): cannot bind to port 2280")
+        program = self.taken(WEB_PORT, "httpd(): cannot bind to port 2280")
+        if program is None:
+            return
+        program.wait_for_port()
         program.wait_for_port(SCRIPT_PORT)
         wait_view(program, error_title_pixels, "the communication error overlay")
         self.assertEqual(self.client().command("Q A").text, "1")  # the turtle server is unaffected
 
     def test_turtle_port_taken(self):
-        self.taken(harness.TURTLE_PORT)
-        program = self.start_program(wait_port=False)
-        program.wait_for_line("cannot bind to port 2222")
+        program = self.taken(harness.TURTLE_PORT, "cannot bind to port 2222")
+        if program is None:
+            return
         program.wait_for_port(WEB_PORT)
         self.assertEqual(len(json.loads(get("/wall"))), 4)  # the viewer still serves the field
 
     def test_script_port_taken(self):
-        self.taken(SCRIPT_PORT)
-        program = self.start_program()
-        program.wait_for_line("httpd(): cannot bind to port 2281")
+        program = self.taken(SCRIPT_PORT, "httpd(): cannot bind to port 2281")
+        if program is None:
+            return
+        program.wait_for_port()
         program.wait_for_port(WEB_PORT)
         self.assertEqual(get("/coin"), b"[]")
         client = self.client()

@@ -3,6 +3,7 @@
 
 #include "sim/boards.h"
 #include "sim/coins.h"
+#include "sim/zombies.h"
 #include "world_fixture.h"
 
 using lifecycle = world_test;
@@ -208,4 +209,24 @@ TEST_F(lifecycle, team_posts_reach_team_mates_only)
     EXPECT_EQ(turtles[1].events, event::got_msg);
     EXPECT_EQ(turtles[0].events, 0u);             // not the sender
     EXPECT_EQ(turtles[2].events, 0u);             // another team
+}
+
+TEST_F(lifecycle, zombies_are_erased_once_they_are_as_old_as_the_timeout)
+{
+    place(0, 0, 0);
+    place(1, 50, 0);
+    place(2, 100, 0);
+    turtle_make_zombie(1, 100.0);
+    turtle_make_zombie(2, 101.0);
+    erase_zombies_older_than(2.5, 102.4);
+    EXPECT_TRUE(turtles[1].has(flag::alive));
+    erase_zombies_older_than(2.5, 102.5);
+    EXPECT_EQ(turtles[1].flags, 0u);              // as z erases it
+    EXPECT_TRUE(turtles[2].has(flag::alive | flag::zombie));
+    EXPECT_EQ(turtles[0].flags, flag::alive);     // the living stay
+    EXPECT_EQ(turtle_count, 3);
+    place(1, 50, 0);                              // the slot reused: its age is gone with it
+    erase_zombies_older_than(0, 1000.0);
+    EXPECT_TRUE(turtles[1].has(flag::alive));
+    EXPECT_FALSE(turtles[2].has(flag::alive));
 }

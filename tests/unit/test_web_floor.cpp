@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,6 +62,21 @@ TEST(FloorImage, VersionChangesExactlyWhenThePixelsDo)
     std::vector<uint8_t> copy(FLOOR_IMAGE_BYTES);
     EXPECT_EQ(floor_image_copy(copy.data()), first + 1);
     EXPECT_EQ(copy, floor_picture(11));
+}
+
+TEST(FloorImage, ReadBackAtMostEveryIntervalAndTheLastChangeAlways)
+{
+    using clock = std::chrono::steady_clock;
+    const clock::time_point t0 = clock::now() + std::chrono::hours(1); // past any earlier test's
+    const auto later = [&](std::chrono::milliseconds d) { return t0 + d; };
+    const std::chrono::milliseconds step = FLOOR_READBACK_INTERVAL / 4;
+    EXPECT_TRUE(floor_readback_due(true, t0));
+    EXPECT_FALSE(floor_readback_due(false, later(step)));    // nothing changed
+    EXPECT_FALSE(floor_readback_due(true, later(2 * step))); // too soon: kept for later
+    EXPECT_FALSE(floor_readback_due(false, later(3 * step)));
+    EXPECT_TRUE(floor_readback_due(false, later(4 * step))); // the kept change
+    EXPECT_FALSE(floor_readback_due(false, later(20 * step)));
+    EXPECT_TRUE(floor_readback_due(true, later(21 * step)));
 }
 
 TEST(FloorDocument, PngTopRowFirstTaggedByVersion)

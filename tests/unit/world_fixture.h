@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/random.h"
+#include "core/settings.h"
 #include "core/world.h"
 #include "server/connections.h"
 #include "server/framing.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         world_clear();
+        settings = program_settings{};
         reset_clients();
         random_use_sequence(nullptr, 0);
         random_seed(1);
