@@ -80,12 +80,42 @@ def quietest_cpus(count, sample=1.0):
     return set(ranked[:count])
 
 
-class Field:
-    """The program under Xvfb with its frames counted. With `cpus`, the
-    program (its GL rasteriser threads too) and its X server run on those
-    CPUs only."""
+def start_nginx(root, http, port, niceness=0):
+    """nginx as Debian ships it, with `http` in its http block, until it is
+    stopped; its files under `root`. At a niceness, to meet another server
+    on the same terms."""
+    conf = Path(root) / "nginx.conf"
+    # In the benchmark's user namespace only its own user exists, so the
+    # workers run as that user and keep their temporary files under `root`.
+    conf.write_text(f"""
+user root root;
+worker_processes auto;
+worker_rlimit_nofile 16384;
+daemon off;
+pid {root}/nginx.pid;
+error_log {root}/error.log;
+events {{ worker_connections 4096; }}
+http {{
+    client_body_temp_path {root}/body;
+    proxy_temp_path {root}/proxy;
+    fastcgi_temp_path {root}/fastcgi;
+    uwsgi_temp_path {root}/uwsgi;
+    scgi_temp_path {root}/scgi;
+{http}
+}}
+""")
+    nginx = subprocess.Popen(["nice", "-n", str(niceness), "nginx", "-c", str(conf), "-p", root],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_port(port)
+    return nginx
 
-    def __init__(self, cpus=None):
+
+class Field:
+    """The program under Xvfb with its frames counted, started with the
+    options `args`. With `cpus`, the program (its GL rasteriser threads too)
+    and its X server run on those CPUs only."""
+
+    def __init__(self, cpus=None, args=()):
         self.cpus = cpus
         self.home = tempfile.mkdtemp(prefix="quorvane-bench-")
         self.count_file = Path(self.home) / "frames"
@@ -99,7 +129,7 @@ class Field:
             if cpus:
                 os.sched_setaffinity(0, cpus)
             self.xvfb = harness.Xvfb()
-            self.program = harness.Program(self.xvfb.display, self.home)
+            self.program = harness.Program(self.xvfb.display, self.home, args)
         finally:
             os.sched_setaffinity(0, saved_cpus)
             os.environ.clear()

@@ -9,7 +9,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from common import ROUNDS, TIMER_RATE, WEB_PORT, harness, report, wait_port
+from common import ROUNDS, TIMER_RATE, WEB_PORT, harness, report, start_nginx
 from heavy_fields import HeavyField
 
 NGINX_PORT = 8080
@@ -28,34 +28,14 @@ def wrk_rate(url, seconds=WRK_SECONDS, headers=()):
     return rate, done
 
 
-def start_nginx(root):
-    """nginx serving `root` on NGINX_PORT with keep-alive, as Debian ships it."""
-    conf = Path(root) / "nginx.conf"
-    # In the benchmark's user namespace only its own user exists, so the
-    # workers run as that user and keep their temporary files under `root`.
-    conf.write_text(f"""
-user root root;
-worker_processes auto;
-daemon off;
-pid {root}/nginx.pid;
-error_log {root}/error.log;
-events {{ worker_connections 1024; }}
-http {{
+def start_static_nginx(root, niceness=0):
+    """nginx serving `root` on NGINX_PORT with keep-alive."""
+    return start_nginx(root, f"""
     access_log off;
     keepalive_requests 1000000;
     default_type application/json;
-    client_body_temp_path {root}/body;
-    proxy_temp_path {root}/proxy;
-    fastcgi_temp_path {root}/fastcgi;
-    uwsgi_temp_path {root}/uwsgi;
-    scgi_temp_path {root}/scgi;
     server {{ listen 127.0.0.1:{NGINX_PORT}; root {root}; }}
-}}
-""")
-    nginx = subprocess.Popen(["nginx", "-c", str(conf), "-p", root],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_port(NGINX_PORT)
-    return nginx
+""", NGINX_PORT, niceness)
 
 
 def harness_get(path):
@@ -70,7 +50,7 @@ def bench_web_snapshots():
     try:
         snapshot = harness_get("/turtle")
         Path(root, "turtle").write_bytes(snapshot)
-        nginx = start_nginx(root)
+        nginx = start_static_nginx(root)
         turtles = snapshot.count(b'"id"') or snapshot.count(b"{")
         ours, anchors, frames = [], [], []
         for _ in range(ROUNDS):

@@ -107,9 +107,9 @@ int main(int argc, char** argv)
     signals_block();
     if (!recording_open())
         return 1;
-    heap_keep_freed_memory();
     log_line("Quorvane: %s\n", PROGRAM_NOTICE);
     log_line("starting quorvane build on %s\n", __DATE__);
+    heap_keep_freed_memory(); // its complaint, if any, after the banner
     random_seed(settings.seeded ? settings.seed : static_cast<unsigned>(std::time(nullptr)));
     if (settings.public_mode) {
         private_mode = 0;

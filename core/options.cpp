@@ -20,6 +20,7 @@ namespace {
 
 constexpr int MAX_PORT = 65535;
 constexpr int MAX_TICK_RATE = 1000;
+constexpr int MAX_MAX_BROWSERS = 1000000; // far past what the descriptors of one process allow
 constexpr unsigned long long MAX_SEED = 4294967295ULL;
 constexpr int USAGE_COLUMN = 24;    // where the usage texts start
 constexpr int EXIT_USAGE = 2;
@@ -72,7 +73,7 @@ applied file_name(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 13> OPTIONS = {{
+constexpr std::array<option_entry, 14> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -120,6 +121,10 @@ constexpr std::array<option_entry, 13> OPTIONS = {{
      }},
     {"locked", nullptr, "no client may change the field for everybody:\n!, H, C F and C A answer ERR",
      [](const char*) { settings.locked = true; return applied::ok; }},
+    {"max-browsers", "N", "browser connections open at once, both web ports\n"
+                          "together (default 512); past them a new one\n"
+                          "gets 503 Service Unavailable",
+     [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers); }},
     {"record", "FILE", "record every frame into FILE, for --replay",
      [](const char* v) { return file_name(v, settings.record_path); }},
     {"replay", "FILE", "play the recording FILE back instead of a field\n"

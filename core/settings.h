@@ -12,6 +12,7 @@ constexpr int DEFAULT_SCRIPT_PORT = 2281;
 constexpr int DEFAULT_TICK_RATE = 100;  // timer calls a second while an ordinary turtle lives
 constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
 constexpr double NEVER = -1;            // a zombie timeout that never erases
+constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
 
 struct program_settings {
     bool headless = false;       // no window: the frame is drawn offscreen
@@ -26,6 +27,7 @@ struct program_settings {
     bool locked = false;         // no client may change the field for everybody
     const char* record_path = nullptr; // record every frame into this file
     const char* replay_path = nullptr; // play this recording back instead of a field
+    int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
 };
 
 extern program_settings settings;

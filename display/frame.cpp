@@ -1,16 +1,18 @@
 // The frame, in this order:
-//   floor pass  restore the floor image from floor_texture, or repaint it in
-//               the background colour when floor_valid is 0;
+//   floor pass  in floor_texture itself (display/floor_frame.h): repainted in
+//               the background colour when floor_valid is 0, else left as
+//               it is;
 //   locked      the step of the frame's source (core/field_source.h: the
 //               live field step of sim/world_frame.h, or a recorded frame
-//               played back) with the GL hooks: the new floor marks; the copy
-//               of the floor into floor_texture when it changed; the scene
-//               pass (camera, the textured floor square, then walls, coins,
-//               cards, turtles and overlays); for the live field the release
-//               of the paced clients; the GL drawing of this stretch is
-//               recorded in a display list;
-//   replay      the recorded drawing, rendered with the lock released;
-//               a changed floor read back for the web viewer, when due;
+//               played back) with the GL hooks: the new floor marks,
+//               recorded in one display list; the scene pass (camera, the
+//               textured floor square, then walls, coins, cards, turtles and
+//               overlays), recorded in another; for the live field the
+//               release of the paced clients;
+//   replay      the recorded marks into the floor texture, then the scene
+//               into the buffer the frame is drawn into, rendered with the
+//               lock released; a changed floor read back for the web viewer,
+//               when due;
 //   capture     the screen capture, if one was asked for (the window then
 //               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
@@ -22,6 +24,7 @@
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "display/draw_hooks.h"
+#include "display/floor_frame.h"
 #include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
@@ -34,7 +37,11 @@ int32_t floor_dirty = 0;
 
 namespace {
 
-GLuint frame_list = 0; // the recorded drawing of the frame, made on first use
+// The recorded drawing of the frame, made on first use: the floor marks,
+// then the scene.
+GLuint frame_lists = 0;
+constexpr GLuint MARKS_LIST = 0;
+constexpr GLuint SCENE_LIST = 1;
 
 constexpr double EYE_DISTANCE = 512.0;   // top view: straight above; birds-eye: also this far south
 constexpr double VIEW_NEAR = 409.6;
@@ -79,19 +86,6 @@ void floor_texture_end()
     glDisable(GL_TEXTURE_2D);
 }
 
-void floor_restore()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    floor_texture_begin();
-    floor_square(0, 1);
-    floor_texture_end();
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 void floor_pass(const floor_view& view)
 {
     floor_dirty = 0;
@@ -100,27 +94,14 @@ void floor_pass(const floor_view& view)
     gluOrtho2D(field_min, field_max, field_min, field_max);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (!view.repaint) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        floor_restore();
+    if (!view.repaint)
         return;
-    }
     glClearColor(static_cast<GLclampf>(view.floor_color.r), static_cast<GLclampf>(view.floor_color.g),
                  static_cast<GLclampf>(view.floor_color.b), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (view.battle)
         draw_battle_floor();
     floor_dirty = 1;
-}
-
-void floor_copy_if_dirty()
-{
-    if (!floor_dirty)
-        return;
-    glBindTexture(GL_TEXTURE_2D, floor_texture);
-    glReadBuffer(drawn_buffer);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, WINDOW_SIZE, WINDOW_SIZE, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void camera_setup()
@@ -141,11 +122,23 @@ void camera_setup()
     }
 }
 
+// The floor marks are done: what the field step draws from here on is the
+// scene, drawn after the marks have gone into the floor texture.
+void scene_begin()
+{
+    if (frame_lists != 0) {
+        glEndList();
+        glNewList(frame_lists + SCENE_LIST, GL_COMPILE);
+    } else {
+        floor_frame_end();
+    }
+    draw_scene_before_turtles();
+}
+
 } // namespace
 
 void draw_scene_before_turtles()
 {
-    floor_copy_if_dirty();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     camera_setup();
@@ -173,22 +166,28 @@ void draw_scene_after_turtles()
 void frame_render()
 {
     const floor_view view = floor_view_take();
-    floor_pass(view);
     turtle_models_prepare();
-    if (frame_list == 0)
-        frame_list = glGenLists(1);
+    if (frame_lists == 0)
+        frame_lists = glGenLists(2);
+    floor_frame_begin();
+    floor_pass(view);
+    draw_ops ops = gl_draw_ops;
+    ops.scene = scene_begin;
     {
         // Under the lock the drawing is only recorded; GL renders it after the
         // lock is released, so the servers never wait for the rasteriser.
         world_guard guard(world_lock);
-        if (frame_list != 0)
-            glNewList(frame_list, GL_COMPILE);
-        frame_source->step(gl_draw_ops);
-        if (frame_list != 0)
+        if (frame_lists != 0)
+            glNewList(frame_lists + MARKS_LIST, GL_COMPILE);
+        frame_source->step(ops);
+        if (frame_lists != 0)
             glEndList();
     }
-    if (frame_list != 0)
-        glCallList(frame_list);
+    if (frame_lists != 0) {
+        glCallList(frame_lists + MARKS_LIST);
+        floor_frame_end();
+        glCallList(frame_lists + SCENE_LIST);
+    }
     floor_readback(floor_dirty);
     // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();

@@ -70,6 +70,8 @@ void draw_dabs(const floor_marks& marks)
     front_flat_color(opaque(marks.dab_color));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBegin(GL_QUADS);
+    // Lit facing up, whatever the scene drew last.
+    glNormal3d(0, 0, 1);
     for (int i = 0; i < marks.dab_total; i++) {
         const dab& d = marks.dabs[i];
         const double h = d.size / 2;

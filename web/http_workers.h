@@ -18,7 +18,10 @@
 #include <vector>
 
 constexpr int HTTP_THREADS_MAX = 4; // more than the browsers of one field ever keep busy
-constexpr int HTTP_NICENESS = 19;   // the web threads yield to everything else of the program
+// The web threads' niceness: a frame that wants its CPU gets about nine
+// tenths of it against a busy web thread, and on a machine that others keep
+// busy too the browsers still get a tenth of a share, not next to nothing.
+constexpr int HTTP_NICENESS = 10;
 
 // Gives the calling thread the web threads' lower priority and `name`.
 void become_web_thread(const char* name);

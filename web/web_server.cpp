@@ -18,8 +18,6 @@
 #include <system_error>
 #include <thread>
 
-int max_browsers = MAX_BROWSERS;
-
 namespace {
 
 void start_listener(int port, router route, bool essential, http_workers& workers)
@@ -46,7 +44,7 @@ void start_web_servers()
 {
     load_script_base_url();
     // Serves for the life of the process, so it is never freed.
-    static http_workers* workers = new http_workers(max_browsers);
+    static http_workers* workers = new http_workers(settings.max_browsers);
     workers->start(std::min(HTTP_THREADS_MAX, usable_cpus()));
     start_listener(settings.web_port, route_request, true, *workers);
     start_listener(settings.script_port, route_script_request, false, *workers);

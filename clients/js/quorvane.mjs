@@ -491,10 +491,10 @@ export class Turtle {
   async _penup() { await this._do("P U", "penup()"); this._penDown = false; }
   isdown() { return this._penDown; }
 
-  // A colour or width command. The floor draws each line from the settings
-  // its start point was reached with, so with the pen down the pen is
-  // lowered again to record them here (a brush is lifted first, in a frame
-  // of its own, to finish its stroke): the change shows from the next line.
+  // A colour command. The floor blends each line from the colour its start
+  // point was reached with, so with the pen down the pen is lowered again to
+  // record the colour here (a brush is lifted first, in a frame of its own,
+  // to finish its stroke): the next line is wholly in it.
   async _penSetting(line, call) {
     if (!this._penDown) return void (await this._do(line, call));
     if (this._style === "curve") await this._do("P U", call);
@@ -505,7 +505,7 @@ export class Turtle {
 
   async _pensize(width) {
     if (width === undefined) return this._penWidth;
-    await this._penSetting(`W ${number(width)}`, `pensize(${width})`);
+    await this._do(`W ${number(width)}`, `pensize(${width})`);
     this._penWidth = Number(width);
   }
 

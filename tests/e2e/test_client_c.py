@@ -6,7 +6,7 @@ import subprocess
 import unittest
 
 import harness
-from c_program import compile_c
+from client_programs import compile_c
 from field_view import wait_view
 
 GREEN = (0, 255, 0)

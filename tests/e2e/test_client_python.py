@@ -3,7 +3,10 @@ lands on the floor, refusals name their reason, and a connection that ends
 says whether the turtle died or the operator ended it."""
 
 import json
+import math
 import os
+import re
+import subprocess
 import sys
 import time
 import unittest
@@ -11,6 +14,7 @@ from unittest import mock
 
 import harness
 import web_client
+from client_programs import python_env
 from field_view import wait_view
 
 sys.path.insert(0, str(harness.REPO / "clients" / "python"))
@@ -45,6 +49,21 @@ class PythonClient(harness.QuorvaneTest):
             v.field(x - 0.5, y - 0.5) == RED for x, y in on_lines), "the square and the circle")
         for x, y in ((50, 50), (-100, -50), (150, 0)):
             self.assertEqual(view.field(x, y), (0, 0, 0), (x, y))
+
+    def test_the_readmes_first_program_draws_its_circle(self):
+        readme = (harness.REPO / "README.md").read_text()
+        section = readme[readme.index("## Write a client"):]
+        program = re.search(r"```python\n(.*?)```", section, re.S).group(1)
+        result = subprocess.run([sys.executable, "-c", program], env=python_env(),
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # A circle of radius 80 around (0, 80), drawn from (0, 0) eastwards
+        # with a pen 1 wide: red next to each of these points of it.
+        on_circle = [(80 * math.cos(a), 80 + 80 * math.sin(a))
+                     for a in (math.radians(d) for d in (0, 90, 180))]
+        wait_view(self.program, lambda v: all(
+            RED in {v.field(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+            for x, y in on_circle), "the README's circle")
 
     def test_refusals_name_what_refused_them(self):
         t = self.turtle()

@@ -79,6 +79,30 @@ class Trails(FieldTest):
         time.sleep(0.3)
         self.assertEqual(FieldView(self.program).field(0, -100), (0, 0, 255))
 
+    def test_trails_after_a_repaint_show_over_the_new_floor_and_stay(self):
+        client = self.pen_client(-100, 50)
+        for line in ("P D", "J 100 50", "P U"):
+            client.command(line)
+        wait_view(self.program, lambda v: v.field(0, 50) == RED, "the first trail")
+        client.command("C F")
+        for line in ("J -100 -50", "K 0 1 0", "P D", "J 100 -50", "P U", "J 150 0", "T E"):
+            client.command(line)
+        wait_view(self.program, lambda v: v.field(0, -50) == (0, 255, 0), "the trail after the repaint")
+        time.sleep(0.3)  # later frames keep the floor as it is
+        view = FieldView(self.program)
+        self.assertEqual((view.field(0, -50), view.field(0, 50)), ((0, 255, 0), BLACK))
+
+        # Battle mode repaints the floor with the stone tiles; a trail lies over them.
+        client.command("!")
+        for line in ["K 1 1 0", "P D"] + ["F 2"] * 20:
+            self.assertTrue(client.command(line).ok, line)
+        wait_view(self.program, lambda v: v.field(170, 0) == (255, 255, 0), "a trail on the battle floor")
+        time.sleep(0.3)
+        view = FieldView(self.program)
+        self.assertEqual(view.field(160, 0), (255, 255, 0))
+        for x, y in ((0, -50), (160, 5), (100, 100)):
+            self.assertTrue(on_battle_floor(view.field(x, y)), (x, y))
+
     def test_key_c_clears_the_field(self):
         client = self.pen_client(0, 100, color="0 1 0")
         client.command("P D")

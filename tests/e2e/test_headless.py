@@ -64,7 +64,7 @@ class Headless(harness.QuorvaneTest):
             program.wait_for_line(f"quorvane: ending on {name}")
 
     def test_public_serves_other_computers_from_the_start(self):
-        self.start_program(args=["--public"])
+        self.start_program(args=["--public"]).wait_for_port(web_client.WEB_PORT)
         self.assertEqual(self.client(source="127.0.0.2").command("Q A").text, "1")
         browser = web_client.HttpConnection(source="127.0.0.2")
         self.addCleanup(browser.close)
@@ -91,6 +91,11 @@ class WithoutEgl(harness.QuorvaneTest):
         self.assertAlmostEqual(math.dist(start, end), 20, places=4)
         program.process.send_signal(signal.SIGUSR1)
         program.wait_for_line("no capture")
+        program.wait_for_port(web_client.WEB_PORT)
+        browser = web_client.HttpConnection()
+        self.addCleanup(browser.close)
+        head, _ = browser.request("GET /floor HTTP/1.1")
+        self.assertTrue(head.startswith(b"HTTP/1.1 404 Not Found\r\n"), "no floor picture without drawing")
 
 
 if __name__ == "__main__":

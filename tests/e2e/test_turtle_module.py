@@ -3,26 +3,14 @@
 floor where and in the colour the turtle module would draw it."""
 
 import math
-import os
-import subprocess
-import sys
 import unittest
 
 import harness
+from client_programs import run_turtle_program
 from field_view import wait_view
 
 PROGRAMS = harness.REPO / "tests" / "e2e" / "turtle_programs"
-CLIENTS = harness.REPO / "clients" / "python"
 BLACK = (0, 0, 0)
-
-
-def run_turtle_program(path, timeout=240, env=None):
-    """Runs a turtle-module program through quorvane run; (exit code, stdout, stderr)."""
-    result = subprocess.run(
-        [sys.executable, "-m", "quorvane", "run", str(path)],
-        env=dict(os.environ, PYTHONPATH=str(CLIENTS), PYTHONDONTWRITEBYTECODE="1", **(env or {})),
-        capture_output=True, text=True, timeout=timeout)
-    return result.returncode, result.stdout, result.stderr
 
 
 class TurtleModule(harness.QuorvaneTest):

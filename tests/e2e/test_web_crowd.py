@@ -2,8 +2,9 @@
 at once, more than the usual 1,024 descriptors of a process. Past the cap of
 512 open connections each new one gets 503 and is closed, the admitted ones
 are served, a turtle client's round trips stay fast meanwhile, and the
-program's descriptors come back when the crowd leaves. All traffic stays on
-the loopback of the test's own network namespace."""
+program's descriptors come back when the crowd leaves. --max-browsers sets
+the cap, which both web ports share. All traffic stays on the loopback of
+the test's own network namespace."""
 
 import os
 import resource
@@ -14,7 +15,7 @@ import time
 import unittest
 
 import harness
-from web_client import WEB_PORT, content_length
+from web_client import SCRIPT_PORT, WEB_PORT, content_length
 
 CROWD = 1100
 CAP = 512  # the program's default
@@ -117,6 +118,29 @@ class Crowd(harness.QuorvaneTest):
         for s in crowd:
             s.close()
         harness.wait_until(lambda: descriptors(self.program) == before, what=f"descriptors back to {before}")
+
+
+
+class SmallCap(harness.QuorvaneTest):
+    program_args = ("--max-browsers", "3")
+
+    def test_both_ports_share_the_cap_and_a_close_frees_a_place(self):
+        self.program.wait_for_line(f"httpd: listening for connections on port {SCRIPT_PORT}")
+        held = [socket.create_connection(("127.0.0.1", port), timeout=harness.WAIT)
+                for port in (WEB_PORT, WEB_PORT, SCRIPT_PORT)]
+        self.addCleanup(lambda: [s.close() for s in held])
+        for s in held[:2]:
+            self.assertTrue(ask(s).endswith(b"[]"))
+        for port in (WEB_PORT, SCRIPT_PORT):
+            with socket.create_connection(("127.0.0.1", port), timeout=harness.WAIT) as extra:
+                self.assertEqual(ask(extra), BUSY, port)
+        held.pop(0).close()
+
+        def served():
+            with socket.create_connection(("127.0.0.1", WEB_PORT), timeout=harness.WAIT) as s:
+                return ask(s).endswith(b"[]")
+
+        harness.wait_until(served, what="a place freed by the closed connection")
 
 
 if __name__ == "__main__":

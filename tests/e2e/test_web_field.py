@@ -105,10 +105,17 @@ class Floor(WebFieldTest):
         self.assertIsNone(header(head, "Content-Length"))
 
     def test_battle_floor_comes_with_the_floor(self):
-        self.program.key("exclam")
-        self.program.wait_for_line("entering battle mode")
-        png = harness.wait_until(lambda: (lambda p: p if floor_pixel(p, 0, 0)[0] > 0 else None)(
-            Png(get("/floor"))), what="the battle floor in /floor")
+        client = self.client()
+        self.assertTrue(client.command("J 230 230").ok)  # clear of the pixels compared below
+        self.assertTrue(client.command("!").ok)
+        http = self.http()
+
+        def battle_floor():
+            head, body = http.request("GET /floor HTTP/1.1")
+            png = Png(body) if head.startswith(b"HTTP/1.1 200 ") else None  # 404 before the first frame
+            return png if png and floor_pixel(png, 0, 0)[0] > 0 else None
+
+        png = harness.wait_until(battle_floor, what="the battle floor in /floor")
         view = FieldView(self.program)
         for x, y in ((-200, -180), (0, 0), (120, 33)):
             r, g, b = floor_pixel(png, x, y)

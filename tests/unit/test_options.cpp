@@ -40,7 +40,7 @@ TEST(options, every_option_sets_its_setting)
 {
     const parsed p = parse({"--headless", "--tick-rate", "500", "--public", "--port=2300", "--web-port", "2380",
                             "--script-port", "2381", "--seed", "4294967295", "--zombie-timeout", "1.5",
-                            "--locked"});
+                            "--locked", "--max-browsers", "2000"});
     EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
     EXPECT_TRUE(settings.headless);
     EXPECT_EQ(settings.tick_rate, 500);
@@ -52,6 +52,7 @@ TEST(options, every_option_sets_its_setting)
     EXPECT_EQ(settings.seed, 4294967295u);
     EXPECT_EQ(settings.zombie_timeout, 1.5);
     EXPECT_TRUE(settings.locked);
+    EXPECT_EQ(settings.max_browsers, 2000);
     EXPECT_EQ(p.out + p.err, "");
 }
 
@@ -67,6 +68,7 @@ TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
     EXPECT_EQ(settings.tick_rate, defaults.tick_rate);
     EXPECT_EQ(settings.web_port, 2280);
     EXPECT_EQ(settings.zombie_timeout, NEVER);
+    EXPECT_EQ(settings.max_browsers, 512);
 }
 
 TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
@@ -76,7 +78,8 @@ TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
         EXPECT_EQ(p.status, 0) << help;
         EXPECT_EQ(p.err, "");
         for (const char* name : {"--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
-                                 "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked"})
+                                 "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
+                                 "--max-browsers N"})
             EXPECT_NE(p.out.find(name), std::string::npos) << name;
     }
     const parsed v = parse({"--version"});
@@ -104,6 +107,7 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--seed", "many"}, "quorvane: bad value 'many' for --seed\n"},
         {{"--zombie-timeout", "-0.5"}, "quorvane: bad value '-0.5' for --zombie-timeout\n"},
         {{"--zombie-timeout", "inf"}, "quorvane: bad value 'inf' for --zombie-timeout\n"},
+        {{"--max-browsers", "0"}, "quorvane: bad value '0' for --max-browsers\n"},
         {{"--headless=yes"}, "quorvane: option '--headless' takes no value\n"},
         {{"--headless", "-display", ":1"},
          "quorvane: unknown option '-display' (there is no window toolkit with --headless)\n"},

@@ -382,7 +382,7 @@ class Turtle:
         """Sets the pen width, or returns it."""
         if width is None:
             return self._pen_width
-        self._pen_setting(f"W {number(width)}", f"pensize({width})")
+        self._do(f"W {number(width)}", f"pensize({width})")
         self._pen_width = float(width)
         return None
 
@@ -409,11 +409,11 @@ class Turtle:
         self._pen_color = rgb
 
     def _pen_setting(self, line, call):
-        """A colour or width command. The floor draws each line from the
-        settings its start point was reached with, so with the pen down the
-        pen is lowered again, which records them at the current point: the
-        change shows from the next line on (a brush is lifted first, in a
-        frame of its own, so that it finishes its stroke)."""
+        """A colour command. The floor blends each line from the colour its
+        start point was reached with, so with the pen down the pen is
+        lowered again, which records the colour at the current point: the
+        next line is wholly in it (a brush is lifted first, in a frame of
+        its own, so that it finishes its stroke)."""
         if not self._pen_down:
             self._do(line, call)
             return

@@ -123,13 +123,15 @@ class Commands(ClientTest):
         self.assertEqual(t.pensize(), 3.0)
         self.assertEqual(t.pencolor(), (0, 0, 255))
 
-    def test_a_pen_change_with_the_pen_down_lowers_it_again_to_show_from_the_next_line(self):
+    def test_a_colour_change_with_the_pen_down_lowers_it_again_to_show_from_the_next_line(self):
         t = self.turtle()
         t.pendown()
         t.pencolor("red")
+        t.pensize(2)   # a width shows from the next line anyway
         t.line_style("curve")
-        t.pensize(2)   # the brush is lifted first, to finish its stroke
-        self.assertEqual(self.sent(), ["P D", "K 1.0 0.0 0.0", "P D", "L B", "P U", "W 2.0", "P D"])
+        t.pencolor("blue")   # the brush is lifted first, to finish its stroke
+        self.assertEqual(self.sent(), ["P D", "K 1.0 0.0 0.0", "P D", "W 2.0", "L B", "P U",
+                                       "K 0.0 0.0 1.0", "P D"])
 
     def test_a_circle_turns_half_a_step_then_travels_each_turn_with_its_step(self):
         t = self.turtle()

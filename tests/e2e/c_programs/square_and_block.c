@@ -5,14 +5,15 @@
 
 int main(void)
 {
+    /* The second turtle is born at least 20 from the first, so it can jump. */
     qv_client *c = qv_connect(NULL, 0);
-    qv_client *other = qv_connect(NULL, 0);
-    if (c == NULL || other == NULL)
-        return 1;
-    qv_pen_up(c);
-    qv_goto(c, 0, 0);
     qv_reply r;
+    if (c == NULL || qv_pen_up(c) != QV_DONE || qv_goto(c, 0, 0) != QV_DONE)
+        return 1;
     qv_command(c, "T E", &r);
+    qv_client *other = qv_connect(NULL, 0);
+    if (other == NULL || qv_goto(other, -130, 0) != QV_DONE)
+        return 1;
     qv_pen_width(c, 3);
     qv_pen_color(c, 0, 1, 0);
     qv_pen_down(c);
@@ -21,8 +22,6 @@ int main(void)
         qv_left(c, 90);
     }
     qv_pen_up(c);
-    qv_pen_up(other);
-    qv_goto(other, -130, 0);
     qv_goto(c, -100, 0);
     qv_command(c, "T W", &r);
     qv_take_events(c);
