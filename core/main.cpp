@@ -45,7 +45,7 @@ void world_reset()
     wall_count = 0;
     add_boundary_walls();
     boards_reset();
-    floor_valid = 0;
+    repaint_floor();
     title_changed = 0;
 }
 

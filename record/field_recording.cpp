@@ -16,6 +16,7 @@ std::unique_ptr<frame_recorder> recorder;
 std::chrono::steady_clock::time_point started;
 draw_ops display_ops{};
 draw_ops noting_ops{};
+bool marks_overflow_told = false;  // said once per run
 
 recorded_frame& frame()
 {
@@ -56,8 +57,13 @@ point place_of(int32_t tid)
 void marks(int tid, const floor_marks& added)
 {
     recorded_frame& f = frame();
-    if (f.mark_count < MAX_TURTLE)
+    if (f.mark_count < MAX_FRAME_MARKS) {
         marks_record(tid, added, f.marks[f.mark_count++]);
+    } else if (!marks_overflow_told) {
+        log_line("record: a frame drew more than %d floor marks; the recording leaves the rest out\n",
+                 MAX_FRAME_MARKS);
+        marks_overflow_told = true;
+    }
     if (display_ops.marks)
         display_ops.marks(tid, added);
 }

@@ -53,6 +53,7 @@ void clear_record(client& c)
     c.line[0] = '\0';
     c.line_len = 0;
     c.frame_wait = 0;
+    c.trail_owed = 0;
     c.overlong = 0;
     c.send_failed = 0;
     c.peer_gone = 0;
@@ -275,8 +276,10 @@ void close_connection(int index)
 void release_paced_clients()
 {
     bool any_waiting = false;
-    for (client& c : clients)
+    for (client& c : clients) {
         any_waiting = c.frame_wait.exchange(0) != 0 || any_waiting;
+        c.trail_owed = 0;
+    }
     if (any_waiting && wake_pipe[1] >= 0) {
         char byte = 1;
         ssize_t ignored = write(wake_pipe[1], &byte, 1);

@@ -26,6 +26,7 @@ struct client {
     char line[LINE_SIZE];
     int32_t line_len;
     std::atomic<int32_t> frame_wait;  // paced commands since the last frame
+    int32_t trail_owed;               // a frame was owed before the next command
     int32_t overlong;                 // discarding a command too long for `line`
     int32_t send_failed;              // a reply could not be delivered in time
     int32_t peer_gone;                // a send found the connection broken
