@@ -5,13 +5,12 @@
 
 #include "controls/screen_capture.h"
 #include "controls/timer_cadence.h"
+#include "core/field_source.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/signals.h"
 #include "core/world_lock.h"
 #include "display/frame.h"
-#include "server/turtle_server.h"
-#include "sim/world_frame.h"
 
 #include <GL/gl.h>
 #include <thread>
@@ -21,8 +20,8 @@ namespace {
 void undrawn_frame()
 {
     world_guard guard(world_lock);
-    world_frame({});
-    release_paced_clients();
+    frame_source->view();
+    frame_source->step({});
 }
 
 void drawn_frame()
