@@ -12,6 +12,24 @@ void blank_frame(recorded_frame& f)
         f.card_order[i] = i;
 }
 
+void copy_state(const recorded_frame& from, recorded_frame& to)
+{
+    to.tick = from.tick;
+    to.time_us = from.time_us;
+    to.dropped_before = from.dropped_before;
+    to.repaint = from.repaint;
+    to.modes = from.modes;
+    to.turtle_count = from.turtle_count;
+    to.turtles = from.turtles;
+    to.wall_count = from.wall_count;
+    to.walls = from.walls;
+    to.coin_count = from.coin_count;
+    to.coin_bank = from.coin_bank;
+    to.coins = from.coins;
+    to.cards = from.cards;
+    to.card_order = from.card_order;
+}
+
 void marks_record(int tid, const floor_marks& in, recorded_marks& out)
 {
     marks_keep(in, out);

@@ -93,6 +93,9 @@ struct recorded_frame {
 // The state before the first frame: an empty field, every table blank.
 void blank_frame(recorded_frame& f);
 
+// Everything of the frame but its marks and drawing calls.
+void copy_state(const recorded_frame& from, recorded_frame& to);
+
 // The recorded form of a turtle's floor marks and back (the dabs restamped).
 void marks_record(int tid, const floor_marks& in, recorded_marks& out);
 void marks_restore(const recorded_marks& in, floor_marks& out);
