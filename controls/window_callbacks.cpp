@@ -68,8 +68,9 @@ void timer_handler(int)
     tick.store(tick.load() + 1);
     int ordinary;
     {
-        // The flags are written by the server thread.
-        world_read_guard guard(world_lock);
+        // The flags are written by the server thread. The clock is part of
+        // the frame's cadence, so it asks for the lock as the frame does.
+        frame_guard guard(world_lock);
         ordinary = ordinary_turtle_count();
     }
     glutTimerFunc(delay_to_next_call(ordinary >= 1 ? ACTIVE_PERIOD_MS : IDLE_PERIOD_MS), timer_handler, 0);

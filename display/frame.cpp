@@ -47,7 +47,7 @@ struct frame_view {
 
 frame_view frame_view_take()
 {
-    world_guard guard(world_lock);
+    frame_guard guard(world_lock);
     // Marking the floor valid in the same stretch as reading the colour: a
     // command that changes both afterwards gets the next frame's repaint.
     const bool repaint = floor_valid.exchange(1) == 0;
@@ -193,7 +193,7 @@ void display_handler()
     {
         // Under the lock the drawing is only recorded; GL renders it after the
         // lock is released, so the servers never wait for the rasteriser.
-        world_guard guard(world_lock);
+        frame_guard guard(world_lock);
         coin_watch(); // before the turtles are drawn
         if (frame_list != 0)
             glNewList(frame_list, GL_COMPILE);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "server/framing.h"
+#include "server/output.h"
 #include "server/turtle_server.h"
 #include "sim/lifecycle.h"
 
@@ -54,9 +56,12 @@ void clear_record(client& c)
     c.frame_wait = 0;
     c.close_request = 0;
     c.overlong = 0;
+    c.backlog = 0;
+    c.unread_len = 0;
+    c.out_start = 0;
+    c.out_len = 0;
     c.send_failed = 0;
     c.peer_gone = 0;
-    c.send_waited_us = 0;
 }
 
 void ensure_wake_pipe()
@@ -88,6 +93,7 @@ void close_requested_connections()
         any = any || (c.sock >= 0 && c.close_request);
     if (!any)
         return;
+    let_waiting_frames_in();
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++)
         if (clients[i].sock >= 0 && clients[i].close_request)
@@ -122,6 +128,7 @@ void accept_connection()
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
+    let_waiting_frames_in();
     world_guard guard(world_lock);
     int index = 0;
     while (index < MAX_CLIENT && clients[index].sock >= 0)
@@ -139,39 +146,81 @@ void accept_connection()
     client_count++;
 }
 
+namespace {
+// Received bytes that have not run yet: the line's backlog, or bytes of the
+// last receive that did not fit the line.
+bool input_waiting(const client& c)
+{
+    return c.backlog || c.unread_len > 0;
+}
+
+// Frames what client `i` has received and not yet run, within the budget.
+void frame_unread(int i, int& budget)
+{
+    client& c = clients[i];
+    int used = feed_client_bytes(i, c.unread, c.unread_len, budget);
+    c.unread_len -= used;
+    std::memmove(c.unread, c.unread + used, static_cast<size_t>(c.unread_len));
+}
+
+// One client's turn in the pass (world lock held): what it sent before runs
+// first; only then is its socket read, if it may be. False when it was
+// dropped, which ends the pass.
+bool serve_client(int i, bool readable)
+{
+    client& c = clients[i];
+    int budget = COMMANDS_PER_PASS;
+    frame_unread(i, budget);
+    if (!input_waiting(c) && !c.send_failed && readable && c.frame_wait == 0) {
+        ssize_t n = recv(c.sock, c.unread, sizeof c.unread, 0);
+        if (n <= 0) {
+            drop_client(i);
+            return false; // later clients wait for the next pass
+        }
+        c.unread_len = static_cast<int32_t>(n);
+        frame_unread(i, budget);
+    }
+    if (c.send_failed) {
+        drop_client(i);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void receive_pass(const bool readable[MAX_CLIENT])
 {
-    world_guard guard(world_lock);
+    // Each client's turn holds the lock on its own, so a frame that asks gets
+    // in between two turns; the turn's replies are sent after it.
     for (int i = 0; i < MAX_CLIENT; i++) {
         client& c = clients[i];
         if (c.sock < 0)
             continue;
-        if (c.close_request) {
-            // Asked to close while the server waited: its turtle is gone and the
-            // slot may already hold someone else's, so nothing more is read.
-            close_connection(i);
+        if (!c.close_request && !input_waiting(c) && !(readable[i] && c.frame_wait == 0))
             continue;
+        bool pass_goes_on = true;
+        {
+            let_waiting_frames_in();
+            world_guard guard(world_lock);
+            if (c.close_request)
+                // Asked to close while the server waited: its turtle is gone and the
+                // slot may already hold someone else's, so nothing more is read.
+                close_connection(i);
+            else
+                pass_goes_on = serve_client(i, readable[i]);
         }
-        if (!readable[i] || c.frame_wait != 0)
-            continue;
-        char scratch[RECEIVE_SIZE];
-        ssize_t n = recv(c.sock, scratch, sizeof scratch, 0);
-        if (n <= 0) {
-            drop_client(i);
-            return; // later clients wait for the next pass
-        }
-        feed_client_bytes(i, scratch, static_cast<int>(n));
-        if (c.send_failed) {
-            drop_client(i);
+        output_flush(i);
+        if (!pass_goes_on)
             return;
-        }
     }
 }
 
 namespace {
 
-// Waits for the listening socket and the clients that may be read, then runs
-// the accept step and the receive pass for what became readable.
+// Waits for the listening socket, the clients that may be read and the
+// clients whose replies wait for room, then sends what fits and runs the
+// accept step and the receive pass for what became ready. Input that waits
+// from an earlier pass is served without waiting.
 void wait_and_serve()
 {
     pollfd fds[MAX_CLIENT + 2];
@@ -186,33 +235,42 @@ void wait_and_serve()
         fds[count] = {wake_pipe[0], POLLIN, 0};
         client_of[count++] = -2;
     }
+    bool input_left = false;
     for (int i = 0; i < MAX_CLIENT; i++) {
-        if (clients[i].sock >= 0 && clients[i].frame_wait == 0) {
-            fds[count] = {clients[i].sock, POLLIN, 0};
+        const client& c = clients[i];
+        if (c.sock < 0)
+            continue;
+        input_left = input_left || input_waiting(c);
+        short events = (c.frame_wait == 0 && !input_waiting(c) ? POLLIN : 0) | (c.out_len > 0 ? POLLOUT : 0);
+        if (events) {
+            fds[count] = {c.sock, events, 0};
             client_of[count++] = i;
         }
     }
-    int ready = poll(fds, static_cast<nfds_t>(count), WAIT_MS);
-    if (ready <= 0)
+    int ready = poll(fds, static_cast<nfds_t>(count), input_left ? 0 : WAIT_MS);
+    if (ready < 0 || (ready == 0 && !input_left))
         return;
 
     bool listener_ready = false;
     bool readable[MAX_CLIENT] = {};
-    bool any_client = false;
     for (int k = 0; k < count; k++) {
-        if (!fds[k].revents)
+        short got = fds[k].revents;
+        if (!got)
             continue;
-        if (client_of[k] == -1)
+        int i = client_of[k];
+        if (i == -1) {
             listener_ready = true;
-        else if (client_of[k] == -2)
+        } else if (i == -2) {
             drain_wake_pipe();
-        else
-            readable[client_of[k]] = any_client = true;
+        } else {
+            if (clients[i].out_len > 0)
+                output_flush(i); // also finds a broken connection on POLLERR
+            readable[i] = got & (POLLIN | POLLERR | POLLHUP);
+        }
     }
     if (listener_ready)
         accept_connection();
-    if (any_client)
-        receive_pass(readable);
+    receive_pass(readable);
 }
 } // namespace
 

@@ -11,6 +11,14 @@
 #include <sys/wait.h>
 
 namespace {
+int count_of(const std::string& text, const std::string& line)
+{
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        n++;
+    return n;
+}
+
 class receiving : public world_test {
 protected:
     void SetUp() override
@@ -82,16 +90,28 @@ TEST_F(receiving, a_client_waiting_for_the_frame_is_not_read)
     EXPECT_DOUBLE_EQ(turtles[0].x(), 15);
 }
 
+TEST_F(receiving, a_pass_runs_a_bounded_share_of_each_clients_commands)
+{
+    std::string turns;
+    for (int k = 0; k < 80; k++)
+        turns += "T L 1\n";
+    send_from(0, turns);                   // one receive
+    send_from(1, ".\n");
+    pass_over_all();
+    EXPECT_EQ(count_of(sent_to(0), "OK"), COMMANDS_PER_PASS);
+    EXPECT_EQ(sent_to(1), "OK @ 0 0\n");   // served in the same pass
+    EXPECT_DOUBLE_EQ(turtles[0].head, COMMANDS_PER_PASS);
+    // What was received runs on in the next passes, paced or not, in order.
+    pass_over_all();
+    EXPECT_EQ(count_of(sent_to(0), "OK"), 80 - COMMANDS_PER_PASS);
+    EXPECT_DOUBLE_EQ(turtles[0].head, 80);
+    send_from(0, ".\n");                 // but nothing more is read before the frame
+    pass_over_all();
+    EXPECT_EQ(sent_to(0), "");
+}
+
 namespace {
 class accepting : public world_test {};
-
-int count_of(const std::string& text, const std::string& line)
-{
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        n++;
-    return n;
-}
 } // namespace
 
 TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
