@@ -1,18 +1,33 @@
 #include "core/world_lock.h"
 
+#include <chrono>
+#include <condition_variable>
+
 std::mutex world_lock;
 uint64_t world_changes;
 
 namespace {
-std::atomic<int> frames_waiting{0};
+// A frame slower than this to take the lock once it is free is not running
+// (the machine is busy): the turtle server goes on rather than wait with it.
+constexpr auto FRAME_PATIENCE = std::chrono::milliseconds(2);
+
+std::mutex waiting_lock; // guards frames_waiting, never held with the world lock
+std::condition_variable frame_got_in;
+int frames_waiting = 0;
 } // namespace
 
 frame_guard::frame_guard(std::mutex& m) : held(m)
 {
-    frames_waiting.fetch_add(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard<std::mutex> hold(waiting_lock);
+        frames_waiting++;
+    }
     held.lock();
-    frames_waiting.fetch_sub(1, std::memory_order_acq_rel);
-    frames_waiting.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(waiting_lock);
+        frames_waiting--;
+    }
+    frame_got_in.notify_all();
     world_changes++;
 }
 
@@ -23,7 +38,6 @@ frame_guard::~frame_guard()
 
 void let_waiting_frames_in()
 {
-    // Sleeps rather than spins: the frame needs the processor to get on.
-    for (int waiting; (waiting = frames_waiting.load(std::memory_order_acquire)) > 0;)
-        frames_waiting.wait(waiting, std::memory_order_acquire);
+    std::unique_lock<std::mutex> hold(waiting_lock);
+    frame_got_in.wait_for(hold, FRAME_PATIENCE, [] { return frames_waiting == 0; });
 }

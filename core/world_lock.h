@@ -9,7 +9,6 @@
 // frame gets the lock at the server's next stretch at the latest.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -45,6 +44,7 @@ private:
     std::mutex& held;
 };
 
-// Returns once no frame waits for the world lock. Called without the lock by
-// a thread that takes it over and over, before each time it takes it.
+// Returns once no frame waits for the world lock (or after a short while, if
+// the frame that waits is not running). Called without the lock by a thread
+// that takes it over and over, before each time it takes it.
 void let_waiting_frames_in();

@@ -17,14 +17,24 @@ import harness
 
 TURNS = 4            # busy stretches, each between two quiet ones
 STRETCH = 1.0        # seconds
-# Seconds that the load may add to the probe's worst round trip without it
-# (a few milliseconds, more on a busy machine).
-ROUND_TRIP_BOUND = 0.050
-# Of the tick rate without the load. On a calm machine the load leaves all of
-# it; on one with several times more work than cores the load's own processes
-# take a share of the processor from the frame (down to 0.7 seen), while a
-# frame kept from the lock leaves 0.4 or less.
-RATE_SHARE = 0.6
+# Seconds that the load may add to the probe's worst round trip without it.
+# On a calm machine the worst stays under 15 ms either way; on a busy one the
+# server thread, hard at work for the load, now and then waits tens of
+# milliseconds for a processor. A client kept waiting for a stalled client's
+# sends waits 1.5 s.
+ROUND_TRIP_BOUND = 0.100
+# Of the tick rate without the load. On a calm machine the load leaves all
+# of it (0.99 and more); on a busy one the server thread, hard at work for
+# the load, takes a share of the processor from the frame (0.85 seen). The
+# loading clients run at a lower priority (busy_clients.py): they stand for
+# programs on other computers. A frame kept from the lock leaves a quarter or
+# less.
+RATE_SHARE = 0.8
+# A client that floods and never reads keeps the server thread busy all the
+# time, most of it under the lock, where on a busy machine it is now and then
+# preempted and the frame waits for it (0.84 seen). A frame kept waiting by a
+# stalled client's sends leaves less than a tenth.
+FLOOD_RATE_SHARE = 0.7
 BUSY_CLIENTS = Path(__file__).with_name("busy_clients.py")
 
 
@@ -74,7 +84,7 @@ class Fairness(harness.QuorvaneTest):
             quiet.probe(client, STRETCH)
         out, _ = load.communicate(timeout=2 * harness.WAIT)
         self.assertEqual(load.returncode, 0, out)
-        self.assertGreater(quiet.rate(), 50, "the timer runs the field at its active rate")
+        self.assertGreater(quiet.rate(), 20, "the timer runs at its active rate, not the idle 10")
         return quiet, busy, int(out.split()[-1])
 
     def test_clients_that_never_read_hold_up_nobody(self):
@@ -82,7 +92,7 @@ class Fairness(harness.QuorvaneTest):
         quiet, busy, dropped = self.under_load("never-read", 1)
         self.assertGreater(dropped, 0, "no client that never read was dropped")
         self.assertLess(busy.worst, quiet.worst + ROUND_TRIP_BOUND)
-        self.assertGreaterEqual(busy.rate(), RATE_SHARE * quiet.rate())
+        self.assertGreaterEqual(busy.rate(), FLOOD_RATE_SHARE * quiet.rate())
         self.program.wait_for_line("closing connection from 127.0.0.1")
 
     def pipelining_leaves_the_clock_its_rate(self, count):
