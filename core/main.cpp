@@ -17,6 +17,7 @@
 #include "sim/walls.h"
 #include "web/web_server.h"
 
+#include <csignal>
 #include <ctime>
 
 namespace {
@@ -37,6 +38,8 @@ void world_reset()
 
 int main(int argc, char** argv)
 {
+    // A log reader or a client that went away is an error to handle, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
     log_line("Quorvane: %s\n", PROGRAM_NOTICE);
     log_line("starting quorvane build on %s\n", __DATE__);
     random_seed(static_cast<unsigned>(std::time(nullptr)));

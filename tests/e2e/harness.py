@@ -126,15 +126,16 @@ def stop_process(process, grace=3.0):
 
 
 class Program:
-    """build/quorvane on the given X display, its stderr collected line by line."""
+    """build/quorvane on the given X display, its stderr collected line by line
+    (or sent where `stderr` says, a file object or descriptor, and not read)."""
 
-    def __init__(self, display, home):
+    def __init__(self, display, home, stderr=None):
         env = dict(os.environ, DISPLAY=display, HOME=home)
         env.pop("XDG_DESKTOP_DIR", None)
         self.display = display
         self.process = subprocess.Popen([QUORVANE_BIN], cwd=home, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+                                        stderr=subprocess.PIPE if stderr is None else stderr)
         self._lines = []
         self._changed = threading.Condition()
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
@@ -142,6 +143,8 @@ class Program:
         self._window = None
 
     def _read_stderr(self):
+        if self.process.stderr is None:
+            return
         for raw in self.process.stderr:
             with self._changed:
                 self._lines.append(raw.decode(errors="replace").rstrip("\n"))
@@ -185,7 +188,8 @@ class Program:
     def stop(self):
         stop_process(self.process)
         self._reader.join(WAIT)
-        self.process.stderr.close()
+        if self.process.stderr is not None:
+            self.process.stderr.close()
 
     # The window, through xdotool.
 
@@ -411,9 +415,9 @@ class QuorvaneTest(unittest.TestCase):
 
     start_program_in_setup = True
 
-    def start_program(self, wait_port=True):
+    def start_program(self, wait_port=True, stderr=None):
         """Starts build/quorvane; stopped and its stderr shown when the test ends."""
-        program = Program(self.xvfb.display, self.home)
+        program = Program(self.xvfb.display, self.home, stderr)
         self.addCleanup(self._stop_program, program)
         if wait_port:
             program.wait_for_port()

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "core/world.h"
 #include "server/connections.h"
@@ -17,6 +18,20 @@
 #include "server/output.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+
+// The log lines of a stretch of a test: lines still queued from before are
+// written out first, and the queue is flushed again before the capture ends.
+inline void capture_log()
+{
+    log_flush();
+    testing::internal::CaptureStderr();
+}
+
+inline std::string captured_log()
+{
+    log_flush();
+    return testing::internal::GetCapturedStderr();
+}
 
 class world_test : public ::testing::Test {
 protected:
