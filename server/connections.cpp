@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/tcp.h>
@@ -23,16 +24,21 @@ int32_t client_count = 0;
 int listen_sock = -1;
 
 namespace {
-constexpr int LISTEN_BACKLOG = 10;
 constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
 
 // The display's end of frame writes a byte here to wake the server thread.
 int wake_pipe[2] = {-1, -1};
 
-// A failed accept leaves its connection waiting, so the listening socket stays
-// readable: it sits out one wait, and the retries come at the wait's pace
-// instead of as fast as the thread can spin.
-bool accept_failed = false;
+// A failed accept (out of descriptors, mostly) leaves its connection waiting,
+// so the listening socket stays readable: it sits out of the wait until a
+// connection closes, which frees a descriptor, or a pause has passed,
+// instead of failing again as fast as the thread can spin.
+using server_clock = std::chrono::steady_clock;
+constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
+server_clock::time_point accept_paused_until{};
+
+// Lines that a flood of connections, or of failures, would repeat.
+log_limit accept_failures, full_table, refusals, no_turtle;
 
 struct peer_text {
     char address[INET_ADDRSTRLEN];
@@ -102,28 +108,29 @@ void close_requested_connections()
 
 } // namespace
 
-void accept_connection()
+bool accept_connection()
 {
     sockaddr_in peer{};
     socklen_t peer_len = sizeof peer;
     int sock = accept4(listen_sock, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (sock < 0) {
-        log_line("accept_connection(): accept() failure\n");
-        accept_failed = true;
-        return;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return false;
+        log_limited(accept_failures, "accept_connection(): accept() failure\n");
+        accept_paused_until = server_clock::now() + ACCEPT_PAUSE;
+        return false;
     }
     peer_text who = describe(peer);
     if (client_count >= MAX_CLIENT) {
         close(sock);
-        log_line("accept_connection(): reaches MAX_CLIENT\n");
-        return;
+        log_limited(full_table, "accept_connection(): reaches MAX_CLIENT\n");
+        return true;
     }
     if (private_mode && ntohl(peer.sin_addr.s_addr) != LOCALHOST) {
-        log_line("accept_connection(): reject connection from %s %d\n", who.address, who.port);
+        log_limited(refusals, "accept_connection(): reject connection from %s %d\n", who.address, who.port);
         close(sock);
-        return;
+        return true;
     }
-    log_line("handling client from %s %d\n", who.address, who.port);
     // Replies are single short lines; do not let them wait for acknowledgements.
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -136,14 +143,17 @@ void accept_connection()
     int tid = index < MAX_CLIENT ? turtle_spawn(0, index) : -1;
     if (tid < 0) {
         close(sock);
-        return;
+        log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
+        return true;
     }
+    log_line("handling client from %s %d\n", who.address, who.port);
     client& c = clients[index];
     clear_record(c);
     c.sock = sock;
     c.peer = peer;
     c.tid = tid;
     client_count++;
+    return true;
 }
 
 namespace {
@@ -226,11 +236,10 @@ void wait_and_serve()
     pollfd fds[MAX_CLIENT + 2];
     int client_of[MAX_CLIENT + 2];
     int count = 0;
-    if (listen_sock >= 0 && !accept_failed) {
+    if (listen_sock >= 0 && server_clock::now() >= accept_paused_until) {
         fds[count] = {listen_sock, POLLIN, 0};
         client_of[count++] = -1;
     }
-    accept_failed = false;
     if (wake_pipe[0] >= 0) {
         fds[count] = {wake_pipe[0], POLLIN, 0};
         client_of[count++] = -2;
@@ -268,8 +277,10 @@ void wait_and_serve()
             readable[i] = got & (POLLIN | POLLERR | POLLHUP);
         }
     }
-    if (listener_ready)
-        accept_connection();
+    // A burst of connections is taken off the kernel's queue at once, before
+    // the queue overflows and the kernel drops some.
+    for (int k = 0; listener_ready && k < LISTEN_BACKLOG && accept_connection(); k++) {
+    }
     receive_pass(readable);
 }
 } // namespace
@@ -298,6 +309,8 @@ int init_socket(int port)
     case listen_failure::none:
         break;
     }
+    // Accepted until none waits: see wait_and_serve.
+    fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
     reset_clients();
     ensure_wake_pipe();
     return sock;
@@ -317,6 +330,7 @@ void close_connection(int index)
     peer_text who = describe(c.peer);
     log_line("closing connection from %s %d\n", who.address, who.port);
     close(c.sock);
+    accept_paused_until = {};
     client_count--;
     clear_record(c);
 }

@@ -41,8 +41,10 @@ extern int32_t client_count;
 extern int listen_sock;
 
 int init_socket(int port);
-// The accept step, once the listening socket is readable.
-void accept_connection();
+// The accept step, once the listening socket is readable: takes one
+// connection off the queue and serves or refuses it. False when none waited
+// or the accept failed.
+bool accept_connection();
 // The receive pass over the clients reported readable (indexed by client).
 void receive_pass(const bool readable[MAX_CLIENT]);
 void close_connection(int index);

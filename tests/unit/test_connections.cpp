@@ -5,6 +5,7 @@
 #include "server/turtle_server.h"
 #include "world_fixture.h"
 #include "descriptor_starving.h"
+#include "core/log.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -114,7 +115,7 @@ namespace {
 class accepting : public world_test {};
 } // namespace
 
-TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
+TEST_F(accepting, an_accept_without_a_descriptor_is_retried_after_a_pause_and_logged_a_few_times)
 {
     listen_sock = init_socket(0);
     ASSERT_GE(listen_sock, 0);
@@ -152,8 +153,9 @@ TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
     for (ssize_t n; (n = read(log_pipe[0], buffer, sizeof buffer)) > 0;)
         log.append(buffer, static_cast<std::size_t>(n));
     close(log_pipe[0]);
-    int failures = count_of(log, "accept_connection(): accept() failure\n");
+    int failures = count_of(log, "accept_connection(): accept() failure");
     EXPECT_GE(failures, 1) << log.substr(0, 200);
-    // About one retry per 5 ms wait over the starved second, not a spin.
-    EXPECT_LT(failures, 600);
+    // A retry every 100 ms over the starved second, its lines cut to a few a
+    // second: not one line per retry.
+    EXPECT_LE(failures, 2 * LOG_LIMIT_PER_SECOND) << log.substr(0, 400);
 }
