@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "assets/embedded_pictures.h"
 #include "core/log.h"
@@ -18,7 +19,7 @@ constexpr double CELL_LEFT = 15.0;
 constexpr double CELL_TOP = 10.0;
 
 std::array<uint8_t, CARD_SHEET_BYTES> sheet;
-bool sheet_decoded = false;
+std::once_flag sheet_decoded; // the display and the web threads both cut cards
 int decode_result = 0;
 
 } // namespace
@@ -52,11 +53,10 @@ long rle_decode(const uint8_t* stream, std::size_t stream_size,
     return static_cast<long>(in);
 }
 
-int card_sheet_decode()
+namespace {
+
+void decode_sheet()
 {
-    if (sheet_decoded)
-        return decode_result;
-    sheet_decoded = true;
     const std::size_t size = card_sheet_stream_end - card_sheet_stream;
     const long used = rle_decode(card_sheet_stream, size, CARD_SHEET_BPP,
                                  sheet.data(), sheet.size());
@@ -66,6 +66,13 @@ int card_sheet_decode()
         sheet.fill(0);
         decode_result = -1;
     }
+}
+
+} // namespace
+
+int card_sheet_decode()
+{
+    std::call_once(sheet_decoded, decode_sheet);
     return decode_result;
 }
 

@@ -1,8 +1,9 @@
 // The card sheet: 13 columns by 5 rows of card pictures, 1158 by 600 RGBA,
 // rows from top to bottom. It is embedded run-length encoded
-// (embedded_pictures.h), decoded once when the first card is drawn, and kept;
-// card_cut copies one 75 by 104 cell out of it, bottom row first, the order
-// texture images take (display/textures.cpp uploads it).
+// (embedded_pictures.h), decoded once when the first card is drawn or served,
+// and kept; card_cut copies one 75 by 104 cell out of it, bottom row first,
+// the order texture images take (display/textures.cpp uploads it, and
+// web/card_faces.cpp serves it).
 //
 // Cell k = row * 13 + column. Rows 0..3 are clubs, hearts, spades and diamonds
 // from ace to king; cell 52 is the joker, so card n (1..53) is cell n - 1.
@@ -31,8 +32,8 @@ constexpr std::size_t CARD_BYTES = std::size_t(CARD_WIDTH) * CARD_HEIGHT * 4;
 long rle_decode(const uint8_t* stream, std::size_t stream_size,
                 int bytes_per_pixel, uint8_t* out, std::size_t out_size);
 
-// Decodes the embedded sheet unless that is done already; one thread only (the
-// display's). 0 when it decoded exactly, -1 when the embedded stream is faulty
+// Decodes the embedded sheet unless that is done already; any thread, once.
+// 0 when it decoded exactly, -1 when the embedded stream is faulty
 // (logged; the sheet is then left fully transparent, so cards draw as nothing
 // rather than as garbage).
 int card_sheet_decode();

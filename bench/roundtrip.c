@@ -6,7 +6,10 @@
  * In each round every loop runs for SECONDS, or for COUNT round trips when
  * COUNT is not 0, timed from its first reply. LINE is sent as given with "\n"
  * appended ("\r\n" when it starts with PING, the inline form redis answers).
- * Prints one line per loop: "<round trips> <seconds>" of each round. */
+ * A connection the server closes (a turtle shot down) is made again, and the
+ * time that takes is not counted.
+ * Prints one line per loop: "<round trips> <seconds>" of each round, then the
+ * number of times its connection was made again. */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,6 +24,8 @@ enum { MAX_LOOPS = 4, MAX_ROUNDS = 100, CONNECT_ATTEMPTS = 200, RETRY_PAUSE_US =
 
 struct loop {
     int sock;
+    int port;
+    long reconnects;
     char line[256];
     size_t len;
     long done[MAX_ROUNDS];
@@ -53,12 +58,12 @@ static int round_trip(const struct loop* l)
 }
 
 /* A connection that has answered the loop's line once; -1 when none. */
-static int connect_and_ask(int port, struct loop* l)
+static int connect_and_ask(struct loop* l)
 {
     l->sock = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in addr = {0};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons((unsigned short)port);
+    addr.sin_port = htons((unsigned short)l->port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int one = 1;
     setsockopt(l->sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -69,6 +74,20 @@ static int connect_and_ask(int port, struct loop* l)
         l->sock = -1;
     }
     return l->sock;
+}
+
+/* A server may close a new connection at once (a field with no room for the
+ * client's turtle yet): connect again until it answers. 0 when it never does. */
+static int connect_until_answered(struct loop* l)
+{
+    for (int attempt = 0; connect_and_ask(l) < 0; attempt++) {
+        if (attempt == CONNECT_ATTEMPTS) {
+            fprintf(stderr, "roundtrip: no answer from port %d in %d connections\n", l->port, attempt);
+            return 0;
+        }
+        usleep(RETRY_PAUSE_US);
+    }
+    return 1;
 }
 
 int main(int argc, char** argv)
@@ -91,15 +110,9 @@ int main(int argc, char** argv)
         const char* text = argv[5 + 2 * k];
         snprintf(l->line, sizeof l->line, "%s%s", text, strncmp(text, "PING", 4) == 0 ? "\r\n" : "\n");
         l->len = strlen(l->line);
-        /* A server may close a new connection at once (a field with no room
-         * for the client's turtle yet): connect again until it answers. */
-        for (int attempt = 0; connect_and_ask(atoi(argv[4 + 2 * k]), l) < 0; attempt++) {
-            if (attempt == CONNECT_ATTEMPTS) {
-                fprintf(stderr, "roundtrip: no answer from port %s in %d connections\n", argv[4 + 2 * k], attempt);
-                return 1;
-            }
-            usleep(RETRY_PAUSE_US);
-        }
+        l->port = atoi(argv[4 + 2 * k]);
+        if (!connect_until_answered(l))
+            return 1;
     }
     for (int r = 0; r < rounds; r++) {
         for (int k = 0; k < loops; k++) {
@@ -108,8 +121,13 @@ int main(int argc, char** argv)
             double start = now(), end = start;
             while (count ? done < count : end - start < seconds) {
                 if (!round_trip(l)) {
-                    fprintf(stderr, "roundtrip: port %s stopped answering\n", argv[4 + 2 * k]);
-                    return 1;
+                    double lost = now();
+                    close(l->sock);
+                    if (!connect_until_answered(l))
+                        return 1;
+                    l->reconnects++;
+                    start += now() - lost;
+                    continue;
                 }
                 done++;
                 end = now();
@@ -120,8 +138,8 @@ int main(int argc, char** argv)
     }
     for (int k = 0; k < loops; k++) {
         for (int r = 0; r < rounds; r++)
-            printf("%s%ld %.6f", r ? " " : "", loop[k].done[r], loop[k].took[r]);
-        printf("\n");
+            printf("%ld %.6f ", loop[k].done[r], loop[k].took[r]);
+        printf("%ld\n", loop[k].reconnects);
         close(loop[k].sock);
     }
     return 0;

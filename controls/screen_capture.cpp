@@ -1,13 +1,14 @@
-// Screen capture (see screen_capture.h). Main thread only: the request, the
-// read-back and the file writing all run between or inside frames.
+// Screen capture (see screen_capture.h). Only on the thread that draws the
+// frames: the request, the read-back and the file writing all run between or
+// inside frames.
 #include "controls/screen_capture.h"
 
 #include "core/capture_file.h"
 #include "core/world.h"
+#include "display/window.h"
 
 #include <GL/gl.h>
 #include <array>
-#include <cstdint>
 
 namespace {
 
@@ -28,8 +29,13 @@ void screen_capture_take()
     if (!capture_requested)
         return;
     capture_requested = false;
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, CAPTURE_SIZE, CAPTURE_SIZE, GL_RGB, GL_UNSIGNED_BYTE, capture_pixels.data());
+    frame_read_pixels(capture_pixels.data());
     capture_to_desktop(capture_tick, capture_pixels.data());
+}
+
+void frame_read_pixels(uint8_t* rgb_pixels)
+{
+    glReadBuffer(drawn_buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, CAPTURE_SIZE, CAPTURE_SIZE, GL_RGB, GL_UNSIGNED_BYTE, rgb_pixels);
 }

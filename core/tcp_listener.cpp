@@ -1,6 +1,10 @@
 #include "core/tcp_listener.h"
 
+#include "core/settings.h"
+#include "core/world.h"
+
 #include <cstdint>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,4 +34,12 @@ int tcp_listener_open(int port, int backlog, listen_failure& failed)
     }
     close(sock);
     return -1;
+}
+
+void listening_failed(bool show_overlay)
+{
+    if (settings.headless)
+        std::quick_exit(1); // as at the end of a run: nothing is shut down in order
+    if (show_overlay)
+        comm_error = 1;
 }

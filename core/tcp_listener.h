@@ -11,3 +11,9 @@ constexpr int LISTEN_BACKLOG = 128;
 
 // The listening socket, or -1 with `failed` naming the step that failed.
 int tcp_listener_open(int port, int backlog, listen_failure& failed);
+
+// A listening port could not be opened, and its caller has said why on
+// standard error. Without a window the program then ends with status 1, so
+// that whoever started it sees the failure; with the window it runs on, and
+// `show_overlay` puts up the communication error overlay.
+void listening_failed(bool show_overlay);

@@ -154,13 +154,22 @@ extern int32_t battle_mode;
 extern int32_t maze_mode;
 extern rgb background;
 extern std::atomic<uint32_t> tick;   // written only by the timer
-extern int32_t first_reset;
+// Counts the turtles the simulation took from their clients (a client's
+// turtle that finished dying; kill-all). When it changes, the turtle server
+// closes every client whose turtle slot is no longer its own. Written under
+// the world lock, read by the server without it.
+extern std::atomic<uint32_t> turtles_ended;
 
 // Operator state. The view values are touched only by the main thread;
 // show_scores and show_names also by the mode command, under the world lock.
 extern int32_t show_scores;
 extern int32_t show_names;
 extern std::atomic<int32_t> floor_valid; // cleared by commands from the server thread
+// How often the floor was asked to be repainted: what was drawn before the
+// last request is erased by it.
+extern std::atomic<uint32_t> floor_repaints;
+// The next frame repaints the floor in the background colour.
+void repaint_floor();
 extern int32_t birds_eye;
 extern double fov;
 extern double view_angle;

@@ -4,7 +4,7 @@
 #include <condition_variable>
 
 std::mutex world_lock;
-uint64_t world_changes;
+std::atomic<uint64_t> world_changes;
 
 namespace {
 // A frame slower than this to take the lock once it is free is not running

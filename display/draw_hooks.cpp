@@ -6,9 +6,10 @@
 
 #include "core/world.h"
 #include "display/floor_things.h"
+#include "display/frame.h"
 #include "display/overlays.h"
+#include "display/trails.h"
 #include "display/turtle_models.h"
-#include "sim/draw_ops.h"
 
 #include <GL/gl.h>
 
@@ -21,13 +22,12 @@ void bullet_stop(double x, double y)
     draw_blast_sphere(x, y, STOPPED_BLAST_ALPHA);
 }
 
-void turtle_drawing(int t)
+void turtle_drawing(int t, sight_targets sight)
 {
     const turtle& tu = turtles[t];
     if (tu.ttl > 0)
         glEnable(GL_BLEND);
-    if (battle_mode)
-        draw_sight_lines(t);
+    draw_sight_lines(t, sight);
     const uint32_t now = tick.load(std::memory_order_relaxed);
     draw_turtle_body(t, tu.x(), tu.y(), tu.head, leg_phase(now, t), head_bob(now, t));
     if (!tu.has(flag::obstacle | flag::drone))
@@ -46,12 +46,14 @@ void turtle_end(int)
 
 } // namespace
 
-void draw_hooks_install()
-{
-    draw.bullet = draw_bullet;
-    draw.bullet_stop = bullet_stop;
-    draw.turtle = turtle_drawing;
-    draw.explosion = explosion;
-    draw.turtle_end = turtle_end;
-    draw.blast = draw_blast;
-}
+const draw_ops gl_draw_ops = {
+    .marks = draw_floor_marks,
+    .scene = draw_scene_before_turtles,
+    .bullet = draw_bullet,
+    .bullet_stop = bullet_stop,
+    .turtle = turtle_drawing,
+    .explosion = explosion,
+    .turtle_end = turtle_end,
+    .blast = draw_blast,
+    .overlays = draw_scene_after_turtles,
+};

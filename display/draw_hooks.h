@@ -1,7 +1,9 @@
 // The display's side of the seam sim/draw_ops.h: the GL drawings that the
-// per-frame simulation calls as it goes (bullet, blast where it stopped,
-// turtle with its sight lines and labels, explosion, fading blast).
+// field step calls as it goes (the floor marks, the scene before the turtles,
+// bullet, blast where it stopped, turtle with its sight lines and labels,
+// explosion, fading blast, the overlays).
 #pragma once
 
-// Installs the hooks into `draw`; start-up calls it once, before the first frame.
-void draw_hooks_install();
+#include "sim/draw_ops.h"
+
+extern const draw_ops gl_draw_ops;

@@ -8,7 +8,6 @@
 #include "core/world.h"
 #include "display/materials.h"
 #include "display/sprite_drawing.h"
-#include "sim/sight_lines.h"
 
 #include <GL/gl.h>
 #include <array>
@@ -129,9 +128,8 @@ void draw_cards()
     }
 }
 
-void draw_sight_lines(int t)
+void draw_sight_lines(int t, sight_targets found)
 {
-    const sight_targets found = sight_lines_take(t);
     sight_line(t, found.eye, EYE_COLOR);
     sight_line(t, found.radar, RADAR_COLOR);
 }

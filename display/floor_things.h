@@ -4,6 +4,8 @@
 // cards bottom first, and the sight lines of a turtle's last sensor hits.
 #pragma once
 
+#include "sim/sight_lines.h"
+
 // Floor pass, repaint in battle mode: the battle floor tiled over the field.
 void draw_battle_floor();
 // Scene pass.
@@ -12,4 +14,4 @@ void draw_wall_face(double x1, double y1, double x2, double y2, double nx, doubl
 void draw_coins();
 void draw_cards();
 // Battle mode, before t's body: a line to each target its sensors found last.
-void draw_sight_lines(int t);
+void draw_sight_lines(int t, sight_targets found);

@@ -1,36 +1,47 @@
 // The frame, in this order:
-//   floor pass  restore the floor image from floor_texture, or repaint it in
-//               the background colour when floor_valid is 0;
-//   locked      the per-frame simulation and the new floor marks; the copy of
-//               the floor into floor_texture when it changed; the scene pass
-//               (camera, the textured floor square, then walls, coins, cards,
-//               turtles and overlays); the release of the paced clients;
-//               the GL drawing of this stretch is recorded in a display list;
-//   replay      the recorded drawing, rendered with the lock released;
-//   swap.
+//   floor pass  in floor_texture itself (display/floor_frame.h): repainted in
+//               the background colour when floor_valid is 0, else left as
+//               it is;
+//   locked      the step of the frame's source (core/field_source.h: the
+//               live field step of sim/world_frame.h, or a recorded frame
+//               played back) with the GL hooks: the new floor marks,
+//               recorded in one display list; the scene pass (camera, the
+//               textured floor square, then walls, coins, cards, turtles and
+//               overlays), recorded in another; for the live field the
+//               release of the paced clients;
+//   replay      the recorded marks into the floor texture, then the scene
+//               into the buffer the frame is drawn into, rendered with the
+//               lock released; a changed floor read back for the web viewer,
+//               when due;
+//   capture     the screen capture, if one was asked for (the window then
+//               swaps the buffers).
 // The floor pass runs before the lock, so it works on a snapshot of the values
 // that commands change: a frame never mixes two background colours.
 #include "display/frame.h"
 
 #include "controls/screen_capture.h"
+#include "core/field_source.h"
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "display/draw_hooks.h"
+#include "display/floor_frame.h"
+#include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
-#include "display/trails.h"
 #include "display/turtle_models.h"
 #include "display/window.h"
-#include "server/turtle_server.h"
-#include "sim/battle.h"
-#include "sim/coins.h"
 
-#include <GL/glut.h>
+#include <GL/glu.h>
 
 int32_t floor_dirty = 0;
 
 namespace {
 
-GLuint frame_list = 0; // the recorded drawing of the frame, made on first use
+// The recorded drawing of the frame, made on first use: the floor marks,
+// then the scene.
+GLuint frame_lists = 0;
+constexpr GLuint MARKS_LIST = 0;
+constexpr GLuint SCENE_LIST = 1;
 
 constexpr double EYE_DISTANCE = 512.0;   // top view: straight above; birds-eye: also this far south
 constexpr double VIEW_NEAR = 409.6;
@@ -39,19 +50,10 @@ constexpr double BIRDS_EYE_FAR = 1024.0;
 constexpr double BIRDS_EYE_ASPECT = 1.0;
 
 // What the floor pass needs of the world, read under the lock in one go.
-struct frame_view {
-    rgb floor_color;
-    int32_t battle;
-    bool repaint;
-};
-
-frame_view frame_view_take()
+floor_view floor_view_take()
 {
     frame_guard guard(world_lock);
-    // Marking the floor valid in the same stretch as reading the colour: a
-    // command that changes both afterwards gets the next frame's repaint.
-    const bool repaint = floor_valid.exchange(1) == 0;
-    return frame_view{background, battle_mode, repaint};
+    return frame_source->view();
 }
 
 // A square over [lo, hi] on both axes, facing up, textured with the whole of
@@ -84,20 +86,7 @@ void floor_texture_end()
     glDisable(GL_TEXTURE_2D);
 }
 
-void floor_restore()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    floor_texture_begin();
-    floor_square(0, 1);
-    floor_texture_end();
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-}
-
-void floor_pass(const frame_view& view)
+void floor_pass(const floor_view& view)
 {
     floor_dirty = 0;
     glMatrixMode(GL_PROJECTION);
@@ -105,41 +94,14 @@ void floor_pass(const frame_view& view)
     gluOrtho2D(field_min, field_max, field_min, field_max);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (!view.repaint) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        floor_restore();
+    if (!view.repaint)
         return;
-    }
     glClearColor(static_cast<GLclampf>(view.floor_color.r), static_cast<GLclampf>(view.floor_color.g),
                  static_cast<GLclampf>(view.floor_color.b), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (view.battle)
         draw_battle_floor();
     floor_dirty = 1;
-}
-
-void floor_marks()
-{
-    for (int t = 0; t < turtle_count; t++)
-        draw_floor_marks(t);
-}
-
-void overlays()
-{
-    if (help_shown)
-        draw_help_screen();
-    if (comm_error)
-        draw_comm_error();
-}
-
-void floor_copy_if_dirty()
-{
-    if (!floor_dirty)
-        return;
-    glBindTexture(GL_TEXTURE_2D, floor_texture);
-    glReadBuffer(GL_BACK);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, WINDOW_SIZE, WINDOW_SIZE, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void camera_setup()
@@ -160,7 +122,22 @@ void camera_setup()
     }
 }
 
-void scene_pass()
+// The floor marks are done: what the field step draws from here on is the
+// scene, drawn after the marks have gone into the floor texture.
+void scene_begin()
+{
+    if (frame_lists != 0) {
+        glEndList();
+        glNewList(frame_lists + SCENE_LIST, GL_COMPILE);
+    } else {
+        floor_frame_end();
+    }
+    draw_scene_before_turtles();
+}
+
+} // namespace
+
+void draw_scene_before_turtles()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -175,38 +152,43 @@ void scene_pass()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw_coins();
     draw_cards();
-    // The turtles: each advances its bullet, dying and blast as it is drawn.
-    battle_frame();
-    overlays();
+}
+
+void draw_scene_after_turtles()
+{
+    if (help_shown)
+        draw_help_screen();
+    if (comm_error)
+        draw_comm_error();
     glDisable(GL_DEPTH_TEST);
 }
 
-} // namespace
-
-void display_handler()
+void frame_render()
 {
-    const frame_view view = frame_view_take();
-    floor_pass(view);
+    const floor_view view = floor_view_take();
     turtle_models_prepare();
-    if (frame_list == 0)
-        frame_list = glGenLists(1);
+    if (frame_lists == 0)
+        frame_lists = glGenLists(2);
+    floor_frame_begin();
+    floor_pass(view);
+    draw_ops ops = gl_draw_ops;
+    ops.scene = scene_begin;
     {
         // Under the lock the drawing is only recorded; GL renders it after the
         // lock is released, so the servers never wait for the rasteriser.
         frame_guard guard(world_lock);
-        coin_watch(); // before the turtles are drawn
-        if (frame_list != 0)
-            glNewList(frame_list, GL_COMPILE);
-        floor_marks();
-        floor_copy_if_dirty();
-        scene_pass();
-        if (frame_list != 0)
+        if (frame_lists != 0)
+            glNewList(frame_lists + MARKS_LIST, GL_COMPILE);
+        frame_source->step(ops);
+        if (frame_lists != 0)
             glEndList();
-        release_paced_clients();
     }
-    if (frame_list != 0)
-        glCallList(frame_list);
-    // The finished frame is still in the back buffer: the capture reads it there.
+    if (frame_lists != 0) {
+        glCallList(frame_lists + MARKS_LIST);
+        floor_frame_end();
+        glCallList(frame_lists + SCENE_LIST);
+    }
+    floor_readback(floor_dirty);
+    // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
-    glutSwapBuffers();
 }

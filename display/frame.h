@@ -1,7 +1,8 @@
 // One displayed frame: the floor pass that keeps the pen trails in the
-// persistent floor image, then, under the world lock, the per-frame
-// simulation, the scene pass with the top-view or birds-eye camera, and the
-// release of the clients that wait for a frame.
+// persistent floor image, then, under the world lock, the field step of
+// sim/world_frame.h drawing through the hooks of display/draw_hooks.h (the
+// new floor marks, the scene pass with the top-view or birds-eye camera), and
+// the release of the clients that wait for a frame.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,12 @@
 // by everything that draws into the floor image.
 extern int32_t floor_dirty;
 
-// The display callback.
-void display_handler();
+// One frame into the current GL buffer: the floor pass, the field step with
+// the GL hooks and the release of the paced clients under the world lock,
+// then the replay of what was drawn there, and the screen capture if one was
+// asked for. The window's display callback swaps the buffers after it.
+void frame_render();
+
+// The hooks of the scene pass around the turtles.
+void draw_scene_before_turtles();
+void draw_scene_after_turtles();

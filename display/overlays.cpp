@@ -1,20 +1,24 @@
 // Overlays and labels (see overlays.h), in the window toolkit's bitmap fonts.
 // With lighting on, a raster position is coloured by the current material, so
 // the overlays set their colour as emission and as ambient-and-diffuse; the
-// labels keep the ambient and diffuse of the turtle's body. A raster position
-// outside the view volume (birds-eye view) leaves its line undrawn.
+// labels keep the ambient and diffuse of the turtle's body. Names are UTF-8,
+// the fonts Latin-1 (core/utf8.h). A raster position outside the view volume
+// (birds-eye view) leaves its line undrawn.
 #include "display/overlays.h"
 
 #include "assets/sprites.h"
 #include "core/notice.h"
+#include "core/utf8.h"
 #include "core/world.h"
 #include "display/bitmap_text.h"
 #include "display/materials.h"
 #include "display/sprite_drawing.h"
 
-#include <GL/glut.h>
+#include <GL/gl.h>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -95,10 +99,10 @@ void draw_help_screen()
 {
     panel();
     front_flat_color(HELP_TEXT_COLOR);
-    bitmap_text(TITLE_X, TITLE_Y, TITLE_HEIGHT, GLUT_BITMAP_HELVETICA_18, HELP_TITLE);
-    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, GLUT_BITMAP_HELVETICA_12, PROGRAM_NOTICE);
+    bitmap_text(TITLE_X, TITLE_Y, TITLE_HEIGHT, text_font::helvetica_18, HELP_TITLE);
+    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, text_font::helvetica_12, PROGRAM_NOTICE);
     for (const text_line& line : HELP_KEYS)
-        bitmap_text(line.x, line.y, HELP_TEXT_HEIGHT, GLUT_BITMAP_9_BY_15, line.text);
+        bitmap_text(line.x, line.y, HELP_TEXT_HEIGHT, text_font::fixed_9_by_15, line.text);
     front_emission(NO_EMISSION);
     glDisable(GL_BLEND);
 }
@@ -106,9 +110,9 @@ void draw_help_screen()
 void draw_comm_error()
 {
     front_flat_color(ERROR_TEXT_COLOR);
-    bitmap_text(ERROR_X, ERROR_TITLE_Y, ERROR_HEIGHT, GLUT_BITMAP_HELVETICA_18, "COMMUNICATION ERROR !");
+    bitmap_text(ERROR_X, ERROR_TITLE_Y, ERROR_HEIGHT, text_font::helvetica_18, "COMMUNICATION ERROR !");
     for (const text_line& line : ERROR_DETAILS)
-        bitmap_text(line.x, line.y, ERROR_HEIGHT, GLUT_BITMAP_HELVETICA_12, line.text);
+        bitmap_text(line.x, line.y, ERROR_HEIGHT, text_font::helvetica_12, line.text);
     front_emission(NO_EMISSION);
 }
 
@@ -119,12 +123,14 @@ void draw_labels(int t)
         char digits[16];
         std::snprintf(digits, sizeof digits, "%d", tu.score);
         front_emission(LABEL_COLOR);
-        bitmap_text(tu.x() - LABEL_WEST, tu.y() + SCORE_NORTH, LABEL_HEIGHT, GLUT_BITMAP_HELVETICA_12, digits);
+        bitmap_text(tu.x() - LABEL_WEST, tu.y() + SCORE_NORTH, LABEL_HEIGHT, text_font::helvetica_12, digits);
         front_emission(NO_EMISSION);
     }
     if (show_names) {
+        char shown[NAME_SIZE + 1];
+        utf8_to_latin1(std::string_view(tu.name, strnlen(tu.name, NAME_SIZE)), shown);
         front_emission(LABEL_COLOR);
-        bitmap_text(tu.x() - LABEL_WEST, tu.y() - NAME_SOUTH, LABEL_HEIGHT, GLUT_BITMAP_HELVETICA_12, tu.name);
+        bitmap_text(tu.x() - LABEL_WEST, tu.y() - NAME_SOUTH, LABEL_HEIGHT, text_font::helvetica_12, shown);
         front_emission(NO_COLOR);
     }
 }

@@ -12,21 +12,18 @@
 #include "display/sprite_drawing.h"
 #include "sim/trails.h"
 
-#include <GL/glut.h>
+#include <GL/gl.h>
 
 namespace {
 
 constexpr double DAB_HEIGHT = 0.1;
-
-// Filled by the decisions for one turtle at a time.
-floor_marks marks;
 
 rgba opaque(rgb c)
 {
     return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1};
 }
 
-void draw_piece()
+void draw_piece(const floor_marks& marks)
 {
     GLenum mode = GL_LINES;
     switch (marks.piece) {
@@ -43,15 +40,24 @@ void draw_piece()
         mode = GL_POLYGON;
         break;
     }
+    // Unlit, each vertex in its colour: what lighting gives a vertex whose
+    // emission is its colour and whose ambient and diffuse are zero. A
+    // material change between glBegin and glEnd would give the same pixels,
+    // but Mesa's display lists then drop a later glMaterial of the same
+    // colour outside them as unchanged, and a label stamped after such a
+    // piece in the same frame came out black.
+    glDisable(GL_LIGHTING);
     glBegin(mode);
     for (int i = 0; i < marks.corner_count; i++) {
-        front_emission(opaque(marks.corners[i].color));
+        const rgba c = opaque(marks.corners[i].color);
+        glColor4f(c.r, c.g, c.b, c.a);
         glVertex3d(marks.corners[i].at.x, marks.corners[i].at.y, 0);
     }
     glEnd();
+    glEnable(GL_LIGHTING);
 }
 
-void draw_dabs()
+void draw_dabs(const floor_marks& marks)
 {
     if (marks.dab_total == 0)
         return;
@@ -64,6 +70,8 @@ void draw_dabs()
     front_flat_color(opaque(marks.dab_color));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBegin(GL_QUADS);
+    // Lit facing up, whatever the scene drew last.
+    glNormal3d(0, 0, 1);
     for (int i = 0; i < marks.dab_total; i++) {
         const dab& d = marks.dabs[i];
         const double h = d.size / 2;
@@ -83,25 +91,22 @@ void draw_dabs()
     front_ambient_and_diffuse(NO_COLOR);
 }
 
-void draw_label()
+void draw_label(const floor_marks& marks)
 {
     if (!marks.has_label)
         return;
     front_emission(opaque(marks.label_color));
-    bitmap_text(marks.label_at.x, marks.label_at.y, 0, GLUT_BITMAP_HELVETICA_12, marks.label);
+    bitmap_text(marks.label_at.x, marks.label_at.y, 0, text_font::helvetica_12, marks.label);
 }
 
 } // namespace
 
-void draw_floor_marks(int t)
+void draw_floor_marks(int, const floor_marks& marks)
 {
-    floor_marks_take(t, marks);
-    if (!marks.drew)
-        return;
     front_ambient_and_diffuse(NO_COLOR);
-    draw_piece();
-    draw_dabs();
-    draw_label();
+    draw_piece(marks);
+    draw_dabs(marks);
+    draw_label(marks);
     front_emission(NO_COLOR);
     floor_dirty = 1;
 }

@@ -3,5 +3,7 @@
 // the floor image, where it stays until the floor is repainted.
 #pragma once
 
-// Turtle t's new marks; sets floor_dirty when the floor image changed.
-void draw_floor_marks(int t);
+struct floor_marks;
+
+// Turtle t's new marks, as decided; sets floor_dirty.
+void draw_floor_marks(int t, const floor_marks& marks);

@@ -3,8 +3,10 @@
 // floor, x forward along the heading, y to its left, z up.
 #include "display/turtle_models.h"
 
+#include "core/settings.h"
 #include "core/world.h"
 #include "display/materials.h"
+#include "display/solid_meshes.h"
 #include "display/sprite_drawing.h"
 
 #include <GL/glut.h>
@@ -72,12 +74,20 @@ constexpr std::array<solid_shape, 6> SOLIDS = {{
 
 GLuint solid_lists = 0; // SOLIDS.size() consecutive lists, 0 until made
 
+// The toolkit's solids in the window (its pixels, as they always were); our
+// own meshes offscreen, where the toolkit has no window to work with.
 void build_solid(const solid_shape& s)
 {
-    if (s.cone)
+    if (settings.headless) {
+        if (s.cone)
+            mesh_cone(s.radius, s.length, s.slices, s.stacks);
+        else
+            mesh_sphere(s.radius, s.slices, s.stacks);
+    } else if (s.cone) {
         glutSolidCone(s.radius, s.length, s.slices, s.stacks);
-    else
+    } else {
         glutSolidSphere(s.radius, s.slices, s.stacks);
+    }
 }
 
 void draw_solid(const solid_shape& s)

@@ -9,6 +9,7 @@
 
 char base_title[BASE_TITLE_SIZE];
 unsigned int floor_texture;
+unsigned int drawn_buffer = GL_BACK;
 
 namespace {
 
@@ -62,14 +63,19 @@ void window_create(int* argc, char** argv)
     glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     build_base_title();
     char title[BASE_TITLE_SIZE + 16];
-    std::snprintf(title, sizeof title, "Private %s", base_title);
+    window_title(title, sizeof title);
     glutCreateWindow(title);
-    glClearColor(static_cast<GLclampf>(background.r), static_cast<GLclampf>(background.g),
-                 static_cast<GLclampf>(background.b), 1.0f);
+}
+
+void window_title(char* title, int size)
+{
+    std::snprintf(title, static_cast<size_t>(size), web_private_mode ? "Private %s" : "Public %s", base_title);
 }
 
 void window_gl_setup()
 {
+    glClearColor(static_cast<GLclampf>(background.r), static_cast<GLclampf>(background.g),
+                 static_cast<GLclampf>(background.b), 1.0f);
     floor_texture_create();
     light_setup();
     glViewport(0, 0, WINDOW_SIZE, WINDOW_SIZE);

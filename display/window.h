@@ -14,12 +14,18 @@ constexpr int BASE_TITLE_SIZE = 256;
 extern char base_title[BASE_TITLE_SIZE];
 // The 512 x 512 floor image with every pen trail (GL texture name).
 extern unsigned int floor_texture;
+// The colour buffer the frame is drawn into and read back from: the window's
+// back buffer, or the colour attachment of the offscreen framebuffer.
+extern unsigned int drawn_buffer;
 
 // glutInit with the program's arguments, then the window: double-buffered
-// RGBA with depth, 512 x 512 at (0, 10), titled "Private <base_title>",
-// cleared in the background colour.
+// RGBA with depth, 512 x 512 at (0, 10), titled "Private <base_title>" (or
+// "Public ..." when the program starts in public mode).
 void window_create(int* argc, char** argv);
-// Floor texture, light 0 and viewport, in that order.
+// The window's title in the current private or public mode.
+void window_title(char* title, int size);
+// The fixed GL state of the window or the offscreen frame: the clear colour
+// (the background), the floor texture, light 0 and the viewport, in that order.
 void window_gl_setup();
 // Hands the calling thread to the window toolkit; returns only if it does.
 void window_run();

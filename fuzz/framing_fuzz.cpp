@@ -16,11 +16,11 @@
 #include "server/connections.h"
 #include "server/framing.h"
 #include "server/output.h"
-#include "sim/battle.h"
-#include "sim/coins.h"
+#include "server/turtle_server.h"
 #include "sim/lifecycle.h"
 #include "sim/maze.h"
 #include "sim/walls.h"
+#include "sim/world_frame.h"
 
 namespace {
 constexpr int SOCKET_BUFFER = 1 << 20;
@@ -133,9 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c.line_len < 0 || c.line_len >= LINE_SIZE || c.line[c.line_len] != '\0')
             std::abort();
         check_replies();
-        coin_watch(); // a frame, without drawing
-        battle_frame();
-        c.frame_wait = 0;
+        world_frame({}); // a frame, without drawing
+        release_paced_clients();
         tick = tick + 1;
     }
     if (c.send_failed)

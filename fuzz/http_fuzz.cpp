@@ -1,7 +1,7 @@
 // Fuzz target: HTTP request handling with the viewer's routing and the JSON
 // documents. The input's first byte gives the length of a turtle name taken
 // from the bytes after it (any bytes, as N may set them); the rest is what a
-// browser sends. handle_request answers it over a socket pair. A response
+// browser sends. handle_request answers it and the answer goes over a socket pair. A response
 // must be a status line, headers and, for GET, exactly Content-Length body
 // bytes; every JSON body must be well-formed JSON in valid UTF-8.
 #include <cctype>
@@ -262,7 +262,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // handle_request reads once; what a longer request leaves is read again
     // as the next request, as on a real connection.
     while (unread_bytes()) {
-        int keep = handle_request(server_end, route_request);
+        http_output out;
+        int keep = handle_request(server_end, route_request, out);
+        if (!send_output(server_end, out) || out.pending())
+            std::abort(); // the socket pair has room for every response
         check_response(take_response());
         if (keep <= 0)
             break;

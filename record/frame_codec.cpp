@@ -584,7 +584,7 @@ private:
     bool marks()
     {
         const uint64_t count = r.uvar();
-        if (count > MAX_TURTLE)
+        if (count > MAX_FRAME_MARKS)
             return false;
         state.mark_count = static_cast<int32_t>(count);
         for (int k = 0; k < state.mark_count; k++) {
@@ -732,4 +732,17 @@ bool decode_frame(const uint8_t* body, size_t length, recorded_frame& state)
     if (r.u8() != FRAME_RECORD)
         return false;
     return decoder(r, state).frame();
+}
+
+bool peek_frame(const uint8_t* body, size_t length, uint64_t time_before, uint64_t& time_us, bool& repaint)
+{
+    byte_reader r(body, length);
+    if (r.u8() != FRAME_RECORD)
+        return false;
+    const uint64_t sections = r.uvar();
+    r.svar(); // the tick
+    const int64_t dt = r.svar();
+    time_us = ((sections & section::key) ? 0 : time_before) + static_cast<uint64_t>(dt);
+    repaint = (sections & section::repaint) != 0;
+    return r.ok();
 }

@@ -41,3 +41,7 @@ void encode_frame(const recorded_frame& now, const recorded_frame& before, bool 
 // the previous record; a key record replaces it whole. False when the body
 // is not a well-formed record (state is then not to be used).
 bool decode_frame(const uint8_t* body, size_t length, recorded_frame& state);
+
+// The time and the repaint of a record body without applying it, given the
+// time of the record before; false when the body does not begin as a record.
+bool peek_frame(const uint8_t* body, size_t length, uint64_t time_before, uint64_t& time_us, bool& repaint);

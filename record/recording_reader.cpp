@@ -107,25 +107,21 @@ bool recording_reader::inflate_more()
     }
 }
 
-const recorded_frame* recording_reader::next()
+const uint8_t* recording_reader::whole_record(size_t& length, size_t& header)
 {
     while (!at_end) {
         // A whole record in hand: its length, then that many bytes.
         const uint8_t* from = pending.data() + taken;
-        byte_reader length(from, pending.size() - taken);
-        const uint64_t n = length.uvar();
-        if (length.ok() && n > MAX_RECORD) {
+        byte_reader r(from, pending.size() - taken);
+        const uint64_t n = r.uvar();
+        if (r.ok() && n > MAX_RECORD) {
             damaged = true;
             break;
         }
-        const size_t used = static_cast<size_t>(length.position() - from);
-        if (length.ok() && pending.size() - taken - used >= n) {
-            taken += used + static_cast<size_t>(n);
-            if (!decode_frame(from + used, static_cast<size_t>(n), *state)) {
-                damaged = true;
-                break;
-            }
-            return state.get();
+        header = static_cast<size_t>(r.position() - from);
+        if (r.ok() && pending.size() - taken - header >= n) {
+            length = static_cast<size_t>(n);
+            return from + header;
         }
         // Keep only the unread part, then read on.
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -137,4 +133,28 @@ const recorded_frame* recording_reader::next()
     }
     at_end = true;
     return nullptr;
+}
+
+const recorded_frame* recording_reader::next()
+{
+    size_t length = 0, header = 0;
+    const uint8_t* body = whole_record(length, header);
+    if (!body)
+        return nullptr;
+    taken += header + length;
+    if (!decode_frame(body, length, *state)) {
+        damaged = true;
+        at_end = true;
+        return nullptr;
+    }
+    return state.get();
+}
+
+bool recording_reader::peek(uint64_t& time_us, bool& repaint)
+{
+    size_t length = 0, header = 0;
+    const uint8_t* body = whole_record(length, header);
+    if (!body)
+        return false;
+    return peek_frame(body, length, state->time_us, time_us, repaint);
 }

@@ -27,6 +27,13 @@ public:
     // The next frame: the whole state after it. Null at the end of the recording.
     const recorded_frame* next();
 
+    // What the next frame will be, without reading it: its time and whether
+    // its floor pass repaints. False at the end of the recording.
+    bool peek(uint64_t& time_us, bool& repaint);
+
+    // The state after the last frame read (blank before the first).
+    const recorded_frame& current() const { return *state; }
+
     // Back before the first frame.
     void rewind();
 
@@ -46,4 +53,7 @@ private:
     std::unique_ptr<recorded_frame> state;
 
     bool inflate_more();
+    // The next whole record's body, inflating as much as that takes; null at
+    // the end of the recording.
+    const uint8_t* whole_record(size_t& length, size_t& header);
 };

@@ -2,7 +2,8 @@
 # Builds the tests under the sanitizers and runs them: the unit and end-to-end
 # tests under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/),
 # the end-to-end tests of the threaded paths (turtle server, web server, the
-# frame against both) under ThreadSanitizer (build-tsan/); the tests that time
+# frame against both, in the window and in the headless frame loop) under
+# ThreadSanitizer (build-tsan/); the tests that time
 # the window's drawing or pick menu entries by mouse are too slow for its
 # instrumented frames. The minute-long load test and the browser test (whose
 # page waits time out on two cores beside an instrumented program) run only
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
 trap 'rm -rf "$reports"' EXIT
 jobs=$(nproc)
-THREADED='^e2e\.test_(connections|commands|faults|web_http|coins|sensors|battle|maze|modes)$'
+THREADED='^e2e\.(headless\.)?test_(connections|commands|faults|web_http|web_field|web_crowd|coins|sensors|battle|maze|modes|headless)$'
 
 show_reports() {
     found=$(find "$reports" -type f -size +0 | head -n 20)

@@ -5,8 +5,8 @@
 # each target for FUZZ_SECONDS). Fails as soon as a stage fails.
 set -e
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja
+scripts/install-deps.sh --test
+cmake -S . -B build -G Ninja -DBUILD_TESTING=ON
 cmake --build build -j "$(nproc)"
 (cd build && ctest --output-on-failure -j "$(nproc)")
 scripts/sanitize.sh

@@ -18,6 +18,7 @@
 #include "server/output.h"
 #include "server/turtle_server.h"
 #include "sim/lifecycle.h"
+#include "sim/zombies.h"
 
 client clients[MAX_CLIENT];
 int32_t client_count = 0;
@@ -60,7 +61,7 @@ void clear_record(client& c)
     c.line[0] = '\0';
     c.line_len = 0;
     c.frame_wait = 0;
-    c.close_request = 0;
+    c.trail_owed = 0;
     c.overlong = 0;
     c.backlog = 0;
     c.unread_len = 0;
@@ -88,22 +89,18 @@ void drop_client(int index)
 {
     int tid = clients[index].tid;
     if (tid >= 0)
-        turtles[tid].flags |= flag::zombie;
+        turtle_make_zombie(tid, zombie_clock());
     close_connection(index);
 }
 
-void close_requested_connections()
+// The count of ended turtles when the server last looked for their clients.
+uint32_t turtles_ended_seen = 0;
+
+// Whether client `index` still drives the turtle it was given (world lock held).
+bool drives_its_turtle(int index)
 {
-    bool any = false;
-    for (client& c : clients)
-        any = any || (c.sock >= 0 && c.close_request);
-    if (!any)
-        return;
-    let_waiting_frames_in();
-    world_guard guard(world_lock);
-    for (int i = 0; i < MAX_CLIENT; i++)
-        if (clients[i].sock >= 0 && clients[i].close_request)
-            close_connection(i);
+    const int32_t tid = clients[index].tid;
+    return tid >= 0 && tid < MAX_TURTLE && turtles[tid].has(flag::alive) && turtles[tid].owner == index;
 }
 
 } // namespace
@@ -206,15 +203,15 @@ void receive_pass(const bool readable[MAX_CLIENT])
         client& c = clients[i];
         if (c.sock < 0)
             continue;
-        if (!c.close_request && !input_waiting(c) && !(readable[i] && c.frame_wait == 0))
+        if (!input_waiting(c) && !(readable[i] && c.frame_wait == 0))
             continue;
         bool pass_goes_on = true;
         {
             let_waiting_frames_in();
             world_guard guard(world_lock);
-            if (c.close_request)
-                // Asked to close while the server waited: its turtle is gone and the
-                // slot may already hold someone else's, so nothing more is read.
+            if (!drives_its_turtle(i))
+                // Its turtle ended while the server waited, and the slot may
+                // already hold someone else's, so nothing more is read.
                 close_connection(i);
             else
                 pass_goes_on = serve_client(i, readable[i]);
@@ -316,9 +313,22 @@ int init_socket(int port)
     return sock;
 }
 
+void close_clients_of_ended_turtles()
+{
+    let_waiting_frames_in();
+    world_guard guard(world_lock);
+    for (int i = 0; i < MAX_CLIENT; i++)
+        if (clients[i].sock >= 0 && !drives_its_turtle(i))
+            close_connection(i);
+}
+
 void server_round()
 {
-    close_requested_connections();
+    const uint32_t ended = turtles_ended.load();
+    if (ended != turtles_ended_seen) {
+        turtles_ended_seen = ended;
+        close_clients_of_ended_turtles();
+    }
     wait_and_serve();
 }
 
@@ -335,17 +345,13 @@ void close_connection(int index)
     clear_record(c);
 }
 
-void request_close_of_turtle(int owner, int tid)
-{
-    if (owner >= 0 && owner < MAX_CLIENT && clients[owner].tid == tid)
-        clients[owner].close_request = 1;
-}
-
 void release_paced_clients()
 {
     bool any_waiting = false;
-    for (client& c : clients)
+    for (client& c : clients) {
         any_waiting = c.frame_wait.exchange(0) != 0 || any_waiting;
+        c.trail_owed = 0;
+    }
     if (any_waiting && wake_pipe[1] >= 0) {
         char byte = 1;
         ssize_t ignored = write(wake_pipe[1], &byte, 1);

@@ -26,7 +26,7 @@ struct client {
     char line[LINE_SIZE];
     int32_t line_len;
     std::atomic<int32_t> frame_wait;  // paced commands since the last frame
-    std::atomic<int32_t> close_request;
+    int32_t trail_owed;               // a frame was owed before the next command
     int32_t overlong;                 // discarding a command too long for `line`
     int32_t backlog;                  // `line` may hold complete commands not yet run
     char unread[RECEIVE_SIZE];        // received bytes not yet appended to `line`
@@ -49,15 +49,15 @@ bool accept_connection();
 void receive_pass(const bool readable[MAX_CLIENT]);
 void close_connection(int index);
 
-// Marks client `owner` for closing at the next receive pass if it still
-// drives turtle `tid` (world lock held).
-void request_close_of_turtle(int owner, int tid);
+// Closes every client whose turtle the simulation ended (it finished dying,
+// or kill-all): its slot is free or someone else's now. Takes the world lock.
+void close_clients_of_ended_turtles();
 
 // Frees every record (as init_socket does); for tests that drive clients
 // over socket pairs without a listening socket.
 void reset_clients();
 
-// One round of the server thread: close what was asked to close, wait for
+// One round of the server thread: close the clients whose turtles ended, wait for
 // the listening socket and the reading clients, then the accept step and the
 // receive pass for whatever became readable.
 void server_round();

@@ -1,4 +1,4 @@
-// Starting the turtle server: the listening socket on port 2222 and the
+// Starting the turtle server: the listening socket on the turtle port and the
 // thread that serves it for as long as the process lives.
 #include "server/turtle_server.h"
 
@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include "core/log.h"
-#include "core/world.h"
+#include "core/settings.h"
+#include "core/tcp_listener.h"
 #include "server/connections.h"
 
 namespace {
@@ -21,9 +22,9 @@ void turtle_server_thread()
 
 void start_turtle_server()
 {
-    listen_sock = init_socket(TURTLE_PORT);
+    listen_sock = init_socket(settings.turtle_port);
     if (listen_sock < 0) {
-        comm_error = 1;
+        listening_failed(true);
         return;
     }
     try {
@@ -33,6 +34,6 @@ void start_turtle_server()
         // Nobody would accept: refuse connections rather than leave them hanging.
         close(listen_sock);
         listen_sock = -1;
-        comm_error = 1;
+        listening_failed(true);
     }
 }

@@ -1,11 +1,11 @@
-// The turtle server: up to MAX_CLIENT clients on TCP port 2222, each driving
-// one turtle with line commands. This header is what the rest of the program
-// needs of it; the connection manager itself is server/connections.h.
+// The turtle server: up to MAX_CLIENT clients on TCP port 2222 (or the port
+// of the settings), each driving one turtle with line commands. This header is
+// what the rest of the program needs of it; the connection manager itself is
+// server/connections.h.
 #pragma once
 
-constexpr int TURTLE_PORT = 2222;
-
-// Opens port 2222 and starts the server thread; on failure sets comm_error.
+// Opens the turtle port and starts the server thread; on failure sets
+// comm_error (without a window: ends the program, core/tcp_listener.h).
 void start_turtle_server();
 
 // End of a displayed frame (world lock held): clients that sent a paced

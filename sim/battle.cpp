@@ -7,10 +7,11 @@
 #include <cmath>
 
 #include "core/world.h"
-#include "server/connections.h"
-#include "sim/draw_ops.h"
 #include "sim/geometry.h"
 #include "sim/robots.h"
+#include "sim/sight_lines.h"
+
+void (*hit_watch)(int shooter, int victim) = nullptr;
 
 namespace {
 constexpr double HIT_RADIUS_SQ = 100.0;
@@ -39,6 +40,8 @@ void resolve_hit(int t, int i)
         shooter.bttf = BLAST_FRAMES;
         return;
     }
+    if (hit_watch)
+        hit_watch(t, i);
     if (victim.has(flag::drone)) {
         if (turtle_distance(t, i) < DRONE_REWARD_RANGE)
             shooter.score += HIT_REWARD;
@@ -57,16 +60,16 @@ void resolve_hit(int t, int i)
     victim.ttl = DYING_FRAMES;
 }
 
-void bullet_step(int t)
+void bullet_step(int t, const draw_ops& ops)
 {
     turtle& tu = turtles[t];
-    if (draw.bullet)
-        draw.bullet(tu.bx, tu.by);
+    if (ops.bullet)
+        ops.bullet(tu.bx, tu.by);
     double h = deg_to_rad(tu.bhead);
     point p = {tu.bx + BULLET_SPEED * std::cos(h), tu.by + BULLET_SPEED * std::sin(h)};
     if (point_blocked(p)) {
-        if (draw.bullet_stop)
-            draw.bullet_stop(p.x, p.y);
+        if (ops.bullet_stop)
+            ops.bullet_stop(p.x, p.y);
         tu.flags &= ~flag::firing;
         tu.bttf = BLAST_FRAMES;
     } else {
@@ -79,27 +82,28 @@ void bullet_step(int t)
         resolve_hit(t, victim);
 }
 
-void dying_step(int t)
+void dying_step(int t, const draw_ops& ops)
 {
     turtle& tu = turtles[t];
     if (tu.ttl <= 0)
         return;
-    if (tu.ttl > EXPLOSION_UNTIL && draw.explosion)
-        draw.explosion(t);
+    if (tu.ttl > EXPLOSION_UNTIL && ops.explosion)
+        ops.explosion(t);
     tu.ttl -= 1;
     if (tu.ttl == 0) {
         tu.flags &= ~flag::alive;
-        request_close_of_turtle(tu.owner, t);
+        if (tu.owner >= 0)
+            turtles_ended++;
     }
 }
 
-void blast_step(int t)
+void blast_step(int t, const draw_ops& ops)
 {
     turtle& tu = turtles[t];
     if (tu.bttf <= 0)
         return;
-    if (draw.blast)
-        draw.blast(tu.bx, tu.by, static_cast<double>(tu.bttf) / BLAST_FRAMES);
+    if (ops.blast)
+        ops.blast(tu.bx, tu.by, static_cast<double>(tu.bttf) / BLAST_FRAMES);
     tu.bttf -= 1;
 }
 } // namespace
@@ -119,30 +123,22 @@ int fire(int t)
     return 0;
 }
 
-void battle_step(int t)
+void battle_step(int t, const draw_ops& ops)
 {
     turtle& tu = turtles[t];
     if (tu.has(flag::firing))
-        bullet_step(t);
+        bullet_step(t, ops);
     if (!tu.has(flag::alive))
         return;
-    if (draw.turtle)
-        draw.turtle(t);
-    dying_step(t);
-    if (draw.turtle_end)
-        draw.turtle_end(t);
-    blast_step(t);
+    // The sight lines show in battle mode only; in turtle graphics mode the
+    // targets wait for it.
+    const sight_targets sight = battle_mode ? sight_lines_take(t) : NO_SIGHT;
+    if (ops.turtle)
+        ops.turtle(t, sight);
+    dying_step(t, ops);
+    if (ops.turtle_end)
+        ops.turtle_end(t);
+    blast_step(t, ops);
     if (tu.has(flag::robot) && tu.has(flag::alive))
         robot_step(t);
-}
-
-void battle_frame()
-{
-    constexpr uint32_t fixed_kinds = flag::obstacle | flag::drone;
-    for (int t = 0; t < turtle_count; t++)
-        if (turtles[t].has(fixed_kinds))
-            battle_step(t);
-    for (int t = 0; t < turtle_count; t++)
-        if (!turtles[t].has(fixed_kinds))
-            battle_step(t);
 }

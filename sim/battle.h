@@ -4,6 +4,8 @@
 // sim/draw_ops.h as it goes. Runs with the world lock held.
 #pragma once
 
+#include "sim/draw_ops.h"
+
 constexpr double BULLET_SPEED = 2.0;
 constexpr int SHOT_COST = 1;
 constexpr int HIT_REWARD = 11;
@@ -14,8 +16,10 @@ constexpr int BLAST_FRAMES = 25;
 constexpr int EXPLOSION_UNTIL = 35; // the explosion shows while ttl is above this
 
 int fire(int t);        // 0 fired or ignored, -1 refused
-void battle_step(int t);
 
-// The frame's turtle sweeps: first the obstacles and drones, then all other
-// slots, each in tid order, re-reading turtle_count after every step.
-void battle_frame();
+// Told of every bullet that hits a turtle other than an obstacle, as the hit
+// is resolved (a match counts the hits of each bot); null: nobody listens.
+extern void (*hit_watch)(int shooter, int victim);
+// Turtle t's part of the frame. A client's turtle that finishes dying is
+// counted in turtles_ended, so the server closes its connection.
+void battle_step(int t, const draw_ops& ops);

@@ -6,7 +6,6 @@
 
 #include "core/random.h"
 #include "core/world.h"
-#include "server/connections.h"
 #include "sim/coins.h"
 #include "sim/geometry.h"
 
@@ -167,16 +166,13 @@ void erase_zombies()
 
 void kill_all()
 {
-    for (int i = 0; i < MAX_TURTLE; i++) {
-        turtle& tu = turtles[i];
-        if (!first_reset && tu.has(flag::alive))
-            request_close_of_turtle(tu.owner, i);
+    for (turtle& tu : turtles) {
         tu.path[0] = {0, 0};
         tu.flags = 0;
         tu.owner = -1;
     }
     turtle_count = 0;
-    first_reset = 0;
+    turtles_ended++; // every client loses its turtle
     coins_reset();
 }
 

@@ -10,6 +10,8 @@ struct sight_targets {
     int32_t radar;  // tid found by the radar, -1 for none
 };
 
+constexpr sight_targets NO_SIGHT = {-1, -1};
+
 // Turtle t's targets to draw now; both are set back to -1. A target that is
 // not a turtle slot is reported as none.
 sight_targets sight_lines_take(int t);

@@ -1,13 +1,21 @@
 // Quorvane web viewer: draws the live field in 3D with three.js (the global
-// THREE) from the JSON documents of the program that served the page. The
-// page calls webGLStart() when it has loaded; from then on the script polls
-// turtle, coin and camera several times a second (wall now and then), moves
-// the turtles smoothly between two polls, and fills the score boxes
-// score0..score29 with each turtle's name and score. The page's path names
-// the camera: / looks down on the whole field, /alice/ rides on alice.
+// THREE) from the documents of the program that served the page. The page
+// calls webGLStart() when it has loaded; from then on the script polls
+// turtle, coin, card and camera several times a second (wall now and then),
+// moves the turtles smoothly between two polls, and fills the score boxes
+// score0..score29 with each turtle's name and score. The floor is the
+// program's own floor picture (/floor, with every trail and stamp), polled
+// as often and fetched again only when its ETag has changed. The page's path
+// names the camera: / looks down on the whole field, and the mouse or a
+// finger tilts and turns that view (button or key T: straight down again);
+// /alice/ rides on alice. A recording played back (--replay) is shown the
+// same way, with a time line under the score boxes: /replay says where the
+// replay stands; a live field answers that path with the page itself.
 'use strict';
 
 const POLL_MS = 200;          // turtles, coins and the camera
+const REPLAY_POLL_MS = 250;   // the replay's time line
+const REPLAY_RETRY_MS = 2000; // after a failed first look for a replay
 const WALL_POLL_MS = 2000;    // walls change only with the maze
 const FIELD = 512;
 const MAX_TURTLE = 30;
@@ -19,6 +27,12 @@ const TEAM_COLOURS = [[0.2, 1.0, 0.1], [0.7, 0.3, 1.0], [0.5, 0.9, 0.9], [0.1, 0
 const ICON_SIZE = 18;         // pixels, the turtle picture in a score box
 const TYPE_DRONE = 2;
 const TYPE_OBSTACLE = 3;
+const CARD_WIDTH = 75;        // field units, one texel each, as in the window
+const CARD_HEIGHT = 104;
+const CARD_LOW = 0.5;         // the lowest card's height; the highest lies at 1, below the coins' tops
+const TOP_VIEW_NUDGE = 1e-3;  // the top view's eye this far south: north stays up on the screen
+const MAX_TILT = 85;          // degrees from straight down
+const STRAIGHT_DOWN_KEY = 't';
 
 const viewer = {
   base: '/',           // path prefix of the documents: the page's own path
@@ -26,15 +40,25 @@ const viewer = {
   scene: null,
   camera: null,
   textures: [],
+  floor: null,         // the floor square: stone tiles until the first floor picture
+  floorTexture: null,
+  floorTag: null,      // ETag of the floor picture shown
   wallGroup: null,
   wallMaterial: null,  // made with the first walls
   coinGroup: null,
+  cardGroup: null,
+  cardGeometry: null,
+  cardMaterials: new Map(), // card number -> material with its face
+  cardsShown: '',      // the card document drawn, to redraw only on a change
+  controls: null,      // orbit controls of the top view
+  straightDown: null,  // the button back to the view straight down
   scoreTexts: [],      // the text span of each score box
   scoreIcons: [],      // and its turtle picture
   things: new Map(),   // tid -> drawn turtle (group, bullet, blast, explosion, motion)
   cameraFrom: null,    // camera document: previous and latest, for smooth moves
   cameraTo: null,
   lastPoll: 0,
+  timeline: null,      // the replay's time line: bar and text, made for a replay only
 };
 
 function webGLStart() {
@@ -47,10 +71,13 @@ function webGLStart() {
   viewer.base = path.endsWith('/') ? path : path + '/';
   setUpScene();
   styleScoreBoxes();
+  setUpTopView();
   window.addEventListener('resize', resize);
   resize();
   pollWalls();
+  pollFloor();
   poll();
+  pollReplay();
   viewer.renderer.setAnimationLoop(draw);
 }
 
@@ -74,15 +101,19 @@ function setUpScene() {
   scene.add(sun);
   viewer.scene = scene;
 
-  const floorTexture = stoneTiles();
-  floorTexture.repeat.set(8, 8);
-  const floor = new THREE.Mesh(new THREE.PlaneGeometry(FIELD, FIELD),
-    new THREE.MeshLambertMaterial({ map: floorTexture, color: 0x303848 }));
-  scene.add(floor);
+  // Stone tiles until the program sends its floor picture (a program that
+  // draws nothing has none).
+  const stone = stoneTiles();
+  stone.repeat.set(8, 8);
+  viewer.floor = new THREE.Mesh(new THREE.PlaneGeometry(FIELD, FIELD),
+    new THREE.MeshLambertMaterial({ map: stone, color: 0x303848 }));
+  scene.add(viewer.floor);
 
   viewer.wallGroup = new THREE.Group();
   viewer.coinGroup = new THREE.Group();
-  scene.add(viewer.wallGroup, viewer.coinGroup);
+  viewer.cardGroup = new THREE.Group();
+  viewer.cardGeometry = new THREE.PlaneGeometry(CARD_WIDTH, CARD_HEIGHT);
+  scene.add(viewer.wallGroup, viewer.coinGroup, viewer.cardGroup);
 
   viewer.camera = new THREE.PerspectiveCamera(60, 1, 1, 3000);
   viewer.cameraTo = viewer.cameraFrom = { x0: 0, y0: 0, z0: 450, x1: 0, y1: 0, z1: 0 };
@@ -95,6 +126,32 @@ function loadImage(k) {
   const texture = new THREE.TextureLoader().load('/img/' + k);
   texture.colorSpace = THREE.SRGBColorSpace;
   return texture;
+}
+
+// The top view's orbit: the eye starts straight above the centre, as the
+// default camera document has it, with z up so that turning goes round the
+// field's vertical axis.
+function setUpTopView() {
+  const camera = viewer.camera;
+  camera.up.set(0, 0, 1);
+  camera.position.set(0, -TOP_VIEW_NUDGE, viewer.cameraTo.z0);
+  camera.lookAt(0, 0, 0);
+  const controls = new THREE.OrbitControls(camera, viewer.renderer.domElement);
+  controls.maxPolarAngle = THREE.MathUtils.degToRad(MAX_TILT);
+  controls.saveState();
+  viewer.controls = controls;
+
+  const button = document.createElement('button');
+  button.textContent = 'Straight down';
+  button.title = 'Look straight down on the field again (key ' + STRAIGHT_DOWN_KEY.toUpperCase() + ')';
+  button.style.cssText = 'position: fixed; top: 8px; right: 8px; z-index: 2; font: 12px sans-serif; ' +
+    'color: #90ffff; background: #002040; border: 1px solid #90ffff; border-radius: 4px; padding: 4px 8px;';
+  button.addEventListener('click', () => controls.reset());
+  document.body.appendChild(button);
+  viewer.straightDown = button;
+  window.addEventListener('keydown', (event) => {
+    if (event.key.toLowerCase() === STRAIGHT_DOWN_KEY && viewer.controls.enabled) controls.reset();
+  });
 }
 
 function stoneTiles() {
@@ -124,6 +181,7 @@ function styleScoreBoxes() {
     viewer.scoreIcons[i] = icon;
     box.style.position = 'relative';
     box.style.zIndex = '1';
+    box.style.pointerEvents = 'none'; // the mouse turns the field beneath
     box.style.color = '#90ffff';
     box.style.font = '14px sans-serif';
     box.style.paddingLeft = '6px';
@@ -155,12 +213,13 @@ async function fetchJson(name) {
 async function poll() {
   const started = performance.now();
   try {
-    const [turtles, coins, camera] = await Promise.all(
-      [fetchJson('turtle'), fetchJson('coin'), fetchJson('camera')]);
+    const [turtles, coins, cards, camera] = await Promise.all(
+      [fetchJson('turtle'), fetchJson('coin'), fetchJson('card'), fetchJson('camera')]);
     // Every move starts where the last one has got to, so the new targets
     // are set before the clock of the next ease starts.
     showTurtles(turtles);
     showCoins(coins);
+    showCards(cards);
     viewer.cameraFrom = currentCamera();
     viewer.cameraTo = camera;
     viewer.lastPoll = performance.now();
@@ -170,6 +229,106 @@ async function poll() {
     if (result) result.textContent = 'no connection to the field';
   }
   setTimeout(poll, Math.max(0, POLL_MS - (performance.now() - started)));
+}
+
+// The replay's position, while the field is a replay; the first answer that
+// is not JSON (a live field's page) ends the polling.
+async function pollReplay() {
+  let wait = REPLAY_POLL_MS;
+  try {
+    const response = await fetch(viewer.base + 'replay', { cache: 'no-store' });
+    if (!(response.headers.get('Content-Type') || '').startsWith('application/json')) return;
+    showTimeline(await response.json());
+  } catch (error) {
+    wait = REPLAY_RETRY_MS;
+  }
+  setTimeout(pollReplay, wait);
+}
+
+function clockText(seconds) {
+  const minutes = Math.floor(seconds / 60);
+  const rest = (seconds - 60 * minutes).toFixed(1).padStart(4, '0');
+  return minutes + ':' + rest;
+}
+
+function speedText(speed) {
+  return speed >= 1 ? '\u00d7' + speed : '\u00d71/' + Math.round(1 / speed);
+}
+
+function showTimeline(at) {
+  if (!viewer.timeline) {
+    const box = document.createElement('div');
+    box.id = 'timeline';
+    box.style.position = 'relative';
+    box.style.zIndex = '1';
+    box.style.width = '320px';
+    box.style.margin = '6px 0 0 6px';
+    box.style.color = '#90ffff';
+    box.style.font = '12px sans-serif';
+    const track = document.createElement('div');
+    track.style.height = '6px';
+    track.style.background = '#204050';
+    const bar = document.createElement('div');
+    bar.style.height = '100%';
+    bar.style.width = '0';
+    bar.style.background = '#90ffff';
+    track.appendChild(bar);
+    const text = document.createElement('div');
+    box.append(track, text);
+    document.body.appendChild(box);
+    viewer.timeline = { bar, text };
+  }
+  const share = at.duration > 0 ? Math.min(1, at.time / at.duration) : (at.frames ? 1 : 0);
+  viewer.timeline.bar.style.width = (100 * share).toFixed(1) + '%';
+  const state = at.ended ? 'end' : at.paused ? 'paused' : 'playing';
+  viewer.timeline.text.textContent = 'replay ' + clockText(at.time) + ' / ' + clockText(at.duration) +
+    ' ' + speedText(at.speed) + ' ' + state + ', frame ' + at.frame + ' of ' + at.frames;
+}
+
+// The floor picture, revalidated on every poll: only a 200 (a new picture)
+// brings pixels, which then replace the floor texture's.
+async function pollFloor() {
+  const started = performance.now();
+  try {
+    const headers = viewer.floorTag ? { 'If-None-Match': viewer.floorTag } : {};
+    const response = await fetch(viewer.base + 'floor', { cache: 'no-store', headers });
+    if (response.status === 200) {
+      const tag = response.headers.get('ETag');
+      showFloor(await decodeImage(await response.blob()));
+      viewer.floorTag = tag;
+    }
+  } catch (error) {
+    // The next poll tries again.
+  }
+  setTimeout(pollFloor, Math.max(0, POLL_MS - (performance.now() - started)));
+}
+
+async function decodeImage(blob) {
+  const url = URL.createObjectURL(blob);
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    return image;
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+// The floor as the window shows it: its texels unlit and unfiltered.
+function showFloor(image) {
+  if (!viewer.floorTexture) {
+    const texture = new THREE.Texture(image);
+    texture.colorSpace = THREE.SRGBColorSpace;
+    texture.magFilter = THREE.NearestFilter;
+    texture.minFilter = THREE.LinearFilter;
+    texture.generateMipmaps = false;
+    viewer.floorTexture = texture;
+    viewer.floor.material.dispose();
+    viewer.floor.material = new THREE.MeshBasicMaterial({ map: texture });
+  }
+  viewer.floorTexture.image = image;
+  viewer.floorTexture.needsUpdate = true;
 }
 
 async function pollWalls() {
@@ -222,6 +381,36 @@ function showCoins(coins) {
     coin.position.set(c.x, c.y, 1);
     viewer.coinGroup.add(coin);
   }
+}
+
+// Card n's face, loaded the first time the card is laid.
+function cardMaterial(n) {
+  let material = viewer.cardMaterials.get(n);
+  if (!material) {
+    const face = new THREE.TextureLoader().load('/card/' + n);
+    face.colorSpace = THREE.SRGBColorSpace;
+    face.magFilter = THREE.NearestFilter;
+    material = new THREE.MeshBasicMaterial({ map: face, transparent: true, depthWrite: false });
+    viewer.cardMaterials.set(n, material);
+  }
+  return material;
+}
+
+// The cards bottom first, as the document lists them: each drawn after and a
+// little above the one before, so the later covers the earlier wherever the
+// two overlap, as in the window.
+function showCards(cards) {
+  const shown = JSON.stringify(cards);
+  if (shown === viewer.cardsShown) return;
+  viewer.cardsShown = shown;
+  viewer.cardGroup.clear(); // the geometry is shared and stays
+  cards.forEach((c, i) => {
+    const card = new THREE.Mesh(viewer.cardGeometry, cardMaterial(c.card));
+    card.position.set(c.x + CARD_WIDTH / 2, c.y + CARD_HEIGHT / 2,
+      CARD_LOW + (1 - CARD_LOW) * (i + 1) / cards.length);
+    card.renderOrder = i;
+    viewer.cardGroup.add(card);
+  });
 }
 
 function teamColour(team) {
@@ -394,12 +583,32 @@ function currentCamera() {
   return { x0: mix('x0'), y0: mix('y0'), z0: mix('z0'), x1: mix('x1'), y1: mix('y1'), z1: mix('z1') };
 }
 
+function looksDown(c) {
+  return Math.abs(c.z0 - c.z1) > 0.99 * Math.hypot(c.x1 - c.x0, c.y1 - c.y0, c.z1 - c.z0);
+}
+
+// Where the eye is this frame. A camera document that looks straight down is
+// the top view, which the orbit controls turn and tilt; any other is a ride
+// along, eased from poll to poll. Coming back to the top view starts it
+// straight down again.
 function placeCamera() {
-  const c = currentCamera();
   const camera = viewer.camera;
-  const down = Math.abs(c.z0 - c.z1) > 0.99 * Math.hypot(c.x1 - c.x0, c.y1 - c.y0, c.z1 - c.z0);
-  // Looking straight down, north is up on the screen; otherwise the sky is.
-  if (down) camera.up.set(0, 1, 0);
+  const controls = viewer.controls;
+  const top = looksDown(viewer.cameraTo);
+  if (top !== controls.enabled) {
+    controls.enabled = top;
+    viewer.straightDown.style.display = top ? '' : 'none';
+    camera.up.set(0, 0, 1);
+    if (top) controls.reset();
+  }
+  if (top) {
+    controls.update();
+    const p = camera.position;
+    return { x0: p.x, y0: p.y, z0: p.z };
+  }
+  const c = currentCamera();
+  // Eased from straight down, north is up on the screen; otherwise the sky is.
+  if (looksDown(c)) camera.up.set(0, 1, 0);
   else camera.up.set(0, 0, 1);
   camera.position.set(c.x0, c.y0, c.z0);
   camera.lookAt(c.x1, c.y1, c.z1);

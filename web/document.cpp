@@ -20,6 +20,37 @@ document embedded_document(int kind, std::string_view bytes)
     return d;
 }
 
+document shared_document(int kind, std::shared_ptr<const std::string> bytes, std::string etag)
+{
+    document d;
+    d.kind = kind;
+    d.embedded = *bytes;
+    d.shared = std::move(bytes);
+    d.etag = std::move(etag);
+    return d;
+}
+
+bool etag_matches(const char* if_none_match, std::string_view etag)
+{
+    if (if_none_match == nullptr || etag.empty())
+        return false;
+    std::string_view list(if_none_match);
+    while (!list.empty()) {
+        std::size_t comma = list.find(',');
+        std::string_view tag = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t'))
+            tag.remove_prefix(1);
+        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t'))
+            tag.remove_suffix(1);
+        if (tag.substr(0, 2) == "W/")
+            tag.remove_prefix(2);
+        if (tag == "*" || tag == etag)
+            return true;
+    }
+    return false;
+}
+
 const char* content_type(int kind)
 {
     switch (kind) {

@@ -1,9 +1,10 @@
 // The body of one HTTP response, as the routers produce it and the HTTP
 // server sends it. A JSON document or the viewer page is built for its one
 // response and owned by it; an image or a script points at bytes embedded in
-// the program.
+// the program, or at bytes that several responses share (a kept snapshot).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,17 +22,37 @@ struct document {
     bool owned = false;
     std::string text;          // the body when owned
     std::string_view embedded; // the body when not owned
+    std::shared_ptr<const std::string> shared; // keeps `embedded` alive when it is not the program's own
+    // The entity tag with its quotes, or empty. A document that has one is
+    // sent with it and "Cache-Control: no-cache", and a request whose
+    // If-None-Match names it gets 304 Not Modified instead.
+    std::string etag;
 
     std::string_view data() const { return owned ? std::string_view(text) : embedded; }
     int length() const { return static_cast<int>(data().size()); }
 };
 
-// Turns one request line into a document; none only when the memory for the
-// document cannot be had.
-using router = std::optional<document> (*)(const char* request_line);
+// What a router reads of one request: its line and the value of the Host
+// header (null when the request has none), which names the host the browser
+// asked for.
+struct http_request {
+    http_request(const char* request_line) : line(request_line) {}
+
+    const char* line;
+    const char* host = nullptr;
+};
+
+// Turns one request into a document; none when there is nothing to send
+// (the memory for the document cannot be had, or the path names nothing).
+using router = std::optional<document> (*)(const http_request& request);
 
 document owned_document(int kind, std::string text);
 document embedded_document(int kind, std::string_view bytes);
+document shared_document(int kind, std::shared_ptr<const std::string> bytes, std::string etag);
+
+// True when an If-None-Match value (a list of tags, weak or strong, or "*")
+// names `etag`. Weak comparison, as for a GET.
+bool etag_matches(const char* if_none_match, std::string_view etag);
 
 // The Content-Type value of a document kind.
 const char* content_type(int kind);

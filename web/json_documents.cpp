@@ -4,6 +4,7 @@
 // document unreadable for every browser.
 #include "web/json_documents.h"
 
+#include "core/utf8.h"
 #include "core/world.h"
 
 #include <charconv>
@@ -70,40 +71,6 @@ void append_byte_escape(std::string& out, unsigned char b)
     constexpr char HEX[] = "0123456789abcdef";
     const char escape[] = {'\\', 'u', '0', '0', HEX[b >> 4], HEX[b & 15]};
     out.append(escape, sizeof escape);
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0 when the
-// bytes there are not one (names are bytes from the hex-coded N command).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
-{
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t n;
-    unsigned char low = 0x80, high = 0xBF; // range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0)
-            low = 0xA0; // no overlong forms
-        if (b == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0)
-            low = 0x90;
-        if (b == 0xF4)
-            high = 0x8F; // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + n > text.size())
-        return 0;
-    for (std::size_t k = 1; k < n; k++) {
-        unsigned char c = static_cast<unsigned char>(text[i + k]);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-    return n;
 }
 
 const char* boolean(bool b)
@@ -219,6 +186,18 @@ document coins_json()
         if (!(c.flags & coin_flag::active))
             return false;
         append_all(out, "\"x\":", number(c.x), ",\"y\":", number(c.y), ",\"ord\":", c.ord);
+        return true;
+    });
+}
+
+document cards_json()
+{
+    // Bottom first, the order the window draws them in.
+    return json_list(MAX_CARD, ",{", [](std::string& out, int i) {
+        const int32_t s = card_order[MAX_CARD - 1 - i];
+        if (s < 0 || s >= MAX_CARD || !(cards[s].flags & card_flag::active))
+            return false;
+        append_all(out, "\"card\":", s + 1, ",\"x\":", number(cards[s].x), ",\"y\":", number(cards[s].y));
         return true;
     });
 }

@@ -1,12 +1,18 @@
 // Request routing: target, path segments, and the choice of document. The
 // JSON documents are built under the world lock, so that one never mixes the
 // states before and after a command or a frame; the lock is released before
-// the document is sent. The three snapshots come from web/snapshot_cache.h.
+// the document is sent. The snapshots come from web/snapshot_cache.h; the
+// floor picture and the card faces are PNG files made outside the world lock.
 #include "web/routing.h"
 
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "record/replay_player.h"
+#include "web/card_faces.h"
+#include "web/floor_document.h"
 #include "web/json_documents.h"
+#include "web/percent_decode.h"
+#include "web/replay_document.h"
 #include "web/snapshot_cache.h"
 #include "web/text_nocase.h"
 #include "web/viewer_page.h"
@@ -70,22 +76,40 @@ bool digits_only(const char* s)
     return true;
 }
 
-document choose_document(const path_segments& path)
+// The turtle that a path's first segment names once it is percent-decoded;
+// -1 when none. A decoded zero byte is in no name. Caller holds the world lock.
+int find_named_turtle(const char* segment)
+{
+    target_buffer name;
+    const std::size_t length = percent_decode(segment, name.data());
+    return std::strlen(name.data()) == length ? find_turtle(name.data()) : -1;
+}
+
+std::optional<document> choose_document(const path_segments& path, const http_request& request)
 {
     const char* last = path.segment[path.count - 1];
+    const char* prev = path.count >= 2 ? path.segment[path.count - 2] : "";
     if (text_equal_nocase(last, "turtle"))
         return snapshot_document(snapshot::turtles);
     if (text_equal_nocase(last, "wall"))
         return snapshot_document(snapshot::walls);
     if (text_equal_nocase(last, "coin"))
         return snapshot_document(snapshot::coins);
+    if (text_equal_nocase(last, "card"))
+        return snapshot_document(snapshot::cards);
     if (text_equal_nocase(last, "camera")) {
         world_read_guard guard(world_lock);
-        return camera_json(find_turtle(path.segment[0]));
+        return camera_json(find_named_turtle(path.segment[0]));
     }
-    if (path.count >= 2 && text_equal_nocase(path.segment[path.count - 2], "img"))
+    if (text_equal_nocase(last, "floor"))
+        return floor_document();
+    if (replaying() && text_equal_nocase(last, "replay"))
+        return replay_json();
+    if (text_equal_nocase(prev, "img"))
         return image_document(std::strtol(last, nullptr, 10));
-    return viewer_page();
+    if (text_equal_nocase(prev, "card"))
+        return card_face_document(std::strtol(last, nullptr, 10));
+    return viewer_page(request.host);
 }
 
 } // namespace
@@ -121,14 +145,14 @@ char* request_path(const char* request_line, target_buffer& buffer)
     return path;
 }
 
-std::optional<document> route_request(const char* request_line)
+std::optional<document> route_request(const http_request& request)
 {
     try {
         target_buffer target;
-        path_segments split = split_path(request_path(request_line, target));
+        path_segments split = split_path(request_path(request.line, target));
         if (split.count == 0 || split.too_many)
-            return viewer_page();
-        return choose_document(split);
+            return viewer_page(request.host);
+        return choose_document(split, request);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -1,8 +1,11 @@
-// The router of the viewer's port: turns a request line into one document,
-// a JSON snapshot of the world (web/json_documents.h), an embedded image or
-// the viewer page (web/viewer_page.h). Only the last one or two path segments
-// choose the document; the first one also names the camera's turtle. It never
-// fails on a path: whatever it does not know gets the viewer page.
+// The router of the viewer's port: turns a request into one document, a JSON
+// snapshot of the world (web/json_documents.h), the floor picture
+// (web/floor_document.h), an embedded image, a card face (web/card_faces.h)
+// or the viewer page (web/viewer_page.h). Only the last one or two path
+// segments choose the document; the first one, percent-decoded, also names
+// the camera's turtle. Whatever path it does not know gets the viewer page;
+// only a floor that does not exist yet and a card number that names no card
+// get no document (404).
 #pragma once
 
 #include "web/document.h"
@@ -15,7 +18,7 @@ constexpr int MAX_SEGMENTS = 32;   // path segments; a longer path gets the view
 
 using target_buffer = std::array<char, TARGET_MAX + 1>;
 
-std::optional<document> route_request(const char* request_line);
+std::optional<document> route_request(const http_request& request);
 
 // The path of a request line: its second word, cut after TARGET_MAX
 // characters, without its leading "/" and trailing space. Points into `buffer`.

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-std::optional<document> route_script_request(const char* request_line)
+std::optional<document> route_script_request(const http_request& request)
 {
     target_buffer target;
-    const char* path = request_path(request_line, target);
+    const char* path = request_path(request.line, target);
     const char* paths[SCRIPT_COUNT] = {VIEWER_SCRIPT_PATH, THREE_SCRIPT_PATH};
     for (int k = 0; k < SCRIPT_COUNT; k++)
         if (std::strcmp(path, paths[k] + 1) == 0) // the paths without their leading "/"

@@ -11,7 +11,7 @@
 
 constexpr int SCRIPT_COUNT = 2; // 0 the viewer script, 1 three.js
 
-std::optional<document> route_script_request(const char* request_line);
+std::optional<document> route_script_request(const http_request& request);
 
 // Embedded script k (generated at build time from viewer/).
 std::string_view viewer_script_file(int k);

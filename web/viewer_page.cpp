@@ -3,9 +3,12 @@
 #include "web/viewer_page.h"
 
 #include "assets/web_images.h"
+#include "core/settings.h"
+#include "web/host_header.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -38,13 +41,24 @@ constexpr std::string_view SCRIPT_TAG_OPEN = "<script type=\"text/javascript\" s
 constexpr std::string_view SCRIPT_TAG_CLOSE = "\"></script>\r\n";
 
 std::string base_url_setting = DEFAULT_SCRIPT_BASE_URL;
+bool base_url_from_environment = false;
 
 } // namespace
 
 void load_script_base_url()
 {
     const char* value = std::getenv(SCRIPT_BASE_URL_VARIABLE);
-    base_url_setting = value ? value : DEFAULT_SCRIPT_BASE_URL;
+    base_url_from_environment = value != nullptr;
+    // Else the program's own script server, on whichever port it was given.
+    base_url_setting = value ? value : std::string(SCRIPT_BASE_URL_HOST) + std::to_string(settings.script_port);
+}
+
+std::string page_script_base_url(const char* host)
+{
+    std::optional<std::string_view> name = host && !base_url_from_environment ? host_of_header(host) : std::nullopt;
+    if (!name)
+        return base_url_setting;
+    return "http://" + std::string(*name) + ":" + std::to_string(settings.script_port);
 }
 
 std::string_view script_base_url()
@@ -66,9 +80,9 @@ document viewer_page_for(std::string_view base_url)
     return owned_document(doc_kind::html, std::move(page));
 }
 
-document viewer_page()
+document viewer_page(const char* host)
 {
-    return viewer_page_for(script_base_url());
+    return viewer_page_for(page_script_base_url(host));
 }
 
 std::string_view not_found_page()

@@ -1,11 +1,11 @@
-// The program's one entry into the web viewer: starts the viewer's HTTP
-// server and the script server, each as a listener thread of its own.
+// The program's one entry into the web viewer: starts the threads that serve
+// browsers, then the viewer's HTTP listener and the script server's, each a
+// thread of its own.
 #pragma once
 
-constexpr int WEB_PORT = 2280;
-constexpr int SCRIPT_PORT = 2281;
-
-// Reads `script_base_url` from the environment, then starts both listeners.
-// A port that cannot be opened is reported by its listener; a failed script
-// port leaves everything else working.
+// Reads `script_base_url` from the environment, then starts the workers and
+// both listeners (on the ports of the settings, with at most
+// `settings.max_browsers` connections open on the two together). A port that cannot be opened
+// is reported by its listener; a failed script port leaves everything else
+// working.
 void start_web_servers();

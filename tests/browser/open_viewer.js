@@ -1,11 +1,20 @@
 // Opens the viewer page in headless Chromium (Debian's, found on PATH or
 // named by CHROMIUM) through playwright-core, waits until the viewer script
-// has filled the score boxes, saves a screenshot of the page and prints one
-// JSON line: the score box texts, whether each shows its turtle picture, the
-// result box, the page size and any script errors or three.js warnings. The
+// has filled the score boxes, saves a screenshot of the page, goes through
+// the steps it is given, if any, and prints one JSON line: the score box
+// texts, whether each shows its turtle picture, the result box, the page
+// size, what each step found and any script errors or three.js warnings. The
 // test that starts the program reads it (tests/e2e/test_web_browser.py).
 //
-// Usage: node open_viewer.js URL SCREENSHOT.png [MIN_FILLED_BOXES]
+// Usage: node open_viewer.js URL SCREENSHOT.png [MIN_FILLED_BOXES [STEPS]]
+// STEPS is a JSON list of steps, in order:
+//   {"ready": true}   print {"ready":true} and wait for a line on stdin
+//   {"until": {"at": [x, y], "rgb": [r, g, b]}}  wait (at most 10 s) until
+//                     the canvas pixel at x, y is that colour (each channel
+//                     within 40); finds the milliseconds it took, or null
+//   {"drag": [x1, y1, x2, y2]}  drag the mouse with the left button
+//   {"key": "t"}      press a key
+//   {"shot": "FILE.png"}  let the drawing settle, then a screenshot
 'use strict';
 
 const fs = require('fs');
@@ -13,6 +22,78 @@ const path = require('path');
 const { chromium } = require('playwright-core');
 
 const WAIT_MS = 20000;
+const UNTIL_MS = 10000;
+const UNTIL_STEP_MS = 25;
+const COLOUR_TOLERANCE = 40;
+const SETTLE_MS = 700;
+const DRAG_MOVES = 10;
+
+// One line of standard input.
+function stdinLine() {
+  return new Promise((resolve) => {
+    let text = '';
+    const take = (chunk) => {
+      text += chunk;
+      if (!text.includes('\n')) return;
+      process.stdin.off('data', take);
+      process.stdin.pause();
+      resolve(text.split('\n')[0]);
+    };
+    process.stdin.setEncoding('utf8');
+    process.stdin.on('data', take);
+    process.stdin.resume();
+  });
+}
+
+// The canvas pixel at x, y as [r, g, b] (the viewer keeps its drawing buffer).
+function canvasPixel(page, x, y) {
+  return page.evaluate(([px, py]) => {
+    const canvas = document.querySelector('canvas');
+    const probe = document.createElement('canvas');
+    probe.width = canvas.width;
+    probe.height = canvas.height;
+    const context = probe.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    return Array.from(context.getImageData(px, py, 1, 1).data.slice(0, 3));
+  }, [x, y]);
+}
+
+async function until(page, { at, rgb }) {
+  const start = Date.now();
+  while (Date.now() - start < UNTIL_MS) {
+    const seen = await canvasPixel(page, at[0], at[1]);
+    if (seen.every((v, k) => Math.abs(v - rgb[k]) <= COLOUR_TOLERANCE)) return Date.now() - start;
+    await page.waitForTimeout(UNTIL_STEP_MS);
+  }
+  return null;
+}
+
+async function runStep(page, step) {
+  if (step.ready) {
+    process.stdout.write(JSON.stringify({ ready: true }) + '\n');
+    await stdinLine();
+    return true;
+  }
+  if (step.until) return until(page, step.until);
+  if (step.drag) {
+    const [x1, y1, x2, y2] = step.drag;
+    await page.mouse.move(x1, y1);
+    await page.mouse.down();
+    await page.mouse.move(x2, y2, { steps: DRAG_MOVES });
+    await page.mouse.up();
+    return true;
+  }
+  if (step.key) {
+    await page.keyboard.press(step.key);
+    return true;
+  }
+  if (step.shot) {
+    await page.waitForTimeout(SETTLE_MS);
+    await page.screenshot({ path: step.shot });
+    return step.shot;
+  }
+  throw new Error('unknown step ' + JSON.stringify(step));
+}
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -26,8 +107,9 @@ function findChromium() {
 }
 
 async function main() {
-  const [url, screenshot, minFilledText] = process.argv.slice(2);
+  const [url, screenshot, minFilledText, stepsText] = process.argv.slice(2);
   const minFilled = Number(minFilledText || 1);
+  const steps = JSON.parse(stepsText || '[]');
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
@@ -84,6 +166,8 @@ async function main() {
         canvas: canvas ? [canvas.clientWidth, canvas.clientHeight] : null,
       };
     });
+    seen.steps = [];
+    for (const step of steps) seen.steps.push(await runStep(page, step));
     seen.errors = errors;
     process.stdout.write(JSON.stringify(seen) + '\n');
   } finally {
@@ -91,7 +175,8 @@ async function main() {
   }
 }
 
-main().catch((error) => {
+// Standard input, once read, would keep the process waiting for its end.
+main().then(() => process.exit(0), (error) => {
   process.stderr.write(String(error && error.stack || error) + '\n');
   process.exit(1);
 });

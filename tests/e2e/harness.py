@@ -7,6 +7,11 @@ the X screen. Every wait is bounded, and everything started is stopped when the
 test ends, whether it passed or not. Run the modules through run_isolated.sh,
 which gives each its own network namespace, so the fixed ports are free.
 
+With QUORVANE_HEADLESS=1 the same tests run the program with --headless and no
+X server at all: a screenshot is then the program's own capture of its
+offscreen frame (asked for with SIGUSR1), and a test that needs the window
+(keys, the menu, the title) is skipped.
+
 Typical use:
 
     class Connections(harness.QuorvaneTest):
@@ -15,10 +20,12 @@ Typical use:
             self.assertEqual(client.command("Q A").text, "1")
 """
 
+import glob
 import os
 import re
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -33,6 +40,9 @@ TURTLE_PORT = 2222
 WINDOW_NAME = "Quorvane"
 SCREEN = "1024x768x24"
 WAIT = 10.0  # seconds: the default bound of every wait
+HEADLESS = os.environ.get("QUORVANE_HEADLESS") == "1"
+FRAME_SIZE = 512
+CAPTURE_FILE_SIZE = 54 + FRAME_SIZE * FRAME_SIZE * 3
 
 REPLY = re.compile(r"^(?:(?P<text>.*) )?(?P<status>OK|ERR) @ (?P<tick>\d+) (?P<events>\d+)$")
 
@@ -125,15 +135,28 @@ def stop_process(process, grace=3.0):
             process.wait(grace)
 
 
-class Program:
-    """build/quorvane on the given X display, its stderr collected line by line
-    (or sent where `stderr` says, a file object or descriptor, and not read)."""
+def program_environment(display, home):
+    """The environment the program runs in: a fresh HOME, and the X display,
+    or none at all (display None)."""
+    env = dict(os.environ, HOME=home)
+    env.pop("XDG_DESKTOP_DIR", None)
+    env.pop("DISPLAY", None)
+    if display is not None:
+        env["DISPLAY"] = display
+    return env
 
-    def __init__(self, display, home, stderr=None):
-        env = dict(os.environ, DISPLAY=display, HOME=home)
-        env.pop("XDG_DESKTOP_DIR", None)
+
+class Program:
+    """build/quorvane on the given X display (None: --headless, no display),
+    with the given options, its stderr collected line by line (or sent where
+    `stderr` says, a file object or descriptor, and not read)."""
+
+    def __init__(self, display, home, args=(), stderr=None):
+        env = program_environment(display, home)
         self.display = display
-        self.process = subprocess.Popen([QUORVANE_BIN], cwd=home, env=env,
+        self.home = home
+        argv = [QUORVANE_BIN, *(["--headless"] if display is None else []), *args]
+        self.process = subprocess.Popen(argv, cwd=home, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE if stderr is None else stderr)
         self._lines = []
@@ -195,6 +218,8 @@ class Program:
 
     def _xdotool(self, *args, check=True):
         """xdotool's output; None when it failed and check is off."""
+        if self.display is None:
+            raise unittest.SkipTest("needs the window")
         result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display),
                                 capture_output=True, text=True, timeout=WAIT)
         if result.returncode != 0:
@@ -217,7 +242,10 @@ class Program:
         return self._xdotool("getwindowname", self.window()).strip()
 
     def geometry(self):
-        """(x, y, width, height) of the window on the screen."""
+        """(x, y, width, height) of the window on the screen; without a
+        window, the frame is the whole screenshot."""
+        if self.display is None:
+            return (0, 0, FRAME_SIZE, FRAME_SIZE)
         shell = self._xdotool("getwindowgeometry", "--shell", self.window())
         values = dict(line.split("=", 1) for line in shell.split())
         return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
@@ -268,12 +296,29 @@ class Program:
                      ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def screenshot(self):
-        """The whole X screen as an Image."""
+        """The whole X screen as an Image; without a window, the frame."""
+        if self.display is None:
+            return self._capture()
         xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
                              capture_output=True, check=True, timeout=WAIT).stdout
         ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd,
                              capture_output=True, check=True, timeout=WAIT).stdout
         return Image.from_ppm(ppm)
+
+    def _capture(self):
+        """The next offscreen frame, as the program captures it on SIGUSR1 to
+        $HOME/Desktop (emptied of older captures first)."""
+        desktop = os.path.join(self.home, "Desktop")
+        os.makedirs(desktop, exist_ok=True)
+        pattern = os.path.join(desktop, "quorvane-capture-*.bmp")
+        for old in glob.glob(pattern):
+            os.remove(old)
+        self.process.send_signal(signal.SIGUSR1)
+        whole = wait_until(lambda: [p for p in glob.glob(pattern)
+                                    if os.path.getsize(p) == CAPTURE_FILE_SIZE],
+                           what="a capture of the frame")
+        with open(whole[0], "rb") as f:
+            return Image.from_bmp(f.read())
 
     def window_pixel(self, x, y):
         """(r, g, b) of the window's pixel x, y (from its top left corner)."""
@@ -299,6 +344,18 @@ class Image:
             raise AssertionError("not an 8-bit binary PPM picture")
         width, height = int(match.group(1)), int(match.group(2))
         return cls(width, height, ppm[match.end():match.end() + width * height * 3])
+
+    @classmethod
+    def from_bmp(cls, bmp):
+        """The program's 24-bit capture: rows bottom first, blue green red."""
+        row = FRAME_SIZE * 3
+        rows = []
+        for y in range(FRAME_SIZE - 1, -1, -1):
+            bgr = bmp[54 + y * row:54 + (y + 1) * row]
+            rgb = bytearray(row)
+            rgb[0::3], rgb[1::3], rgb[2::3] = bgr[2::3], bgr[1::3], bgr[0::3]
+            rows.append(bytes(rgb))
+        return cls(FRAME_SIZE, FRAME_SIZE, b"".join(rows))
 
     def pixel(self, x, y):
         at = (y * self.width + x) * 3
@@ -406,18 +463,24 @@ class QuorvaneTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="quorvane-home-")
         self.addCleanup(shutil.rmtree, self.home, True)
-        self.xvfb = Xvfb()
-        self.addCleanup(self.xvfb.stop)
+        self.display = None
+        if not self.headless:
+            self.xvfb = Xvfb()
+            self.addCleanup(self.xvfb.stop)
+            self.display = self.xvfb.display
         self.clients = []
         self.addCleanup(self._close_clients)
         if self.start_program_in_setup:
             self.program = self.start_program()
 
     start_program_in_setup = True
+    program_args = ()  # options for every program the test starts
+    headless = HEADLESS  # no X server; the program runs with --headless
 
-    def start_program(self, wait_port=True, stderr=None):
-        """Starts build/quorvane; stopped and its stderr shown when the test ends."""
-        program = Program(self.xvfb.display, self.home, stderr)
+    def start_program(self, wait_port=True, args=None, stderr=None):
+        """Starts build/quorvane (with the class's program_args, or args);
+        stopped and its stderr shown when the test ends."""
+        program = Program(self.display, self.home, self.program_args if args is None else args, stderr)
         self.addCleanup(self._stop_program, program)
         if wait_port:
             program.wait_for_port()

@@ -79,6 +79,30 @@ class Trails(FieldTest):
         time.sleep(0.3)
         self.assertEqual(FieldView(self.program).field(0, -100), (0, 0, 255))
 
+    def test_trails_after_a_repaint_show_over_the_new_floor_and_stay(self):
+        client = self.pen_client(-100, 50)
+        for line in ("P D", "J 100 50", "P U"):
+            client.command(line)
+        wait_view(self.program, lambda v: v.field(0, 50) == RED, "the first trail")
+        client.command("C F")
+        for line in ("J -100 -50", "K 0 1 0", "P D", "J 100 -50", "P U", "J 150 0", "T E"):
+            client.command(line)
+        wait_view(self.program, lambda v: v.field(0, -50) == (0, 255, 0), "the trail after the repaint")
+        time.sleep(0.3)  # later frames keep the floor as it is
+        view = FieldView(self.program)
+        self.assertEqual((view.field(0, -50), view.field(0, 50)), ((0, 255, 0), BLACK))
+
+        # Battle mode repaints the floor with the stone tiles; a trail lies over them.
+        client.command("!")
+        for line in ["K 1 1 0", "P D"] + ["F 2"] * 20:
+            self.assertTrue(client.command(line).ok, line)
+        wait_view(self.program, lambda v: v.field(170, 0) == (255, 255, 0), "a trail on the battle floor")
+        time.sleep(0.3)
+        view = FieldView(self.program)
+        self.assertEqual(view.field(160, 0), (255, 255, 0))
+        for x, y in ((0, -50), (160, 5), (100, 100)):
+            self.assertTrue(on_battle_floor(view.field(x, y)), (x, y))
+
     def test_key_c_clears_the_field(self):
         client = self.pen_client(0, 100, color="0 1 0")
         client.command("P D")
@@ -141,6 +165,24 @@ class Trails(FieldTest):
         time.sleep(0.3)
         self.assertGreater(text_pixels(FieldView(self.program)), 40)
 
+    def test_a_label_stamped_in_the_frame_of_a_trail_piece_of_its_colour_shows(self):
+        drawer = self.pen_client(-200, -100, color="1 0.5 0")
+        drawer.command("T E")
+        drawer.command("P D")
+        stamper = self.pen_client(50, 50, color="1 0.5 0")
+        # Both in one receive pass, so both in the next frame.
+        drawer.send(b"F 40\n")
+        stamper.send(("S " + hex_text("HELLO") + "\n").encode())
+        drawer.reply()
+        stamper.reply()
+        stamper.command("J 150 150")
+
+        def text_pixels(view):
+            return sum(view.field(x, y) == (255, 128, 0) for x in range(50, 90) for y in range(50, 62))
+
+        wait_view(self.program, lambda v: text_pixels(v) > 40 and v.field(-180, -100) == (255, 128, 0),
+                  "the stamped text beside the trail piece")
+
 
 class Turtles(FieldTest):
     def test_team_colour_at_the_turtle_centre(self):
@@ -155,6 +197,29 @@ class Turtles(FieldTest):
         r, g, b = view.field(0, 0)
         self.assertGreater(b, 3 * max(r, g), "team 3: blue")
         view.keep("team_3_turtle")
+
+    def test_utf8_names_show_their_latin1_letters_and_question_marks(self):
+        # Each pair draws alike: e and its dieresis are as wide, and the
+        # window's fonts have no euro sign.
+        places = {"Zoe": (-150, 100), "Zo\u00eb": (50, 100), "Zo?": (-150, -100), "Zo\u20ac": (50, -100)}
+        for name, (x, y) in places.items():
+            client = self.pen_client(x, y)
+            client.command("T E")
+            self.assertTrue(client.command("N " + hex_text(name)).ok)
+        self.program.key("n")
+
+        def label(view, name):
+            """The lit pixels of the name below the turtle, relative to it."""
+            x, y = places[name]
+            return {(dx, dy) for dx in range(-14, 60) for dy in range(-26, -13)
+                    if max(view.field(x + dx, y + dy)) > 60}
+
+        view = wait_view(self.program, lambda v: len(label(v, "Zoe")) > 20, "the name labels")
+        view.keep("utf8_labels")
+        columns = lambda name: sorted({dx for dx, _ in label(view, name)})
+        self.assertEqual(columns("Zo\u00eb"), columns("Zoe"))
+        self.assertNotEqual(label(view, "Zo\u00eb"), label(view, "Zoe"))  # the dieresis
+        self.assertEqual(label(view, "Zo\u20ac"), label(view, "Zo?"))
 
     def test_heading_north_puts_the_head_north(self):
         client = self.pen_client(0, 0)
@@ -404,6 +469,7 @@ class HelpScreen(FieldTest):
 class CommunicationError(FieldTest):
     start_program_in_setup = False
 
+    @unittest.skipIf(harness.HEADLESS, "without a window a taken port ends the program")
     def test_a_taken_port_shows_the_error_lines_over_the_floor(self):
         other = socket.socket()
         self.addCleanup(other.close)

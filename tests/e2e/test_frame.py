@@ -30,8 +30,9 @@ class Floor(harness.QuorvaneTest):
         # Later frames restore the floor from its texture: still white.
         time.sleep(0.5)
         self.assertEqual(program.field_pixel(0, 0), WHITE)
-        # Outside the window the screen stays black.
-        self.assertEqual(program.screenshot().pixel(700, 300), BLACK)
+        if not harness.HEADLESS:
+            # Outside the window the screen stays black.
+            self.assertEqual(program.screenshot().pixel(700, 300), BLACK)
 
 
 class TickRate(harness.QuorvaneTest):

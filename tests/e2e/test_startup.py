@@ -1,6 +1,7 @@
 """Start-up and the end of the process: banner, window, the turtle port."""
 
 import json
+import signal
 import socket
 import time
 import unittest
@@ -33,6 +34,13 @@ class Startup(harness.QuorvaneTest):
         self.assertIsNone(self.program.process.poll())
         self.program.key("Q")
         self.assertEqual(self.program.wait_exit(), 0)
+
+    def test_sigterm_ends_it_with_one_line_and_status_0(self):
+        self.client().command("F 5")
+        self.program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.program.wait_exit(timeout=5), 0)
+        self.program.wait_for_line("quorvane: ending on SIGTERM")
+        self.assertEqual(self.program.count_lines("quorvane: ending on"), 1)
 
     def test_starts_again_at_once_after_quitting_with_clients(self):
         for _ in range(3):

@@ -8,6 +8,7 @@ import json
 import math
 import os
 import subprocess
+import threading
 import unittest
 from pathlib import Path
 
@@ -91,12 +92,31 @@ class Browser(harness.QuorvaneTest):
             client.command("T E")
         return clients
 
-    def open_viewer(self, path, screenshot, filled):
-        result = subprocess.run(["node", str(self.script), f"http://127.0.0.1:{WEB_PORT}{path}",
-                                 str(screenshot), str(filled)],
-                                capture_output=True, text=True, timeout=NODE_WAIT)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        seen = json.loads(result.stdout.strip().splitlines()[-1])
+    def open_viewer(self, path, screenshot, filled, steps=(), on_ready=None):
+        """What open_viewer.js saw, and its first screenshot. Its steps run
+        after that screenshot; at a ready step, on_ready() runs here."""
+        args = ["node", str(self.script), f"http://127.0.0.1:{WEB_PORT}{path}", str(screenshot), str(filled)]
+        node = subprocess.Popen(args + ([json.dumps(list(steps))] if steps else []), text=True,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        watchdog = threading.Timer(NODE_WAIT, node.kill)
+        watchdog.start()
+        try:
+            lines = []
+            for line in node.stdout:
+                lines.append(line)
+                if json.loads(line) == {"ready": True}:
+                    on_ready()
+                    node.stdin.write("go\n")
+                    node.stdin.flush()
+            error = node.stderr.read()
+            self.assertEqual(node.wait(), 0, error)
+        finally:
+            watchdog.cancel()
+            node.kill()
+            node.wait()
+            for stream in (node.stdin, node.stdout, node.stderr):
+                stream.close()
+        seen = json.loads(lines[-1])
         self.assertEqual(seen["errors"], [])
         return seen, Png(screenshot.read_bytes())
 
@@ -125,16 +145,72 @@ class Browser(harness.QuorvaneTest):
                 self.assertLess(count_near(png, sx, sy, 18, test), 3, (x, y, team))
 
     def test_turtle_path_rides_on_that_turtle(self):
-        self.turtles([("alice", 0, -100, 0),
-                      ("bob", 1, -40, 0),  # 60 ahead of alice, who faces east
+        # A name with a blank and a letter beyond ASCII, as a person types it:
+        # the browser escapes both in the path it asks for.
+        self.turtles([("zoë ann", 0, -100, 0),
+                      ("bob", 1, -40, 0),  # 60 ahead of zoë ann, who faces east
                       ("cid", 3, 150, 200)])
-        shot = ARTIFACTS / "web_viewer_alice.png"
-        seen, png = self.open_viewer("/alice/", shot, 3)
-        self.assertEqual(seen["boxes"][:3], ["alice: 100", "bob: 100", "cid: 100"])
+        shot = ARTIFACTS / "web_viewer_ride.png"
+        seen, png = self.open_viewer("/Zoë Ann/", shot, 3)
+        self.assertEqual(seen["boxes"][:3], ["zoë ann: 100", "bob: 100", "cid: 100"])
         centre = VIEWPORT / 2
         self.assertGreater(count_near(png, centre, centre, 40, TEAM_PIXEL[1]), 200,
-                           f"bob is not straight ahead of alice's camera; see {shot}")
+                           f"bob is not straight ahead of zoë ann's camera; see {shot}")
 
+    def red_trail(self, pen):
+        """A red trail 5 wide from (-150, -50) to (150, -50); the turtle then
+        leaves it with the pen up."""
+        for line in ("K 1 0 0", "W 5", "P D", "J 150 -50", "P U", "J 200 200"):
+            self.assertTrue(pen.command(line).ok, line)
+
+    def test_trails_and_laid_cards_show_on_the_floor(self):
+        (pen,) = self.turtles([("pen", 0, -150, -50)])
+        self.red_trail(pen)
+        # The ace of clubs, the ace of hearts laid over it, the ace of spades.
+        for line in ("Z 1 -60 40", "Z 14 -60 40", "Z 27 -230 60", "J -150 150"):
+            self.assertTrue(pen.command(line).ok, line)
+
+        def draw_green():  # while the page is open
+            for line in ("K 0 1 0", "P D", "J 150 150"):
+                self.assertTrue(pen.command(line).ok, line)
+
+        shot = ARTIFACTS / "web_viewer_floor.png"
+        live = ARTIFACTS / "web_viewer_floor_live.png"
+        seen, png = self.open_viewer("/", shot, 1, [{"ready": True},
+                                                    {"until": {"at": on_screen(0, 150), "rgb": [0, 255, 0]}},
+                                                    {"shot": str(live)}], draw_green)
+        for x in (-100, 0, 100):
+            self.assertEqual(png.pixel(*map(round, on_screen(x, -50)))[:3], (255, 0, 0), f"trail at {x}; see {shot}")
+            self.assertEqual(png.pixel(*map(round, on_screen(x, -80)))[:3], (0, 0, 0), f"floor at {x}")
+        pip = lambda x0, y0: png.pixel(*map(round, on_screen(x0 + 37, y0 + 52)))[:3]
+        face = lambda x0, y0: png.pixel(*map(round, on_screen(x0 + 50, y0 + 80)))[:3]
+        r, g, b = pip(-60, 40)
+        self.assertTrue(r > 150 and g < 80 and b < 80, f"the ace of hearts on top: {(r, g, b)}; see {shot}")
+        self.assertLess(max(pip(-230, 60)), 80, "the ace of spades' black pip")
+        for corner in ((-60, 40), (-230, 60)):
+            self.assertGreater(min(face(*corner)), 200, f"the light face of the card at {corner}")
+        elapsed = seen["steps"][1]
+        self.assertIsNotNone(elapsed, f"the green trail drawn meanwhile never showed; see {live}")
+        print(f"\ntrail drawn while the page is open showed after {elapsed} ms")
+        self.assertLess(elapsed, 5000)
+
+    def test_top_view_tilts_and_turns_then_looks_straight_down_again(self):
+        (pen,) = self.turtles([("pen", 0, -150, -50)])
+        self.red_trail(pen)
+        tilted_shot = ARTIFACTS / "web_viewer_tilted.png"
+        again_shot = ARTIFACTS / "web_viewer_straight_again.png"
+        _, straight = self.open_viewer("/", ARTIFACTS / "web_viewer_straight.png", 1,
+                                       [{"drag": [320, 420, 460, 280]}, {"shot": str(tilted_shot)},
+                                        {"key": "t"}, {"shot": str(again_shot)}])
+        tilted, again = Png(tilted_shot.read_bytes()), Png(again_shot.read_bytes())
+        red = lambda r, g, b: r > 200 and g < 60 and b < 60
+        trail = [tuple(map(round, on_screen(x, -50))) for x in range(-140, 141, 10)]
+        on_trail = lambda png: sum(red(*png.pixel(*at)[:3]) for at in trail)
+        self.assertEqual(on_trail(straight), len(trail))
+        self.assertLess(on_trail(tilted), len(trail) / 2, f"the view did not move; see {tilted_shot}")
+        self.assertGreater(count_near(tilted, VIEWPORT / 2, VIEWPORT / 2, VIEWPORT, red), 100,
+                           f"the tilted floor still shows the trail; see {tilted_shot}")
+        self.assertEqual(on_trail(again), len(trail), f"not straight down again; see {again_shot}")
 
     def clear_of_all(self, x, y, skip):
         """True when nothing else on the field (turtle or coin) is within
@@ -158,13 +234,16 @@ class Browser(harness.QuorvaneTest):
         raise AssertionError(f"no thing of type {kind} stood clear in {MAX_TRIES} tries")
 
     def test_coins_drones_and_obstacles_show(self):
-        (owner,) = self.turtles([("dee", 0, -100, 100)])
-        self.assertTrue(owner.command("O B").ok)
-        self.assertTrue(owner.command("O S").ok)  # a coin at (-100, 100)
-        self.assertTrue(owner.command("J -150 -180").ok)
+        (owner,) = self.turtles([("dee", 0, -150, -180)])
         drone = self.new_thing(lambda: self.assertTrue(owner.command("D").ok), 2)
         obstacle = self.new_thing(lambda: self.program.key("O"), 3)
-        self.assertEqual(json.loads(get("/coin")), [{"x": -100, "y": 100, "ord": 0}])
+        # The coin last, where nothing made on the way (a thing that stood too
+        # close to another stays on the field) can cover it.
+        coin = next(spot for spot in ((-100, 100), (100, 100), (100, -60), (-60, -60), (0, 180))
+                    if self.clear_of_all(*spot, skip=None))
+        for line in (f"J {coin[0]} {coin[1]}", "O B", "O S", "J -150 -180"):
+            self.assertTrue(owner.command(line).ok, line)
+        self.assertEqual(json.loads(get("/coin")), [{"x": coin[0], "y": coin[1], "ord": 0}])
 
         shot = ARTIFACTS / "web_viewer_things.png"
         seen, png = self.open_viewer("/", shot, 1)
@@ -172,7 +251,7 @@ class Browser(harness.QuorvaneTest):
         self.assertEqual(seen["boxes"][1:], [""] * 29)
         empty = next(spot for spot in ((200, -200), (-200, -60), (60, -200), (200, 200), (-60, 200))
                      if self.clear_of_all(*spot, skip=None))
-        for what, (x, y), test in (("coin", (-100, 100), COIN_PIXEL), ("drone", drone, DRONE_PIXEL),
+        for what, (x, y), test in (("coin", coin, COIN_PIXEL), ("drone", drone, DRONE_PIXEL),
                                    ("obstacle", obstacle, STONE_PIXEL)):
             sx, sy = on_screen(x, y)
             self.assertGreater(count_near(png, sx, sy, 12, test), 20,

@@ -4,6 +4,7 @@ close, "Connection: close", refused requests, the script server, the images,
 and private mode (a socket bound to 127.0.0.2 is another computer)."""
 
 import json
+import re
 import socket
 import time
 import unittest
@@ -18,11 +19,23 @@ NOT_FOUND_PAGE = (b"<html><head><title>404 Not Found</title></head><body><h2>404
 IDLE = 5.0
 
 
-def head_200(content_type, length=None):
+def head_200(content_type, length=None, etag=None):
     line = b"HTTP/1.1 200 OK\r\nContent-Type: " + content_type.encode() + b"\r\n"
     if length is not None:
         line += b"Content-Length: %d\r\n" % length
+    if etag is not None:
+        line += b"ETag: " + etag + b"\r\nCache-Control: no-cache\r\n"
     return line + TAIL_200
+
+
+def etag_of(head):
+    match = re.search(rb'\r\nETag: ("[!#-~]+")\r\n', head)
+    return match.group(1) if match else None
+
+
+def json_head_200(head, length=None):
+    """The head of a JSON document as it must be, with the tag that head carries."""
+    return head_200("application/json", length, etag_of(head) or b"(no tag)")
 
 
 def hex_text(text):
@@ -52,7 +65,7 @@ class Documents(WebTest):
         http = self.http()
 
         head, body = http.request("GET /turtle HTTP/1.1", ["Host: x", "Referer: y"])
-        self.assertEqual(head, head_200("application/json", len(body)))
+        self.assertEqual(head, json_head_200(head, len(body)))
         turtles = json.loads(body)
         self.assertEqual(len(turtles), 1)
         self.assertEqual(list(turtles[0]), ["tid", "time", "type", "name", "team", "x", "y", "head", "ttl",
@@ -64,13 +77,13 @@ class Documents(WebTest):
         # The same connection goes on serving: walls right after start-up are
         # the four field edges, the default camera is high above the centre.
         head, body = http.request("GET /wall HTTP/1.1")
-        self.assertEqual(head, head_200("application/json", len(body)))
+        self.assertEqual(head, json_head_200(head, len(body)))
         edges = json.loads(body)
         self.assertEqual(len(edges), 4)
         self.assertEqual({(w["x1"], w["y1"]) for w in edges},
                          {(-256, -256), (256, -256), (256, 256), (-256, 256)})
         head, body = http.request("GET /coin HTTP/1.1")
-        self.assertEqual((head, body), (head_200("application/json", 2), b"[]"))
+        self.assertEqual((head, body), (json_head_200(head, 2), b"[]"))
         head, body = http.request("get /nobody/camera HTTP/1.1")
         self.assertEqual(body, b'{"x0":0.000000,"y0":0.000000,"z0":450.000000,'
                                b'"x1":0.000000,"y1":0.000000,"z1":0.000000}')
@@ -143,20 +156,51 @@ class Documents(WebTest):
         self.assertLess(edge, middle)
 
 
+class Revalidation(WebTest):
+    def not_modified(self, etag):
+        return b"HTTP/1.1 304 Not Modified\r\nETag: " + etag + b"\r\nCache-Control: no-cache\r\n" + TAIL_200
+
+    def test_documents_keep_their_tag_while_their_bytes_stay(self):
+        client = self.client()
+        http = self.http()
+        tags = {}
+        for path in ("/wall", "/coin", "/turtle"):
+            tags[path] = etag_of(http.request(f"GET {path} HTTP/1.1")[0])
+        self.assertEqual(len(set(tags.values())), 3, tags)
+        # Frames pass and the turtle turns: walls and coins are the same
+        # bytes, so a browser holding them hears 304 and nothing more.
+        for _ in range(3):
+            client.command("T L 5")
+        for path in ("/wall", "/coin", "/a/coin"):
+            head, _ = http.request(f"GET {path} HTTP/1.1", [f"If-None-Match: {tags['/' + path.split('/')[-1]].decode()}"],
+                                   with_body=False)
+            self.assertEqual(head, self.not_modified(tags["/" + path.split("/")[-1]]), path)
+        # The turtles carry the tick, which has moved on: their bytes are new.
+        head, body = http.request("GET /turtle HTTP/1.1", [f"If-None-Match: {tags['/turtle'].decode()}"])
+        self.assertEqual(json.loads(body)[0]["tid"], 0)
+        self.assertNotEqual(etag_of(head), tags["/turtle"])
+        # A coin thrown onto the field changes the coins' bytes and tag.
+        client.command("O B")
+        self.assertTrue(client.command("O X").ok)
+        head, body = http.request("GET /coin HTTP/1.1", [f"If-None-Match: {tags['/coin'].decode()}"])
+        self.assertEqual(len(json.loads(body)), 1)
+        self.assertNotIn(etag_of(head), (None, tags["/coin"]))
+
+
 class Requests(WebTest):
     def test_head_and_post_send_the_headers_only(self):
         http = self.http()
         for method in ("HEAD", "POST", "head"):
             head, _ = http.request(f"{method} /turtle HTTP/1.1", with_body=False)
-            self.assertEqual(head, head_200("application/json"), method)
+            self.assertEqual(head, json_head_200(head), method)
         # Nothing followed the empty line: the next response starts right away.
         head, body = http.request("GET /coin HTTP/1.1")
-        self.assertEqual((head, body), (head_200("application/json", 2), b"[]"))
+        self.assertEqual((head, body), (json_head_200(head, 2), b"[]"))
 
     def test_connection_close(self):
         http = self.http()
         head, body = http.request("GET /coin HTTP/1.1", ["Connection: close"])
-        self.assertEqual((head, body), (head_200("application/json", 2), b"[]"))
+        self.assertEqual((head, body), (json_head_200(head, 2), b"[]"))
         self.assertEqual(http.wait_closed(2.0), b"")
 
         http = self.http()
@@ -242,34 +286,46 @@ def error_title_pixels(view):
 
 
 class TakenPorts(harness.QuorvaneTest):
+    """With the window, the program runs on when a port is taken; without one
+    it ends with status 1 after saying which port, so a supervisor sees it."""
     start_program_in_setup = False
 
-    def taken(self, port):
+    def taken(self, port, line):
+        """Starts the program while another holds the port; the program, or
+        None once the headless program has ended as it must."""
         holder = socket.socket()
         holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # past TIME_WAIT of earlier tests
         holder.bind(("0.0.0.0", port))
         holder.listen(1)
         self.addCleanup(holder.close)
+        program = self.start_program(wait_port=False)
+        program.wait_for_line(line)
+        if harness.HEADLESS:
+            self.assertEqual(program.wait_exit(), 1)
+            return None
+        return program
 
     def test_viewer_port_taken(self):
-        self.taken(WEB_PORT)
-        program = self.start_program()
-        program.wait_for_line("httpd(): cannot bind to port 2280")
+        program = self.taken(WEB_PORT, "httpd(): cannot bind to port 2280")
+        if program is None:
+            return
+        program.wait_for_port()
         program.wait_for_port(SCRIPT_PORT)
         wait_view(program, error_title_pixels, "the communication error overlay")
         self.assertEqual(self.client().command("Q A").text, "1")  # the turtle server is unaffected
 
     def test_turtle_port_taken(self):
-        self.taken(harness.TURTLE_PORT)
-        program = self.start_program(wait_port=False)
-        program.wait_for_line("cannot bind to port 2222")
+        program = self.taken(harness.TURTLE_PORT, "cannot bind to port 2222")
+        if program is None:
+            return
         program.wait_for_port(WEB_PORT)
         self.assertEqual(len(json.loads(get("/wall"))), 4)  # the viewer still serves the field
 
     def test_script_port_taken(self):
-        self.taken(SCRIPT_PORT)
-        program = self.start_program()
-        program.wait_for_line("httpd(): cannot bind to port 2281")
+        program = self.taken(SCRIPT_PORT, "httpd(): cannot bind to port 2281")
+        if program is None:
+            return
+        program.wait_for_port()
         program.wait_for_port(WEB_PORT)
         self.assertEqual(get("/coin"), b"[]")
         client = self.client()

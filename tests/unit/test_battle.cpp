@@ -2,13 +2,14 @@
 #include <vector>
 
 #include "sim/battle.h"
-#include "sim/draw_ops.h"
 #include "sim/motion.h"
+#include "sim/world_frame.h"
 #include "world_fixture.h"
 
 namespace {
 // What the frame asked the display to draw, one word per hook call.
 std::vector<std::string> drawn;
+draw_ops draw = {};
 
 class battle : public world_test {
 protected:
@@ -18,22 +19,16 @@ protected:
         drawn.clear();
         draw.bullet = [](double x, double y) { drawn.push_back("bullet " + std::to_string(int(x)) + "," + std::to_string(int(y))); };
         draw.bullet_stop = [](double x, double y) { drawn.push_back("stop " + std::to_string(int(x)) + "," + std::to_string(int(y))); };
-        draw.turtle = [](int tid) { drawn.push_back("turtle " + std::to_string(tid)); };
+        draw.turtle = [](int tid, sight_targets) { drawn.push_back("turtle " + std::to_string(tid)); };
         draw.explosion = [](int tid) { drawn.push_back("explosion " + std::to_string(tid)); };
         draw.turtle_end = [](int tid) { drawn.push_back("end " + std::to_string(tid)); };
         draw.blast = [](double, double, double alpha) { drawn.push_back("blast " + std::to_string(alpha)); };
     }
 
-    void TearDown() override
-    {
-        draw = {};
-        world_test::TearDown();
-    }
-
     static void frames(int n)
     {
         for (int k = 0; k < n; k++)
-            battle_frame();
+            world_frame(draw);
     }
 
     static int count_drawn(const std::string& prefix)
@@ -107,12 +102,14 @@ TEST_F(battle, hits_move_score_and_the_fourth_kills)
     EXPECT_FALSE(turtles[0].has(flag::firing));
     EXPECT_EQ(turtles[0].bttf, 0);            // no blast at a killing hit
     EXPECT_EQ(turtles[1].ttl, 49);            // dying since the hit's frame
-    EXPECT_EQ(clients[1].close_request, 0);
+    close_clients_of_ended_turtles();
+    EXPECT_GE(clients[1].sock, 0);             // still connected
     frames(48);
     EXPECT_TRUE(turtles[1].has(flag::alive)); // still alive, still blocking
     frames(1);
     EXPECT_FALSE(turtles[1].has(flag::alive));
-    EXPECT_EQ(clients[1].close_request, 1);
+    close_clients_of_ended_turtles();
+    EXPECT_EQ(clients[1].sock, -1);
 }
 
 TEST_F(battle, dying_shows_the_explosion_for_fifteen_frames)

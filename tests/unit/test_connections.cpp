@@ -52,7 +52,6 @@ TEST_F(receiving, a_close_asked_for_during_the_wait_reads_nothing_more)
     send_from(1, "T L 90\n");
     send_from(2, ".\n");
     // Client 1's turtle finished dying while the server waited, and a robot took its slot.
-    clients[1].close_request = 1;
     place(1, 100, 100, 0, -1);
     pass_over_all();
     EXPECT_EQ(clients[1].sock, -1);

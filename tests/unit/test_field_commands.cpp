@@ -1,4 +1,4 @@
-#include "sim/battle.h"
+#include "sim/world_frame.h"
 #include "world_fixture.h"
 
 using field_commands = world_test;
@@ -48,8 +48,25 @@ TEST_F(field_commands, a_turtle_far_off_the_field_keeps_bullets_and_coins_finite
     EXPECT_EQ(command(0, "O S"), "ERR @ 0 0\n");     // no grid cell out there
     EXPECT_EQ(coin_count, 0);
     EXPECT_EQ(command(0, "X"), "OK @ 0 0\n");
-    battle_frame();                                    // off the field: the bullet stops at once
+    world_frame({});                                   // off the field: the bullet stops at once
     EXPECT_FALSE(turtles[0].has(flag::firing));
     EXPECT_TRUE(std::isfinite(turtles[0].bx));
     EXPECT_TRUE(std::isfinite(turtles[0].by));
+}
+
+TEST_F(field_commands, locked_refuses_what_changes_the_field_for_everybody)
+{
+    settings.locked = true;
+    connect_client(0, place(0, 0, 0));
+    place(1, 50, 50, 0, -1);
+    turtles[1].flags |= flag::zombie;
+    floor_valid = 1;
+    for (const char* refused : {"!", "! -", "H 1 1 1", "C F", "C A", "c a"})
+        EXPECT_EQ(command(0, refused), "ERR @ 0 0\n") << refused;
+    EXPECT_EQ(battle_mode, 0);
+    EXPECT_EQ(background.r, 0.0);
+    EXPECT_EQ(floor_valid, 1);
+    EXPECT_TRUE(turtles[1].has(flag::zombie));       // not erased
+    for (const char* allowed : {"C H", "C", "F 5", "X"})
+        EXPECT_EQ(command(0, allowed), "OK @ 0 0\n") << allowed;
 }

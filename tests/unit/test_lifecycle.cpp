@@ -3,6 +3,7 @@
 
 #include "sim/boards.h"
 #include "sim/coins.h"
+#include "sim/zombies.h"
 #include "world_fixture.h"
 
 using lifecycle = world_test;
@@ -179,15 +180,15 @@ TEST_F(lifecycle, zombies_kill_all_and_the_timer_count)
     EXPECT_EQ(ordinary_turtle_count(), 0);
 }
 
-TEST_F(lifecycle, kill_all_asks_clients_to_close_except_at_start_up)
+TEST_F(lifecycle, kill_all_takes_every_turtle_from_its_client)
 {
-    connect_client(0, place(0, 0, 0));
-    coin_bank = 10;
-    kill_all();                                   // the first reset notifies nobody
-    EXPECT_EQ(clients[0].close_request, 0);
     connect_client(1, place(1, 10, 10));
+    coin_bank = 10;
+    const uint32_t ended = turtles_ended;
     kill_all();
-    EXPECT_EQ(clients[1].close_request, 1);
+    EXPECT_NE(turtles_ended, ended);              // the server looks for their clients
+    close_clients_of_ended_turtles();
+    EXPECT_EQ(clients[1].sock, -1);
     EXPECT_EQ(turtle_count, 0);
     EXPECT_EQ(turtles[1].owner, -1);
     EXPECT_EQ(turtles[1].x(), 0.0);
@@ -208,4 +209,24 @@ TEST_F(lifecycle, team_posts_reach_team_mates_only)
     EXPECT_EQ(turtles[1].events, event::got_msg);
     EXPECT_EQ(turtles[0].events, 0u);             // not the sender
     EXPECT_EQ(turtles[2].events, 0u);             // another team
+}
+
+TEST_F(lifecycle, zombies_are_erased_once_they_are_as_old_as_the_timeout)
+{
+    place(0, 0, 0);
+    place(1, 50, 0);
+    place(2, 100, 0);
+    turtle_make_zombie(1, 100.0);
+    turtle_make_zombie(2, 101.0);
+    erase_zombies_older_than(2.5, 102.4);
+    EXPECT_TRUE(turtles[1].has(flag::alive));
+    erase_zombies_older_than(2.5, 102.5);
+    EXPECT_EQ(turtles[1].flags, 0u);              // as z erases it
+    EXPECT_TRUE(turtles[2].has(flag::alive | flag::zombie));
+    EXPECT_EQ(turtles[0].flags, flag::alive);     // the living stay
+    EXPECT_EQ(turtle_count, 3);
+    place(1, 50, 0);                              // the slot reused: its age is gone with it
+    erase_zombies_older_than(0, 1000.0);
+    EXPECT_TRUE(turtles[1].has(flag::alive));
+    EXPECT_FALSE(turtles[2].has(flag::alive));
 }

@@ -76,11 +76,11 @@ TEST_F(maze, a_post_with_both_ends_taken_gets_no_wall)
 TEST_F(maze, toggling_on_builds_the_maze_with_four_centre_drones)
 {
     connect_client(0, place(0, 100, 100));
-    first_reset = 0;
     capture_log();
     maze_toggle();
     EXPECT_EQ(captured_log(), "entering battle mode...\nentering maze mode...\n");
-    EXPECT_EQ(clients[0].close_request, 1);   // kill-all asks every client to close
+    close_clients_of_ended_turtles();
+    EXPECT_EQ(clients[0].sock, -1);           // kill-all took every client's turtle
     EXPECT_EQ(maze_mode, 1);
     EXPECT_EQ(battle_mode, 1);
     EXPECT_EQ(walls_solid, 1);

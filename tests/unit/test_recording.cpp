@@ -359,8 +359,15 @@ TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
     recording_reader reader;
     std::string error;
     ASSERT_TRUE(reader.open(path.c_str(), error));
-    for (int n = 0; n < 60; n++)
+    for (int n = 0; n < 60; n++) {
+        // A look at the next frame tells its time and repaint before it is read.
+        uint64_t time_us = 0;
+        bool repaint = false;
+        ASSERT_TRUE(reader.peek(time_us, repaint));
+        EXPECT_EQ(time_us, frames[n]->time_us);
+        EXPECT_EQ(repaint, frames[n]->repaint);
         ASSERT_NE(reader.next(), nullptr);
+    }
     reader.rewind();
     const recorded_frame* first = reader.next();
     ASSERT_NE(first, nullptr);

@@ -2,6 +2,7 @@
 #include "server/output.h"
 #include "server/replies.h"
 
+#include <cstring>
 #include "sim/boards.h"
 #include "world_fixture.h"
 
@@ -39,8 +40,11 @@ TEST_F(replies, query_texts)
         {"Q", "ERR @ 42 0\n"},
         {".", "OK @ 42 0\n"},
     };
-    for (auto c : cases)
+    for (auto c : cases) {
         EXPECT_EQ(command(0, c.cmd), c.reply) << c.cmd;
+        if (std::strcmp(c.cmd, "S 48 69") == 0)
+            EXPECT_STREQ(turtles[0].label, "Hi"); // stamped before the next command
+    }
 }
 
 TEST_F(replies, refused_by_the_mode_answers_with_the_position)
@@ -104,7 +108,6 @@ TEST_F(replies, command_rows)
     EXPECT_TRUE(t.has(flag::pen_down | flag::line_curve));
     EXPECT_EQ(t.path_color[0].b, 1.0);
     EXPECT_EQ(t.path_width[0], 3.0);
-    EXPECT_STREQ(t.label, "Hi");
     EXPECT_STREQ(t.name, "Alice");
     EXPECT_EQ(t.team, 2);
     EXPECT_EQ(t.range, 40.0);

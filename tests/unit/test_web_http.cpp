@@ -1,19 +1,15 @@
 // The HTTP server's request handling: cutting a read into lines, matching the
-// method, and the exact bytes handle_request sends back over a real socket
-// pair for each kind of request.
+// method, and the exact bytes of the response handle_request queues for each
+// kind of request, sent over a real socket pair.
 #include "web/http_server.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/select.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -48,6 +44,14 @@ TEST(WebHttpCut, LastConnectionLineCountsAndCaseMatters)
     EXPECT_EQ(cut_request(first_only, 18).connection, nullptr); // the request line is no header
 }
 
+TEST(WebHttpCut, HostValueInAnyCaseTheLastCounts)
+{
+    char bytes[] = "GET / x\r\nHOST:  a:1\r\nHost:\tb\r\nHostile: c\r\n\r\n";
+    EXPECT_STREQ(cut_request(bytes, static_cast<int>(std::strlen(bytes))).host, "b");
+    char none[] = "GET / x\r\nX-Host: a\r\n\r\n";
+    EXPECT_EQ(cut_request(none, static_cast<int>(std::strlen(none))).host, nullptr);
+}
+
 TEST(WebHttpCut, EveryLineOfAFullReadCounts)
 {
     std::string request = "GET / x\n" + std::string(HTTP_RECEIVE_SIZE - 8 - 20, '\n') + "Connection: close\r\n\n";
@@ -80,16 +84,22 @@ TEST(WebHttpMethod, FirstLettersWithoutCase)
         EXPECT_EQ(request_method(c.line), c.method) << c.line;
 }
 
-// A router that answers "/big" with a long text, "/none" with no document and
-// everything else with a short JSON text, and remembers the request line.
+// A router that answers "/big" with a long text, "/none" with no document,
+// "/tagged" with a tagged one and everything else with a short JSON text, and
+// remembers the request line and the Host.
 std::string routed_line;
-std::optional<document> test_router(const char* request_line)
+std::string routed_host;
+std::optional<document> test_router(const http_request& request)
 {
+    const char* request_line = request.line;
     routed_line = request_line;
+    routed_host = request.host ? request.host : "(none)";
     if (std::strstr(request_line, "/none"))
         return std::nullopt;
     if (std::strstr(request_line, "/big"))
         return owned_document(doc_kind::html, std::string(2500, 'b'));
+    if (std::strstr(request_line, "/tagged"))
+        return shared_document(doc_kind::json, std::make_shared<const std::string>("[3]"), "\"v1\"");
     return owned_document(doc_kind::json, "[1,2]");
 }
 
@@ -104,6 +114,16 @@ std::string drain(int sock)
     return bytes;
 }
 
+// Reads one request from `sock` and sends its whole response.
+int answer(int sock)
+{
+    http_output out;
+    int result = handle_request(sock, test_router, out);
+    EXPECT_TRUE(send_output(sock, out));
+    EXPECT_FALSE(out.pending()); // the socket pair's buffer holds every response here
+    return result;
+}
+
 // One request over a socket pair: what handle_request returned and sent.
 struct exchange {
     int result;
@@ -116,7 +136,7 @@ exchange ask(const std::string& request)
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     EXPECT_EQ(send(pair[1], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     exchange e;
-    e.result = handle_request(pair[0], test_router);
+    e.result = answer(pair[0]);
     close(pair[0]);
     e.reply = drain(pair[1]);
     close(pair[1]);
@@ -132,6 +152,9 @@ TEST(WebHttpRequest, GetSendsHeadersAndBodyAndKeepsTheConnection)
     EXPECT_EQ(e.result, 1);
     EXPECT_EQ(e.reply, std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
     EXPECT_EQ(routed_line, "GET /turtle HTTP/1.1");
+    EXPECT_EQ(routed_host, "a");
+    ask("GET /turtle HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(routed_host, "(none)");
 }
 
 TEST(WebHttpRequest, HeadAndPostSendTheHeadersWithoutLengthOrBody)
@@ -159,6 +182,34 @@ TEST(WebHttpRequest, ConnectionCloseIsAnsweredThenClosed)
     EXPECT_EQ(ask("GET /turtle HTTP/1.1\r\nconnection: close\r\n\r\n").result, 1);
     EXPECT_EQ(ask("GET /turtle HTTP/1.1\r\nConnection: closed\r\n\r\n").result, -1); // 17 characters decide
     EXPECT_EQ(ask("GET /turtle HTTP/1.1\r\nConnection: close\r\nConnection: keep-alive\r\n\r\n").result, 1);
+}
+
+TEST(WebHttpRequest, TaggedDocumentIsRevalidatedWithNotModified)
+{
+    const std::string validator = "ETag: \"v1\"\r\nCache-Control: no-cache\r\n";
+    const std::string full = std::string(JSON_HEAD_200) + "Content-Length: 3\r\n" + validator + TAIL_200 + "[3]";
+    const std::string not_modified = "HTTP/1.1 304 Not Modified\r\n" + validator + TAIL_200;
+    struct {
+        const char* request;
+        std::string reply;
+    } cases[] = {
+        {"GET /tagged HTTP/1.1\r\n\r\n", full},
+        {"GET /tagged HTTP/1.1\r\nIf-None-Match: \"v1\"\r\n\r\n", not_modified},
+        {"GET /tagged HTTP/1.1\r\nif-none-match:\"v0\", W/\"v1\"\r\n\r\n", not_modified},
+        {"GET /tagged HTTP/1.1\r\nIf-None-Match: *\r\n\r\n", not_modified},
+        {"GET /tagged HTTP/1.1\r\nIf-None-Match: \"v2\"\r\n\r\n", full},
+        {"GET /tagged HTTP/1.1\r\nIf-None-Match: v1\r\n\r\n", full}, // a tag has its quotes
+        {"HEAD /tagged HTTP/1.1\r\nIf-None-Match: \"v1\"\r\n\r\n", not_modified},
+        {"POST /tagged HTTP/1.1\r\nIf-None-Match: \"v1\"\r\n\r\n", std::string(JSON_HEAD_200) + validator + TAIL_200},
+        // A document without a tag is never "not modified".
+        {"GET /turtle HTTP/1.1\r\nIf-None-Match: *\r\n\r\n",
+         std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]"},
+    };
+    for (const auto& c : cases) {
+        exchange e = ask(c.request);
+        EXPECT_EQ(e.result, 1) << c.request;
+        EXPECT_EQ(e.reply, c.reply) << c.request;
+    }
 }
 
 TEST(WebHttpRequest, NoDocumentGivesTheNotFoundResponse)
@@ -189,7 +240,7 @@ TEST(WebHttpRequest, ClosedPeerEndsTheConnection)
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     close(pair[1]);
-    EXPECT_EQ(handle_request(pair[0], test_router), 0);
+    EXPECT_EQ(answer(pair[0]), 0);
     close(pair[0]);
 }
 
@@ -199,8 +250,8 @@ TEST(WebHttpRequest, RequestLongerThanOneReadIsAnsweredThenItsRestRefused)
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     std::string request = "GET /turtle HTTP/1.1\r\nCookie: " + std::string(3000, 'c') + "\r\n\r\n";
     ASSERT_EQ(send(pair[1], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
-    EXPECT_EQ(handle_request(pair[0], test_router), 1);
-    EXPECT_EQ(handle_request(pair[0], test_router), -1); // the rest of the cookie is no request line
+    EXPECT_EQ(answer(pair[0]), 1);
+    EXPECT_EQ(answer(pair[0]), -1); // the rest of the cookie is no request line
     close(pair[0]);
     std::string reply = drain(pair[1]);
     close(pair[1]);
@@ -212,31 +263,6 @@ TEST(WebHttpRequest, OnlyTheFirstOfTwoRequestsInOneReadIsAnswered)
     exchange e = ask("GET /a HTTP/1.1\r\n\r\nGET /big HTTP/1.1\r\n\r\n");
     EXPECT_EQ(e.result, 1);
     EXPECT_EQ(e.reply, std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
-}
-
-TEST(WebHttpConnection, SocketNumberPastTheSelectLimitIsServed)
-{
-    // Many open connections give a new one a number no fd_set can hold.
-    const int high = 4 * FD_SETSIZE;
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    if (limit.rlim_cur <= static_cast<rlim_t>(high)) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, high + 1);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    if (limit.rlim_cur <= static_cast<rlim_t>(high))
-        GTEST_SKIP() << "descriptors are limited to " << limit.rlim_cur;
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    ASSERT_EQ(dup2(pair[0], high), high);
-    close(pair[0]);
-    const std::string request = "GET /turtle HTTP/1.1\r\n\r\n";
-    ASSERT_EQ(send(pair[1], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
-    shutdown(pair[1], SHUT_WR); // after the answer, the end of the stream closes the connection
-    http_connection(high, test_router);
-    EXPECT_EQ(drain(pair[1]), std::string(JSON_HEAD_200) + "Content-Length: 5\r\n" + TAIL_200 + "[1,2]");
-    close(pair[1]);
-    EXPECT_EQ(fcntl(high, F_GETFD), -1); // the connection closed its socket
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The exact text of the four JSON documents, built from small world fixtures.
+// The exact text of the JSON documents, built from small world fixtures.
 #include "web/json_documents.h"
 
 #include "core/world.h"
+#include "sim/cards.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,18 @@ TEST_F(WebJson, CoinsDocumentListsActiveCoinsInSlotOrder)
     coin_count = 3;
     EXPECT_EQ(text_of(coins_json()),
               "[{\"x\":5.000000,\"y\":6.000000,\"ord\":1},{\"x\":-1.500000,\"y\":2.250000,\"ord\":0}]");
+}
+
+TEST_F(WebJson, CardsDocumentListsLaidCardsBottomFirst)
+{
+    EXPECT_EQ(text_of(cards_json()), "[]");
+    card_place(1, 0, 0);
+    card_place(14, -2.5, 3);
+    card_place(27, 9, 9);
+    card_place(1, 4, 5); // laid again: now on top
+    card_place(-27, 0, 0);
+    EXPECT_EQ(text_of(cards_json()),
+              "[{\"card\":14,\"x\":-2.500000,\"y\":3.000000},{\"card\":1,\"x\":4.000000,\"y\":5.000000}]");
 }
 
 TEST_F(WebJson, CameraOnATurtleOrHighAboveTheCentre)

@@ -1,9 +1,9 @@
-// The web listener over real sockets, short of what it needs: when a
-// connection thread cannot be started, the accepted socket is closed and the
-// listener goes on accepting; when accept finds no free descriptor, the
-// listener waits and serves once one is free. Each listener runs in a forked
-// child whose limits are lowered.
-#include "web/http_server.h"
+// The web listener over real sockets, short of what it needs: when no
+// thread to serve connections can be started, each accepted socket is closed
+// and the listener goes on accepting; when accept finds no free descriptor,
+// the listener waits and serves once one is free. Each listener and its
+// workers run in a forked child whose limits are lowered.
+#include "web/http_listener.h"
 
 #include "descriptor_starving.h"
 
@@ -27,7 +27,9 @@
 
 namespace {
 
-std::optional<document> page_router(const char*)
+constexpr int MAX_OPEN = 16;
+
+std::optional<document> page_router(const http_request&)
 {
     return owned_document(doc_kind::html, "page");
 }
@@ -72,11 +74,15 @@ long address_space_bytes()
     return kb * 1024;
 }
 
-// A listener in a forked child, its stderr collected through a pipe; the
-// child first runs `starve`, which takes away what the listener needs.
+// What a child is short of: the threads that serve connections from the
+// start, or later, once its worker runs, descriptors for accepted sockets.
+enum class shortage { threads, descriptors };
+
+// A listener with one worker in a forked child, its stderr collected through
+// a pipe; the child runs `starve`, which takes away what it needs.
 class ListenerChild {
 public:
-    explicit ListenerChild(void (*starve)())
+    ListenerChild(void (*starve)(), shortage what)
     {
         port = free_port();
         int log_pipe[2];
@@ -85,9 +91,14 @@ public:
         pid = fork();
         if (pid == 0) {
             dup2(log_pipe[1], STDERR_FILENO);
-            starve();
+            if (what == shortage::threads)
+                starve();
             try {
-                httpd(port, page_router, false);
+                http_workers& workers = *new http_workers(MAX_OPEN);
+                workers.start(1);
+                if (what == shortage::descriptors)
+                    starve();
+                httpd(port, page_router, false, workers);
             } catch (...) {
                 // An exception out of the listener is the fault; end here, not in the test runner.
             }
@@ -158,9 +169,9 @@ void starve_threads()
     setrlimit(RLIMIT_AS, &limit);
 }
 
-TEST(WebListener, ConnectionWithoutThreadIsClosedAndListeningGoesOn)
+TEST(WebListener, ConnectionWithoutWorkerIsClosedAndListeningGoesOn)
 {
-    ListenerChild child(starve_threads);
+    ListenerChild child(starve_threads, shortage::threads);
     int first = child.connect_when_listening();
     ASSERT_GE(first, 0) << "the listener never listened";
     for (int round = 0; round < 2; round++) {
@@ -181,7 +192,7 @@ TEST(WebListener, ConnectionWithoutThreadIsClosedAndListeningGoesOn)
 TEST(WebListener, AcceptWithoutDescriptorsWaitsAndServesLater)
 {
     // Room for the listening socket but for no accepted one, for about a second.
-    ListenerChild child([] { starve_descriptors_for_a_while(1); });
+    ListenerChild child([] { starve_descriptors_for_a_while(1); }, shortage::descriptors);
     int sock = child.connect_when_listening();
     ASSERT_GE(sock, 0) << "the listener never listened";
     send(sock, "GET / HTTP/1.1\r\n\r\n", 18, MSG_NOSIGNAL);

@@ -3,6 +3,7 @@
 #include "web/viewer_page.h"
 
 #include "assets/web_images.h"
+#include "web/host_header.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,54 @@ TEST(WebPage, DefaultAndEnvironmentScriptServer)
     setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
     load_script_base_url();
     EXPECT_EQ(std::string(viewer_page().data()), page_for("http://example.test:9"));
+    unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    load_script_base_url();
+}
+
+TEST(WebPage, ScriptServerOnTheHostTheBrowserAskedFor)
+{
+    unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    load_script_base_url();
+    struct {
+        const char* host;
+        const char* base;
+    } cases[] = {
+        {nullptr, "http://127.0.0.1:2281"},
+        {"127.0.0.1:2280", "http://127.0.0.1:2281"},
+        {"192.0.2.10:2280", "http://192.0.2.10:2281"},
+        {"Field-3.example.org", "http://Field-3.example.org:2281"},
+        {"field:65535 \t", "http://field:2281"},
+        {"[2001:db8::7]:8080", "http://[2001:db8::7]:2281"},
+        {"[::ffff:192.0.2.1]", "http://[::ffff:192.0.2.1]:2281"},
+        // Not plainly a host: the default.
+        {"", "http://127.0.0.1:2281"},
+        {"x\"><script>", "http://127.0.0.1:2281"},
+        {"a b", "http://127.0.0.1:2281"},
+        {"a_b", "http://127.0.0.1:2281"},
+        {"a:", "http://127.0.0.1:2281"},
+        {"a:65536", "http://127.0.0.1:2281"},
+        {"a:123456", "http://127.0.0.1:2281"},
+        {"a:1:2", "http://127.0.0.1:2281"},
+        {"a/b", "http://127.0.0.1:2281"},
+        {"user@host", "http://127.0.0.1:2281"},
+        {"[::1", "http://127.0.0.1:2281"},
+        {"[]", "http://127.0.0.1:2281"},
+        {"[12ab]", "http://127.0.0.1:2281"},
+        {"[::1]x", "http://127.0.0.1:2281"},
+        {"[::1%eth0]", "http://127.0.0.1:2281"},
+        {" a", "http://127.0.0.1:2281"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page_script_base_url(c.host), c.base) << (c.host ? c.host : "(none)");
+    EXPECT_EQ(page_script_base_url(std::string(HOST_NAME_MAX_LENGTH, 'h').c_str()),
+              "http://" + std::string(HOST_NAME_MAX_LENGTH, 'h') + ":2281");
+    EXPECT_EQ(page_script_base_url(std::string(HOST_NAME_MAX_LENGTH + 1, 'h').c_str()), "http://127.0.0.1:2281");
+    EXPECT_EQ(std::string(viewer_page("192.0.2.10").data()), page_for("http://192.0.2.10:2281"));
+
+    // The operator's setting wins over every Host.
+    setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
+    load_script_base_url();
+    EXPECT_EQ(page_script_base_url("192.0.2.10:2280"), "http://example.test:9");
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
     load_script_base_url();
 }

@@ -5,7 +5,10 @@
 #include "assets/web_images.h"
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "sim/cards.h"
+#include "web/card_faces.h"
 #include "web/json_documents.h"
+#include "web/percent_decode.h"
 #include "web/script_server.h"
 #include "web/viewer_page.h"
 
@@ -64,6 +67,8 @@ TEST_F(WebRouting, LastSegmentsChooseTheDocument)
     const std::string wall_doc = text_of(walls_json());
     const std::string coin_doc = text_of(coins_json());
     const std::string image = [](int k) { return std::string(web_image_file(k)); }(0);
+    const std::string card_doc = text_of(cards_json());
+    const std::string card_face = text_of(*card_face_document(1));
     struct {
         const char* line;
         std::string expected;
@@ -85,6 +90,10 @@ TEST_F(WebRouting, LastSegmentsChooseTheDocument)
         {"GET /img HTTP/1.1", page},
         {"GET /img/0/x HTTP/1.1", page},
         {"GET /x/img/0 HTTP/1.1", image},
+        {"GET /card HTTP/1.1", card_doc},
+        {"GET /alice/Card/ HTTP/1.1", card_doc},
+        {"GET /x/card/1 HTTP/1.1", card_face},
+        {"GET /card/1/x HTTP/1.1", page},
         {"GET  /turtle HTTP/1.1", page},      // the target is the empty word
         {"GET", page},
         {"GET /// HTTP/1.1", page},
@@ -123,7 +132,8 @@ TEST_F(WebRouting, CameraFollowsTheTurtleTheFirstSegmentNames)
         {"GET /$3/camera HTTP/1.1", 3},    {"GET /~6/camera HTTP/1.1", 6},
         {"GET /$x/camera HTTP/1.1", 3},    {"GET /camera HTTP/1.1", 1},
         {"GET /$5/camera HTTP/1.1", -1},   {"GET /nobody/camera HTTP/1.1", -1},
-        {"GET /dead/camera HTTP/1.1", -1},
+        {"GET /dead/camera HTTP/1.1", -1}, {"GET /%41lice/camera HTTP/1.1", 2},
+        {"GET /%24%33/camera HTTP/1.1", 3}, {"GET /b%6fb%00/camera HTTP/1.1", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(body(c.line), text_of(camera_json(c.tid))) << c.line;
@@ -143,6 +153,25 @@ TEST_F(WebRouting, FindTurtleBySlotOrName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(find_turtle(c.segment), c.tid) << (c.segment ? c.segment : "(none)");
+}
+
+TEST(WebPercentDecode, EachEscapeOnceAndMalformedOnesAsTheyStand)
+{
+    struct {
+        const char* segment;
+        const char* decoded;
+    } cases[] = {
+        {"my%20bot", "my bot"}, {"Zo%C3%AB", "Zo\xC3\xAB"}, {"zo%c3%ab", "zo\xC3\xAB"}, {"a%2Fb", "a/b"},
+        {"%2541", "%41"},       {"100%", "100%"},             {"%4", "%4"},             {"%zz%4g", "%zz%4g"},
+        {"%%41", "%A"},         {"plain", "plain"},           {"", ""},
+    };
+    for (const auto& c : cases) {
+        char out[32];
+        EXPECT_EQ(percent_decode(c.segment, out), std::strlen(c.decoded)) << c.segment;
+        EXPECT_STREQ(out, c.decoded) << c.segment;
+    }
+    char out[8];
+    EXPECT_EQ(percent_decode("a%00b", out), 3u); // the zero byte counts
 }
 
 TEST_F(WebRouting, PathOfMoreThan32SegmentsGetsTheViewerPage)
@@ -173,10 +202,12 @@ TEST_F(WebRouting, TargetIsCutAfter1001Characters)
 
 TEST_F(WebRouting, KeptSnapshotsFollowEveryChangeOfTheWorld)
 {
-    const char* const lines[] = {"GET /turtle HTTP/1.1", "GET /wall HTTP/1.1", "GET /coin HTTP/1.1"};
+    const char* const lines[] = {"GET /turtle HTTP/1.1", "GET /wall HTTP/1.1", "GET /coin HTTP/1.1",
+                                 "GET /card HTTP/1.1"};
     auto all_fresh = [&](const char* after) {
-        const std::string fresh[] = {text_of(turtles_json()), text_of(walls_json()), text_of(coins_json())};
-        for (int k = 0; k < 3; k++)
+        const std::string fresh[] = {text_of(turtles_json()), text_of(walls_json()), text_of(coins_json()),
+                                     text_of(cards_json())};
+        for (int k = 0; k < 4; k++)
             EXPECT_EQ(body(lines[k]), fresh[k]) << lines[k] << " after " << after;
     };
     all_fresh("the first request");
@@ -187,6 +218,7 @@ TEST_F(WebRouting, KeptSnapshotsFollowEveryChangeOfTheWorld)
         walls[0].x1 = 3;
         coins[0] = coin{0, 5, 6, 0, -1, coin_flag::active};
         coin_count = 1;
+        card_place(5, 1, 2);
     }
     all_fresh("a locked change");
     tick.store(tick.load() + 1);

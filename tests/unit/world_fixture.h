@@ -12,6 +12,7 @@
 
 #include "core/log.h"
 #include "core/random.h"
+#include "core/settings.h"
 #include "core/world.h"
 #include "server/connections.h"
 #include "server/framing.h"
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         world_clear();
+        settings = program_settings{};
         reset_clients();
         random_use_sequence(nullptr, 0);
         random_seed(1);

@@ -1,0 +1,706 @@
+// Quorvane's client for Node.js: drive a turtle on the shared field.
+//
+//   import { Turtle } from "./quorvane.mjs";
+//   const t = await Turtle.connect();
+//   await t.forward(100);
+//   t.close();
+//
+// Turtle.connect(host, port) opens a connection to the turtle server (host
+// and port default to QUORVANE_HOST and QUORVANE_PORT, then 127.0.0.1:2222)
+// and gives the turtle Python turtle's conventions: it starts at (0, 0)
+// facing east with the pen down (in turtle graphics mode), angles are degrees
+// counter-clockwise. Every method sends its command, waits for the reply and
+// resolves; calls that are not awaited still go one after the other. A
+// command the field refuses rejects with Refused, a connection that ends
+// with Disconnected. No dependencies beyond Node's own modules.
+
+import net from "node:net";
+
+export const Events = Object.freeze({
+  NONE: 0, GOT_HIT: 0x1, COLLIDE_TURTLE: 0x2, COLLIDE_DRONE: 0x4, COLLIDE_OBSTACLE: 0x8,
+  COLLIDE_WALL: 0x10, COIN_NEAR: 0x20, EYED: 0x40, RADAR_FOUND: 0x80, GOT_MSG: 0x100,
+});
+
+// What the range sensor sees ahead.
+export const NOTHING = 0, TURTLE = 1, DRONE = 2, OBSTACLE = 3, WALL = 4;
+
+const CONTACTS = [
+  [Events.COLLIDE_TURTLE, "turtle"], [Events.COLLIDE_DRONE, "drone"],
+  [Events.COLLIDE_OBSTACLE, "obstacle"], [Events.COLLIDE_WALL, "wall"],
+];
+const REPLY_LINE = /^(?:(.*) )?(OK|ERR) @ (\d+) (\d+)$/;
+const LABEL_BYTES = 127;   // a stamped text or a name keeps 127 bytes
+const FIELD_EDGE = 256;
+const JUMP_WALL_CLEARANCE = 10;
+const HOME_LOOKOUT = 30;   // where a new turtle looks from whether (0, 0) is free
+const START_SENSOR_RANGE = 20;
+const MAX_DRONES = 10;
+const DYING_MS = 3000;     // a hit this shortly before the end: the turtle died
+const SERVER_PEN = [1, 0, 0];
+const STYLE_LETTERS = { lines: "", points: "P", polygon: "S", curve: "B" };
+
+// The common colour names, as 0..255 components.
+const COLOR_NAMES = {
+  black: [0, 0, 0], white: [255, 255, 255], red: [255, 0, 0], green: [0, 128, 0],
+  lime: [0, 255, 0], blue: [0, 0, 255], yellow: [255, 255, 0], cyan: [0, 255, 255],
+  aqua: [0, 255, 255], magenta: [255, 0, 255], fuchsia: [255, 0, 255], orange: [255, 165, 0],
+  purple: [128, 0, 128], violet: [238, 130, 238], indigo: [75, 0, 130], pink: [255, 192, 203],
+  brown: [165, 42, 42], maroon: [128, 0, 0], olive: [128, 128, 0], navy: [0, 0, 128],
+  teal: [0, 128, 128], gray: [128, 128, 128], silver: [192, 192, 192], gold: [255, 215, 0],
+  salmon: [250, 128, 114], coral: [255, 127, 80], tomato: [255, 99, 71],
+  crimson: [220, 20, 60], chocolate: [210, 105, 30], tan: [210, 180, 140],
+  turquoise: [64, 224, 208], skyblue: [135, 206, 235], royalblue: [65, 105, 225],
+  forestgreen: [34, 139, 34], darkgreen: [0, 100, 0], darkblue: [0, 0, 139],
+  darkred: [139, 0, 0], darkorange: [255, 140, 0], darkgray: [169, 169, 169],
+  lightgray: [211, 211, 211], lightblue: [173, 216, 230], lightgreen: [144, 238, 144],
+};
+
+export class QuorvaneError extends Error {}
+
+// The server answered ERR; reason says why in one word (turtle, drone,
+// obstacle, wall, battle_mode, no_score, dead, bank_empty, no_coins,
+// drone_limit, field_full, or refused when none of these could be told).
+export class Refused extends QuorvaneError {
+  constructor(command, reason, explanation) {
+    super(`${command} refused: ${explanation}`);
+    this.name = "Refused";
+    this.command = command;
+    this.reason = reason;
+  }
+}
+
+// The connection has ended; reason is died, ended, rejected or unreachable.
+export class Disconnected extends QuorvaneError {
+  constructor(reason, message) {
+    super(message);
+    this.name = "Disconnected";
+    this.reason = reason;
+  }
+}
+
+// One reply line: "[text ]OK|ERR @ tick events".
+export class Reply {
+  constructor(line) {
+    const match = REPLY_LINE.exec(line);
+    if (!match) throw new QuorvaneError(`not a reply line: ${JSON.stringify(line)}`);
+    this.line = line;
+    this.text = match[1] ?? "";
+    this.ok = match[2] === "OK";
+    this.tick = Number(match[3]);
+    this.events = Number(match[4]) & 0x1ff;
+  }
+
+  numbers() {
+    return this.text.split(" ").filter((w) => w !== "").map(Number);
+  }
+}
+
+// A number as a command word: the shortest text that reads back exactly.
+export function number(value) {
+  const x = Number(value);
+  if (!Number.isFinite(x)) throw new RangeError(`${value} is not a finite number`);
+  return String(x);
+}
+
+// Text as the hexadecimal bytes of commands N and S, cut between characters.
+export function hexText(text, limit = LABEL_BYTES) {
+  let bytes = Buffer.from(String(text).replaceAll("\0", ""), "utf8");
+  if (bytes.length > limit) {
+    let cut = limit;
+    while (cut > 0 && (bytes[cut] & 0xc0) === 0x80) cut--;
+    bytes = bytes.subarray(0, cut);
+  }
+  return bytes.toString("hex");
+}
+
+// A colour given as a name, "#rgb", "#rrggbb", [r, g, b] or r, g, b (in
+// colour mode 1: components 0..1; 255: 0..255), as components 0..1.
+export function parseColor(args, mode = 1) {
+  if (args.length === 1 && typeof args[0] === "string") return parseColorText(args[0]);
+  const parts = args.length === 1 ? Array.from(args[0]) : args;
+  if (parts.length !== 3 || !parts.every((c) => typeof c === "number" && c >= 0 && c <= mode)) {
+    throw new RangeError(`bad colour ${JSON.stringify(args)}: components 0..${mode}`);
+  }
+  return parts.map((c) => c / mode);
+}
+
+function parseColorText(text) {
+  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(text);
+  if (hex) {
+    const size = hex[1].length / 3;
+    const top = 16 ** size - 1;
+    return [0, 1, 2].map((i) => parseInt(hex[1].slice(i * size, (i + 1) * size), 16) / top);
+  }
+  const rgb = COLOR_NAMES[text.toLowerCase().replaceAll(" ", "").replaceAll("grey", "gray")];
+  if (!rgb) throw new RangeError(`unknown colour ${JSON.stringify(text)}`);
+  return rgb.map((c) => c / 255);
+}
+
+// How many straight steps draw an arc (every step takes one frame).
+export function circleSteps(radius, extent) {
+  return 1 + Math.trunc(Math.min(11 + Math.abs(radius) / 6, 59) * Math.abs(extent) / 360);
+}
+
+// One turtle's name from QUORVANE_NAME: NAME, then NAME-2, NAME-3 ...
+let namedTurtles = 0;
+function nameFromEnvironment() {
+  const base = process.env.QUORVANE_NAME;
+  if (!base) return null;
+  namedTurtles += 1;
+  return namedTurtles === 1 ? base : `${base}-${namedTurtles}`;
+}
+
+function portFromEnvironment() {
+  const text = process.env.QUORVANE_PORT;
+  if (!text) return 2222;
+  const port = Number(text);
+  if (!Number.isInteger(port)) throw new RangeError(`QUORVANE_PORT=${text} is not a port number`);
+  return port;
+}
+
+function article(what) {
+  return ("aeiou".includes(what[0]) ? "an " : "a ") + what;
+}
+
+const degrees = (radians) => (radians * 180) / Math.PI;
+const colorWords = (rgb) => rgb.map(number).join(" ");
+
+// The connection: whole lines out, reply lines back in order.
+class Connection {
+  constructor(socket) {
+    this.socket = socket;
+    this.pending = "";
+    this.waiting = [];   // { lines: n, replies: [], resolve, reject }
+    this.closed = null;
+    socket.setNoDelay(true);
+    socket.setEncoding("latin1");
+    socket.on("data", (chunk) => this.receive(chunk));
+    socket.on("close", () => this.end("closed by the server"));
+    socket.on("error", (error) => this.end(error.message));
+  }
+
+  static open(host, port) {
+    return new Promise((resolve, reject) => {
+      const socket = net.createConnection({ host, port });
+      socket.once("connect", () => { socket.removeListener("error", reject); resolve(new Connection(socket)); });
+      socket.once("error", reject);
+    });
+  }
+
+  exchange(lines) {
+    if (this.closed) return Promise.reject(new ClosedError(this.closed));
+    return new Promise((resolve, reject) => {
+      this.waiting.push({ count: lines.length, replies: [], resolve, reject });
+      this.socket.write(lines.map((line) => line + "\n").join(""), "latin1");
+    });
+  }
+
+  receive(chunk) {
+    this.pending += chunk;
+    let newline;
+    while ((newline = this.pending.indexOf("\n")) >= 0) {
+      const line = this.pending.slice(0, newline);
+      this.pending = this.pending.slice(newline + 1);
+      const head = this.waiting[0];
+      if (!head) continue;
+      try {
+        head.replies.push(new Reply(line));
+      } catch (error) {
+        this.waiting.shift();
+        head.reject(error);
+        continue;
+      }
+      if (head.replies.length === head.count) {
+        this.waiting.shift();
+        head.resolve(head.replies);
+      }
+    }
+  }
+
+  end(why) {
+    if (this.closed) return;
+    this.closed = why;
+    for (const waiter of this.waiting.splice(0)) waiter.reject(new ClosedError(why));
+    this.socket.destroy();
+  }
+}
+
+class ClosedError extends Error {}
+
+export class Turtle {
+  // Connects and starts the turtle (see the top of this file). options:
+  // name (else QUORVANE_NAME), home (false: stay where the turtle was born).
+  static async connect(host, port, options = {}) {
+    const where = { host: host ?? (process.env.QUORVANE_HOST || "127.0.0.1"),
+                    port: port ?? portFromEnvironment() };
+    let connection;
+    try {
+      connection = await Connection.open(where.host, where.port);
+    } catch (error) {
+      throw new Disconnected("unreachable",
+        `cannot connect to Quorvane at ${where.host}:${where.port}: ${error.message}`);
+    }
+    const turtle = new Turtle(connection, where);
+    try {
+      await turtle._exchange(["."]);
+    } catch (error) {
+      if (!(error instanceof Disconnected)) throw error;
+      throw new Disconnected("rejected", `Quorvane at ${where.host}:${where.port} closed the ` +
+        "connection at once: it has 10 clients already, its field is full, or it is in " +
+        "private mode and this computer is not 127.0.0.1");
+    }
+    const name = options.name ?? nameFromEnvironment();
+    if (name) await turtle.name(name);
+    if (options.home ?? true) await turtle._serial(() => turtle._startHome());
+    return turtle;
+  }
+
+  constructor(connection, where) {
+    this.host = where.host;
+    this.port = where.port;
+    this._conn = connection;
+    this._queue = Promise.resolve();
+    this._events = 0;
+    this._blockedBy = null;   // the contact the server reports only once
+    this._lastHit = null;
+    this._penDown = false;
+    this._penColor = SERVER_PEN;
+    this._penWidth = 1;
+    this._style = "lines";
+    this._colormode = 1;
+    this._drones = 0;
+    this._visible = true;
+  }
+
+  // Runs fn after every call made before it has finished.
+  _serial(fn) {
+    const run = this._queue.then(fn);
+    this._queue = run.catch(() => {});
+    return run;
+  }
+
+  async _exchange(lines) {
+    let replies;
+    try {
+      replies = await this._conn.exchange(lines);
+    } catch (error) {
+      if (!(error instanceof ClosedError)) throw error;
+      const died = this._lastHit !== null && Date.now() - this._lastHit < DYING_MS;
+      throw died
+        ? new Disconnected("died", "the turtle died (it was hit) and Quorvane closed its connection")
+        : new Disconnected("ended", "Quorvane closed the connection: the operator removed the " +
+                                    "turtles or stopped the program (or the turtle died)");
+    }
+    for (const reply of replies) {
+      this._events |= reply.events;
+      if (reply.events & Events.GOT_HIT) this._lastHit = Date.now();
+      for (const [bit, what] of CONTACTS) if (reply.events & bit) this._blockedBy = what;
+    }
+    return replies;
+  }
+
+  async _send(line) {
+    return (await this._exchange([line]))[0];
+  }
+
+  async _query(line) {
+    return (await this._send(line)).numbers();
+  }
+
+  // Runs a command (or judges the reply given) and rejects on a refusal.
+  async _do(line, call, given) {
+    const reply = given ?? (await this._send(line));
+    if (reply.ok) {
+      const turned = line[0] === "T" && "LR".includes(line[2]) && Number(line.slice(4)) !== 0;
+      if ("FB".includes(line[0]) || turned) this._blockedBy = null;
+      return reply;
+    }
+    const [reason, explanation] = await this._why(line, reply);
+    throw new Refused(call, reason, explanation);
+  }
+
+  async _why(line, reply) {
+    const letter = line[0];
+    for (const [bit, what] of CONTACTS) if (reply.events & bit) return [what, "blocked by " + article(what)];
+    if ("FB".includes(letter) && this._blockedBy) return [this._blockedBy, "blocked by " + article(this._blockedBy)];
+    if (!(await this._query("Q A"))[0]) return ["dead", "the turtle is dead"];
+    if (letter === "X" || ("FBT".includes(letter) && (await this._inBattleMode()))) {
+      if ((await this._query("Q S"))[0] < 1) {
+        return ["no_score", "the turtle's score is 0 (in battle mode moving and turning need 1 " +
+                            "or more, and firing always does)"];
+      }
+    }
+    if ("JG".includes(letter)) return this._whyJump(line);
+    if (letter === "O") {
+      if (line[2] === "B") return ["bank_empty", "the bank holds fewer than 10 coins"];
+      if (line[2] === "X") return ["bank_empty", "the bank is empty"];
+      return ["no_coins", "the turtle carries no coins"];
+    }
+    if (letter === "D" && this._drones >= MAX_DRONES) return ["drone_limit", "this turtle has launched 10 drones already"];
+    if ("DR".includes(letter)) return ["field_full", "there is no free place on the field (30 turtles at most)"];
+    return ["refused", `Quorvane answered ${JSON.stringify(reply.line)}`];
+  }
+
+  async _whyJump(line) {
+    if (await this._inBattleMode()) return ["battle_mode", "not allowed in battle mode"];
+    let [x, y] = line.split(" ").slice(1, 3).map(Number);
+    if (line[0] === "G") {
+      const [hx, hy] = await this._query("Q P");
+      [x, y] = [hx + x, hy + y];
+    }
+    if (Math.max(Math.abs(x), Math.abs(y)) > FIELD_EDGE - JUMP_WALL_CLEARANCE) {
+      return ["wall", "the target is off the field or too near its edge (walls are solid)"];
+    }
+    return ["turtle", "another turtle touches this one (a turtle in contact cannot jump), or " +
+                      "the target is too near a wall"];
+  }
+
+  // Facing a direction is refused only in battle mode, and a refused face
+  // answers with the position; in graphics mode the heading is turned back.
+  async _inBattleMode() {
+    const [heading] = await this._query("Q D");
+    if ((await this._send("T E")).text) return true;
+    if (heading) {
+      await this._send(`T L ${number(heading)}`);
+      this._blockedBy = null;
+    }
+    return false;
+  }
+
+  async _startHome() {
+    if ((await this._send("T E")).text) return;   // battle mode: stays as born
+    const born = await this._query("Q P");
+    if (!(await this._goHome(born))) {
+      const [x, y] = await this._query("Q P");
+      process.stderr.write(`quorvane: (0, 0) is taken; this turtle starts at (${x.toFixed(1)}, ${y.toFixed(1)})\n`);
+    }
+    await this._pendown();
+  }
+
+  // Jumps to (0, 0) unless another turtle is there. A jump does not look
+  // where it lands and a turtle that lands on another cannot jump again, so
+  // the range sensor looks first, from a point near (0, 0).
+  async _goHome([bx, by]) {
+    let [x, y] = [bx, by];
+    const distance = Math.hypot(x, y);
+    const back = `J ${number(bx)} ${number(by)}`;
+    if (distance > HOME_LOOKOUT) {
+      [x, y] = [(x * HOME_LOOKOUT) / distance, (y * HOME_LOOKOUT) / distance];
+      if (!((await this._send(`J ${number(x)} ${number(y)}`)).ok && (await this._send("F 0")).ok)) {
+        await this._stepAway();
+        await this._send(back);
+        return false;
+      }
+    }
+    if (distance > 0) {
+      const bearing = degrees(Math.atan2(-y, -x));
+      const replies = await this._exchange([`T L ${number(bearing)}`, `E ${number(Math.hypot(x, y))}`,
+                                            "Q F", `E ${START_SENSOR_RANGE}`, "T E"]);
+      const seen = replies[2].numbers()[0];
+      if ([TURTLE, DRONE, OBSTACLE].includes(seen) || !(await this._send("J 0 0")).ok) {
+        await this._send(back);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // A move away from a turtle's centre is never blocked by it, and the
+  // radar's bearing is within 20 degrees of that centre.
+  async _stepAway() {
+    const nearest = await this._send("Q R 1");
+    if (nearest.ok) {
+      await this._exchange([`T L ${number(nearest.numbers()[0] + 180)}`, `F ${HOME_LOOKOUT}`, "T E"]);
+    }
+    this._blockedBy = null;
+  }
+
+  // Moving and turning.
+  async _forward(d) { await this._do(`F ${number(d)}`, `forward(${d})`); }
+  async _back(d) { await this._do(`B ${number(d)}`, `back(${d})`); }
+  async _left(a) { await this._do(`T L ${number(a)}`, `left(${a})`); }
+  async _right(a) { await this._do(`T R ${number(a)}`, `right(${a})`); }
+
+  async _goto(x, y) {
+    if (y === undefined) [x, y] = x;
+    await this._do(`J ${number(x)} ${number(y)}`, `goto(${x}, ${y})`);
+  }
+
+  async _setx(x) { await this._goto(x, (await this._position())[1]); }
+  async _sety(y) { await this._goto((await this._position())[0], y); }
+
+  async _setheading(to) {
+    const [faced, turned] = await this._exchange(["T E", `T L ${number(to)}`]);
+    await this._do(`T L ${number(to)}`, `setheading(${to})`, turned);
+    if (faced.text) {
+      // Battle mode: no facing, only turns of at most 3 degrees.
+      const [heading] = await this._query("Q D");
+      await this._left((((to - heading + 180) % 360) + 360) % 360 - 180);
+    }
+  }
+
+  async _home() {
+    await this._goto(0, 0);
+    await this._setheading(0);
+  }
+
+  // An arc of the given radius (centre to the left; to the right when it is
+  // negative), extent degrees long (a full circle by default), in steps.
+  async _circle(radius, extent = 360, steps) {
+    steps = steps === undefined ? circleSteps(radius, extent) : Math.max(1, Math.trunc(steps));
+    let turn = extent / steps;
+    let length = 2 * radius * Math.sin((turn / 2) * Math.PI / 180);
+    if (radius < 0) [length, turn] = [-length, -turn];
+    const call = `circle(${radius}, ${extent})`;
+    let first = turn / 2;
+    for (let i = 0; i < steps; i++) {
+      // Each turn travels with the step that follows it: one frame per step.
+      const lines = [`T L ${number(first)}`, `F ${number(length)}`];
+      const replies = await this._exchange(lines);
+      for (let k = 0; k < 2; k++) await this._do(lines[k], call, replies[k]);
+      first = turn;
+    }
+    await this._do(`T L ${number(turn / 2)}`, call);
+  }
+
+  // Where it is, as the server reports it (six decimals).
+  async _position() {
+    const reply = await this._send("Q P");
+    if (!reply.ok) throw new Refused("position()", "dead", "the turtle is dead");
+    return reply.numbers();
+  }
+
+  async _xcor() { return (await this._position())[0]; }
+  async _ycor() { return (await this._position())[1]; }
+  async _heading() { return ((((await this._query("Q D"))[0]) % 360) + 360) % 360; }
+
+  async _distance(x, y) {
+    if (y === undefined) [x, y] = x;
+    const [hx, hy] = await this._position();
+    return Math.hypot(x - hx, y - hy);
+  }
+
+  async _towards(x, y) {
+    if (y === undefined) [x, y] = x;
+    const [hx, hy] = await this._position();
+    return ((degrees(Math.atan2(y - hy, x - hx)) % 360) + 360) % 360;
+  }
+
+  // The pen.
+  async _pendown() { await this._do("P D", "pendown()"); this._penDown = true; }
+  async _penup() { await this._do("P U", "penup()"); this._penDown = false; }
+  isdown() { return this._penDown; }
+
+  // A colour command. The floor blends each line from the colour its start
+  // point was reached with, so with the pen down the pen is lowered again to
+  // record the colour here (a brush is lifted first, in a frame of its own,
+  // to finish its stroke): the next line is wholly in it.
+  async _penSetting(line, call) {
+    if (!this._penDown) return void (await this._do(line, call));
+    if (this._style === "curve") await this._do("P U", call);
+    const replies = await this._exchange([line, "P D"]);
+    await this._do(line, call, replies[0]);
+    await this._do("P D", call, replies[1]);
+  }
+
+  async _pensize(width) {
+    if (width === undefined) return this._penWidth;
+    await this._do(`W ${number(width)}`, `pensize(${width})`);
+    this._penWidth = Number(width);
+  }
+
+  colormode(mode) {
+    if (mode === undefined) return this._colormode;
+    if (mode !== 1 && mode !== 255) throw new RangeError("colour mode is 1 or 255");
+    this._colormode = mode;
+  }
+
+  async _pencolor(...color) {
+    if (color.length === 0) {
+      return this._colormode === 255 ? this._penColor.map((c) => Math.round(c * 255)) : [...this._penColor];
+    }
+    const rgb = parseColor(color, this._colormode);
+    await this._penSetting(`K ${colorWords(rgb)}`, `pencolor(${JSON.stringify(color)})`);
+    this._penColor = rgb;
+  }
+
+  // Quorvane's trail styles: lines, points, polygon, curve (a brush).
+  async _lineStyle(style) {
+    if (style === undefined) return this._style;
+    if (!(style in STYLE_LETTERS)) throw new RangeError(`style is one of ${Object.keys(STYLE_LETTERS)}`);
+    await this._do(`L ${STYLE_LETTERS[style]}`.trimEnd(), `lineStyle(${style})`);
+    this._style = style;
+  }
+
+  // A round dot (one brush dab, brighter than lines) where the turtle stands.
+  // The display finishes a brush stroke in the frame after the pen goes up,
+  // with the style still set, so the dab needs frames of its own.
+  async _dot(size, ...color) {
+    size ??= Math.max(this._penWidth + 4, 2 * this._penWidth);
+    const rgb = color.length ? parseColor(color, this._colormode) : this._penColor;
+    const wasDown = this._penDown;
+    if (wasDown) await this._penup();
+    await this._exchange(["L B", `W ${number(size)}`, `K ${colorWords(rgb)}`, "P D"]);
+    await this._exchange(["P U"]);
+    await this._exchange([`L ${STYLE_LETTERS[this._style]}`.trimEnd(), `W ${number(this._penWidth)}`,
+                          `K ${colorWords(this._penColor)}`]);
+    if (wasDown) await this._pendown();
+  }
+
+  // Stamps text at the turtle in the pen colour (at most 127 bytes).
+  async _write(text) {
+    const flat = String(text).replace(/[\x00-\x1f]/g, " ");
+    await this._do(`S ${hexText(flat)}`, `write(${JSON.stringify(flat)})`);
+  }
+
+  // Erases the whole floor: every turtle's trails.
+  async _clear() { await this._do("C F", "clear()"); }
+
+  async _reset() {
+    await this._clear();
+    await this._penup();
+    await this._home();
+    await this._penSetting(`K ${colorWords(SERVER_PEN)}`, "reset()");
+    this._penColor = SERVER_PEN;
+    await this._pensize(1);
+    await this._lineStyle("lines");
+    await this._pendown();
+  }
+
+  // Paints the floor for everybody (erasing every trail).
+  async _bgcolor(...color) {
+    await this._do(`H ${colorWords(parseColor(color, this._colormode))}`, "bgcolor()");
+  }
+
+  speed() {}
+  hideturtle() { this._visible = false; }
+  showturtle() { this._visible = true; }
+  isvisible() { return this._visible; }
+
+  // Quorvane's own commands.
+  async _fire() { await this._do("X", "fire()"); }
+
+  // {bearing, team} of the rank-th nearest other turtle (1 to 5), bearing
+  // relative to the heading, left positive, with up to 20 degrees of noise;
+  // null when there is no such turtle.
+  async _radar(rank = 1) {
+    if (![1, 2, 3, 4, 5].includes(rank)) throw new RangeError("radar rank is 1 to 5");
+    const reply = await this._send(`Q R ${rank}`);
+    if (!reply.ok) return null;
+    const [bearing, team] = reply.numbers();
+    return { bearing, team };
+  }
+
+  // {kind, team}: NOTHING, TURTLE, DRONE, OBSTACLE or WALL within range.
+  async _rangeSensor() {
+    const [kind, team] = await this._query("Q F");
+    return { kind, team };
+  }
+
+  async _sensorRange(reach) { await this._do(`E ${number(reach)}`, `sensorRange(${reach})`); }
+
+  // {left, front, right}: true where the way is blocked.
+  async _proximity() {
+    const [left, front, right] = (await this._query("Q W")).map(Boolean);
+    return { left, front, right };
+  }
+
+  async _coins() { return (await this._query("Q O"))[0]; }
+  async _coinsNear() { return (await this._query("Q C"))[0]; }
+  async _buyCoins() { await this._do("O B", "buyCoins()"); }
+  async _throwCoin() { await this._do("O X", "throwCoin()"); }
+  async _dropCoin() { await this._do("O S", "dropCoin()"); }
+
+  // Picks up the nearest coin within reach; true when there was one.
+  async _pickCoin() {
+    const before = await this._coins();
+    await this._do("O", "pickCoin()");
+    return (await this._coins()) > before;
+  }
+
+  async _launchDrone() { await this._do("D", "launchDrone()"); this._drones += 1; }
+  async _launchRobot() { await this._do("R", "launchRobot()"); }
+
+  async _layCard(card, x, y) {
+    if (!(card >= 1 && card <= 53)) throw new RangeError("cards are 1 to 53");
+    await this._do(`Z ${card} ${number(x)} ${number(y)}`, `layCard(${card}, ${x}, ${y})`);
+  }
+
+  async _removeCard(card) {
+    if (!(card >= 1 && card <= 53)) throw new RangeError("cards are 1 to 53");
+    await this._do(`Z -${card}`, `removeCard(${card})`);
+  }
+
+  async _clearCards() { await this._do("Z 0", "clearCards()"); }
+
+  // Joins team 1 to 4, or resolves to the team (0: none).
+  async _team(team) {
+    if (team === undefined) return (await this._query("Q M"))[0];
+    if (![1, 2, 3, 4].includes(team)) throw new RangeError("teams are 1 to 4");
+    await this._do(`I ${team}`, `team(${team})`);
+  }
+
+  // Posts a line to the team's board: printable ASCII without ';', since a
+  // ';' or newline would end the command and other bytes would vanish.
+  async _post(text) {
+    if (!/^[\x20-\x3a\x3c-\x7e]*$/.test(text)) {
+      throw new RangeError("a team post is printable ASCII without ';'");
+    }
+    await this._do(`U ${text}`, `post(${JSON.stringify(text)})`);
+  }
+
+  // {time, text}: the team board's last post and its tick.
+  async _board() {
+    const text = (await this._send("Q B")).text;
+    const blank = text.indexOf(" ");
+    return { time: Number(text.slice(0, blank)), text: text.slice(blank + 1) };
+  }
+
+  // The events since the previous call, collected from every reply.
+  async _events() {
+    await this._send(".");
+    const happened = this._events;
+    this._events = 0;
+    return happened;
+  }
+
+  async _tick() { return (await this._query("Q T"))[0]; }
+  async _name(text) { await this._do(`N ${hexText(text)}`, `name(${JSON.stringify(text)})`); }
+  async _battleMode(on = true) { await this._do(on ? "!" : "! -", `battleMode(${on})`); }
+  async _alive() { return Boolean((await this._query("Q A"))[0]); }
+  async _score() { return (await this._query("Q S"))[0]; }
+  async _turtles() { return (await this._query("Q N"))[0]; }
+  async _reportEvents(mask) { await this._do(`Y + ${mask | 0}`, `reportEvents(${mask})`); }
+  async _ignoreEvents(mask) { await this._do(`Y - ${mask | 0}`, `ignoreEvents(${mask})`); }
+
+  // One raw command line; resolves to its Reply, ERR or not.
+  async _command(line) {
+    if (/[;\n]/.test(line)) throw new RangeError("one command without ';' or newline");
+    return this._send(line);
+  }
+
+  // Ends the connection; the turtle stays on the field as a zombie.
+  close() { this._conn.end("closed by this program"); }
+}
+
+// The public methods: each runs _name after the calls made before it.
+const METHODS = [
+  "forward", "back", "left", "right", "goto", "setx", "sety", "setheading", "home", "circle",
+  "position", "xcor", "ycor", "heading", "distance", "towards", "pendown", "penup", "pensize",
+  "pencolor", "lineStyle", "dot", "write", "clear", "reset", "bgcolor", "fire", "radar",
+  "rangeSensor", "sensorRange", "proximity", "coins", "coinsNear", "buyCoins", "throwCoin",
+  "dropCoin", "pickCoin", "launchDrone", "launchRobot", "layCard", "removeCard", "clearCards",
+  "team", "post", "board", "events", "tick", "name", "battleMode", "alive", "score", "turtles",
+  "reportEvents", "ignoreEvents", "command",
+];
+for (const method of METHODS) {
+  const inner = Turtle.prototype["_" + method];
+  Turtle.prototype[method] = function (...args) { return this._serial(() => inner.apply(this, args)); };
+}
+const ALIASES = {
+  fd: "forward", bk: "back", backward: "back", lt: "left", rt: "right", setpos: "goto",
+  setposition: "goto", seth: "setheading", pos: "position", pd: "pendown", down: "pendown",
+  pu: "penup", up: "penup", width: "pensize", color: "pencolor", ht: "hideturtle",
+  st: "showturtle",
+};
+for (const [alias, method] of Object.entries(ALIASES)) Turtle.prototype[alias] = Turtle.prototype[method];

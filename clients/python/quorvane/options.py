@@ -1,0 +1,42 @@
+"""Where to connect and what to call the turtle, where the program says
+nothing: QUORVANE_HOST, QUORVANE_PORT and QUORVANE_NAME, then 127.0.0.1:2222
+and no name. The first turtle of a program takes QUORVANE_NAME itself, the
+next ones NAME-2, NAME-3 ..."""
+
+import itertools
+import os
+import threading
+
+DEFAULT_HOST = "127.0.0.1"
+DEFAULT_PORT = 2222
+
+_named = itertools.count(1)
+_named_lock = threading.Lock()
+
+
+def host(given=None):
+    return given if given is not None else os.environ.get("QUORVANE_HOST") or DEFAULT_HOST
+
+
+def port(given=None):
+    if given is not None:
+        return int(given)
+    text = os.environ.get("QUORVANE_PORT")
+    if not text:
+        return DEFAULT_PORT
+    try:
+        return int(text)
+    except ValueError:
+        raise ValueError(f"QUORVANE_PORT={text!r} is not a port number") from None
+
+
+def name(given=None):
+    """The name for a new turtle, or None for none."""
+    if given is not None:
+        return given
+    base = os.environ.get("QUORVANE_NAME")
+    if not base:
+        return None
+    with _named_lock:
+        n = next(_named)
+    return base if n == 1 else f"{base}-{n}"

@@ -1,0 +1,53 @@
+// The headless frame loop (see headless_loop.h). The operator's keys have no
+// window here; what the program still needs of them comes by signal: SIGUSR1
+// asks for a screen capture (core/signals.h).
+#include "controls/headless_loop.h"
+
+#include "controls/screen_capture.h"
+#include "controls/timer_cadence.h"
+#include "core/field_source.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/signals.h"
+#include "core/world_lock.h"
+#include "display/frame.h"
+
+#include <GL/gl.h>
+#include <thread>
+
+namespace {
+
+void undrawn_frame()
+{
+    frame_guard guard(world_lock);
+    frame_source->view();
+    frame_source->step({});
+}
+
+void drawn_frame()
+{
+    frame_render();
+    // As a swap would: the frame is finished before the next one is started.
+    glFinish();
+}
+
+} // namespace
+
+void headless_run(bool drawing)
+{
+    timer_cadence cadence;
+    for (;;) {
+        const timer_clock::duration period = timer_tick(settings.tick_rate);
+        if (capture_signalled.exchange(false)) {
+            if (drawing)
+                screen_capture();
+            else
+                log_line("screen_capture(): nothing is drawn without GL, no capture\n");
+        }
+        if (drawing)
+            drawn_frame();
+        else
+            undrawn_frame();
+        std::this_thread::sleep_for(cadence.delay_to_next_call(period));
+    }
+}

@@ -1,0 +1,271 @@
+// The option table and its reader (see options.h). A new option is one entry
+// of OPTIONS: its name, the name of its value (or none), its usage text and
+// what it does to the settings. The usage is built from the table.
+#include "core/options.h"
+
+#include "core/notice.h"
+#include "core/settings.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <vector>
+
+namespace {
+
+constexpr int MAX_PORT = 65535;
+constexpr int MAX_TICK_RATE = 1000;
+constexpr int MAX_MAX_BROWSERS = 1000000; // far past what the descriptors of one process allow
+constexpr unsigned long long MAX_SEED = 4294967295ULL;
+constexpr int USAGE_COLUMN = 24;    // where the usage texts start
+constexpr int EXIT_USAGE = 2;
+
+enum class applied { ok, bad_value, exit_now };
+
+struct option_entry {
+    const char* name;               // given as --name
+    const char* value;              // the value's name in the usage; nullptr: none
+    const char* help;               // the usage text; lines of at most 56 characters
+    applied (*apply)(const char* value);
+};
+
+// A whole decimal integer from lo to hi; nothing else may follow it.
+bool read_integer(const char* text, long long lo, long long hi, long long& out)
+{
+    if (*text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+applied to_int(const char* text, long long lo, long long hi, int& out)
+{
+    long long v = 0;
+    if (!read_integer(text, lo, hi, v))
+        return applied::bad_value;
+    out = static_cast<int>(v);
+    return applied::ok;
+}
+
+applied port(const char* text, int& out)
+{
+    return to_int(text, 1, MAX_PORT, out);
+}
+
+applied file_name(const char* text, const char*& out)
+{
+    if (*text == '\0')
+        return applied::bad_value;
+    out = text;
+    return applied::ok;
+}
+
+void print_usage(FILE* to);
+bool tick_rate_given = false;
+
+constexpr std::array<option_entry, 14> OPTIONS = {{
+    {"help", nullptr, "print this help and exit",
+     [](const char*) { print_usage(stdout); return applied::exit_now; }},
+    {"version", nullptr, "print the version and exit",
+     [](const char*) {
+         std::printf("quorvane %s (built on %s)\n", PROGRAM_VERSION, __DATE__);
+         return applied::exit_now;
+     }},
+    {"headless", nullptr, "run with no window and no X display, drawing offscreen",
+     [](const char*) { settings.headless = true; return applied::ok; }},
+    {"tick-rate", "N", "with --headless: timer calls a second while an\n"
+                       "ordinary turtle lives, 1 to 1000 (default 100);\n"
+                       "a tenth of it otherwise",
+     [](const char* v) {
+         tick_rate_given = true;
+         return to_int(v, 1, MAX_TICK_RATE, settings.tick_rate);
+     }},
+    {"public", nullptr, "start in public mode: clients and browsers on\nother computers are served",
+     [](const char*) { settings.public_mode = true; return applied::ok; }},
+    {"port", "N", "the turtle clients' TCP port (default 2222)",
+     [](const char* v) { return port(v, settings.turtle_port); }},
+    {"web-port", "N", "the web viewer's HTTP port (default 2280)",
+     [](const char* v) { return port(v, settings.web_port); }},
+    {"script-port", "N", "the port of the viewer's script server (default 2281)",
+     [](const char* v) { return port(v, settings.script_port); }},
+    {"seed", "N", "seed the random generator with N (0 to 4294967295)\n"
+                  "instead of the clock: the same maze and places for\n"
+                  "the same commands",
+     [](const char* v) {
+         long long seed = 0;
+         if (!read_integer(v, 0, static_cast<long long>(MAX_SEED), seed))
+             return applied::bad_value;
+         settings.seeded = true;
+         settings.seed = static_cast<uint32_t>(seed);
+         return applied::ok;
+     }},
+    {"zombie-timeout", "S", "erase a zombie S seconds after its client left\n"
+                            "(fractions allowed; default: never)",
+     [](const char* v) {
+         char* end = nullptr;
+         const double s = std::strtod(v, &end);
+         if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s < 0)
+             return applied::bad_value;
+         settings.zombie_timeout = s;
+         return applied::ok;
+     }},
+    {"locked", nullptr, "no client may change the field for everybody:\n!, H, C F and C A answer ERR",
+     [](const char*) { settings.locked = true; return applied::ok; }},
+    {"max-browsers", "N", "browser connections open at once, both web ports\n"
+                          "together (default 512); past them a new one\n"
+                          "gets 503 Service Unavailable",
+     [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers); }},
+    {"record", "FILE", "record every frame into FILE, for --replay",
+     [](const char* v) { return file_name(v, settings.record_path); }},
+    {"replay", "FILE", "play the recording FILE back instead of a field\n"
+                       "(keys: space pause, ] faster, [ slower,\n"
+                       ". one frame, r from the start); no client\n"
+                       "can connect",
+     [](const char* v) { return file_name(v, settings.replay_path); }},
+}};
+
+void print_usage(FILE* to)
+{
+    std::fprintf(to, "Usage: quorvane [OPTION]... [WINDOW TOOLKIT OPTION]...\n"
+                     "       quorvane match MATCH.json\n"
+                     "Quorvane: %s.\n\n", PROGRAM_NOTICE);
+    for (const option_entry& o : OPTIONS) {
+        char left[USAGE_COLUMN + 1];
+        std::snprintf(left, sizeof left, "--%s%s%s", o.name, o.value ? " " : "", o.value ? o.value : "");
+        std::fprintf(to, "  %-*s", USAGE_COLUMN - 2, left);
+        for (const char* c = o.help; *c != '\0'; c++) {
+            std::fputc(*c, to);
+            if (*c == '\n')
+                std::fprintf(to, "%*s", USAGE_COLUMN, "");
+        }
+        std::fputc('\n', to);
+    }
+    std::fprintf(to, "\nWithout --headless, the window toolkit's own options (such as -display DISPLAY)\n"
+                     "are passed to it.\n");
+}
+
+// One line saying what is wrong, then the usage; the status for it.
+__attribute__((format(printf, 1, 2))) int refuse(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    std::fprintf(stderr, "quorvane: ");
+    std::vfprintf(stderr, format, args);
+    std::fprintf(stderr, "\n");
+    va_end(args);
+    print_usage(stderr);
+    return EXIT_USAGE;
+}
+
+// The table entry that a "--name" or "--name=value" argument names, with
+// getopt's unique abbreviations; nullptr for none or more than one.
+const option_entry* entry_named(const char* arg)
+{
+    const char* name = arg + 2;
+    const size_t length = std::strcspn(name, "=");
+    const option_entry* found = nullptr;
+    for (const option_entry& o : OPTIONS) {
+        if (std::strncmp(o.name, name, length) != 0)
+            continue;
+        if (std::strlen(o.name) == length)
+            return &o;
+        if (found)
+            return nullptr;
+        found = &o;
+    }
+    return found;
+}
+
+bool is_ours(const char* arg)
+{
+    return std::strncmp(arg, "--", 2) == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+// Moves the program's options (with the values given as the next argument)
+// into `ours` after argv[0], and the rest to the front of argv; returns how
+// many are ours. Everything after a lone "--" is left for the toolkit.
+int split_arguments(int& argc, char** argv, char** ours)
+{
+    int kept = 1, taken = 1;
+    ours[0] = argv[0];
+    bool ended = false;
+    for (int i = 1; i < argc; i++) {
+        char* arg = argv[i];
+        if (ended || !is_ours(arg)) {
+            argv[kept++] = arg;
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            ended = true;
+            continue;
+        }
+        static char help_option[] = "--help";
+        ours[taken++] = std::strcmp(arg, "-h") == 0 ? help_option : arg;
+        const option_entry* o = entry_named(arg);
+        if (o && o->value && !std::strchr(arg, '=') && i + 1 < argc)
+            ours[taken++] = argv[++i];
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    return taken;
+}
+
+int read_options(int count, char** ours)
+{
+    std::array<option, OPTIONS.size() + 1> longs{};
+    for (size_t k = 0; k < OPTIONS.size(); k++)
+        longs[k] = {OPTIONS[k].name, OPTIONS[k].value ? required_argument : no_argument, nullptr,
+                    static_cast<int>(k) + 1}; // 0 is what getopt reports for an unknown option
+    opterr = 0;
+    optind = 0; // a full restart of getopt's scan
+    for (;;) {
+        int index = -1;
+        const int c = getopt_long(count, ours, ":", longs.data(), &index);
+        if (c == -1)
+            return OPTIONS_RUN;
+        if (c == '?' && optopt > 0)
+            return refuse("option '--%s' takes no value", OPTIONS[static_cast<size_t>(optopt - 1)].name);
+        if (c == '?')
+            return refuse("unknown option '%s'", ours[optind - 1]);
+        if (c == ':')
+            return refuse("option '%s' needs a value", ours[optind - 1]);
+        const option_entry& o = OPTIONS[static_cast<size_t>(c - 1)];
+        switch (o.apply(optarg)) {
+        case applied::ok:
+            break;
+        case applied::exit_now:
+            return 0;
+        case applied::bad_value:
+            return refuse("bad value '%s' for --%s", optarg, o.name);
+        }
+    }
+}
+
+} // namespace
+
+int options_parse(int& argc, char** argv)
+{
+    tick_rate_given = false;
+    std::vector<char*> ours(static_cast<size_t>(argc) + 1, nullptr);
+    const int count = split_arguments(argc, argv, ours.data());
+    const int status = read_options(count, ours.data());
+    if (status != OPTIONS_RUN)
+        return status;
+    if (settings.headless && argc > 1)
+        return refuse("unknown option '%s' (there is no window toolkit with --headless)", argv[1]);
+    if (!settings.headless && tick_rate_given)
+        return refuse("option '--tick-rate' works only with --headless");
+    if (settings.record_path && settings.replay_path)
+        return refuse("options '--record' and '--replay' do not go together");
+    return OPTIONS_RUN;
+}

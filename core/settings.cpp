@@ -1,0 +1,3 @@
+#include "core/settings.h"
+
+program_settings settings;

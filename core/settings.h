@@ -1,0 +1,33 @@
+// The program's settings: the defaults keep the behaviour the program has
+// without options; the command line (core/options.h) changes them before any
+// thread starts, and afterwards they are only read, by start-up and by the
+// part each one concerns.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DEFAULT_TURTLE_PORT = 2222;
+constexpr int DEFAULT_WEB_PORT = 2280;
+constexpr int DEFAULT_SCRIPT_PORT = 2281;
+constexpr int DEFAULT_TICK_RATE = 100;  // timer calls a second while an ordinary turtle lives
+constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
+constexpr double NEVER = -1;            // a zombie timeout that never erases
+constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
+
+struct program_settings {
+    bool headless = false;       // no window: the frame is drawn offscreen
+    int tick_rate = DEFAULT_TICK_RATE;
+    bool public_mode = false;    // start in public mode instead of private
+    int turtle_port = DEFAULT_TURTLE_PORT;
+    int web_port = DEFAULT_WEB_PORT;
+    int script_port = DEFAULT_SCRIPT_PORT;
+    bool seeded = false;         // `seed` instead of the calendar clock
+    uint32_t seed = 0;
+    double zombie_timeout = NEVER; // seconds a zombie stays before it is erased
+    bool locked = false;         // no client may change the field for everybody
+    const char* record_path = nullptr; // record every frame into this file
+    const char* replay_path = nullptr; // play this recording back instead of a field
+    int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
+};
+
+extern program_settings settings;

@@ -1,0 +1,17 @@
+// The signals the program answers: SIGTERM and SIGINT end it with one line on
+// standard error and exit status 0, in both modes; SIGUSR1 asks for a screen
+// capture, which matters most without a window, where no key can ask for one.
+// One thread waits for them; every other thread has them blocked.
+#pragma once
+
+#include <atomic>
+
+// Set when SIGUSR1 arrived; the thread that draws the frames takes it and
+// asks for the capture.
+extern std::atomic<bool> capture_signalled;
+
+// Blocks the three signals in the calling thread and so in every thread it
+// starts afterwards. Called first in main, before any thread exists.
+void signals_block();
+// Starts the thread that waits for them.
+void start_signal_thread();

@@ -1,0 +1,43 @@
+// The floor's framebuffer object (see floor_frame.h). It has no depth
+// buffer: the floor pass runs without the depth test.
+#include "display/floor_frame.h"
+
+#include "core/log.h"
+#include "display/window.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace {
+
+GLuint floor_frame = 0;    // 0 until made
+GLint drawn_before = 0;    // the frame buffer bound before floor_frame_begin
+
+void floor_frame_make()
+{
+    glBindTexture(GL_TEXTURE_2D, floor_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, WINDOW_SIZE, WINDOW_SIZE, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &floor_frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, floor_texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log_line("floor_frame_begin(): the floor texture cannot be drawn into, no trails are shown\n");
+}
+
+} // namespace
+
+void floor_frame_begin()
+{
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawn_before);
+    if (floor_frame == 0)
+        floor_frame_make();
+    else
+        glBindFramebuffer(GL_FRAMEBUFFER, floor_frame);
+}
+
+void floor_frame_end()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn_before));
+}

@@ -1,0 +1,14 @@
+// The floor image is drawn straight into floor_texture: a framebuffer object
+// with the texture as its colour buffer takes the floor pass (a repaint, the
+// new trail pieces and labels), so the floor is never drawn in the window's
+// buffer, restored from the texture or copied back into it. Main thread, GL
+// context current.
+#pragma once
+
+// Draws into floor_texture from here on, until floor_frame_end; the first
+// call makes the framebuffer object (and gives the texture its RGB format).
+void floor_frame_begin();
+
+// Draws into the frame buffer that was bound before floor_frame_begin again:
+// the window's, or the one a window-less frame draws into.
+void floor_frame_end();

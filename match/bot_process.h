@@ -1,0 +1,32 @@
+// A bot of a match as a process: started in its working folder with the
+// field's address and its name in the environment, in a process group of its
+// own so that stopping it also ends what it started, watched for an early
+// exit, and stopped by its id at the end of the round. Its output goes to the
+// match's standard error, so the results on standard output stay readable.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+#include "match/match_spec.h"
+
+struct bot_process {
+    pid_t pid = -1;
+    bool running = false;
+    bool exited = false;   // ended by itself before it was stopped
+    int exit_code = 0;     // when it exited
+    int signal = 0;        // when a signal ended it
+};
+
+// False, with the reason, when the program cannot be started.
+bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error);
+
+// Notes whether the bot has ended by itself.
+void bot_poll(bot_process& p);
+
+// Ends the bot's process group: SIGTERM, then SIGKILL if it is still there
+// after a grace period; reaps it.
+void bot_stop(bot_process& p);
+
+// How the bot ended, for the results: "" while it runs.
+std::string bot_exit_text(const bot_process& p);

@@ -1,0 +1,207 @@
+// Reading a match file (see match_spec.h). Unknown keys are refused too, so a
+// misspelt key is a message rather than a default silently taken.
+#include "match/match_spec.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits.h>
+#include <set>
+#include <stdlib.h>
+
+#include "core/world.h"
+#include "match/json_value.h"
+
+namespace {
+
+constexpr int MAX_TEAM = 4;
+constexpr int MAX_TICK_RATE = 1000;
+constexpr int MAX_ROUNDS = 100000;
+constexpr double MAX_TICKS = 1e9;
+constexpr const char* ROUND_MARK = "{round}";
+
+std::string absolute(const std::string& folder, const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return folder + "/" + path;
+}
+
+bool whole(const json_value& v, double lo, double hi)
+{
+    return v.type == json_value::kind::number && std::floor(v.number) == v.number && v.number >= lo &&
+           v.number <= hi;
+}
+
+class checker {
+public:
+    checker(const std::string& f, std::string& e) : folder(f), error(e) {}
+
+    bool match(const json_value& doc, match_spec& m)
+    {
+        if (doc.type != json_value::kind::object)
+            return fail("the match must be a JSON object");
+        static const std::set<std::string> known = {"mode",      "maze", "rounds", "ticks", "until_one_team",
+                                                     "tick_rate", "seed", "record", "bots"};
+        for (const auto& [key, v] : doc.members)
+            if (!known.count(key))
+                return fail("unknown key \"" + key + "\"");
+        m.folder = folder;
+        bool until_given = false;
+        if (const json_value* v = doc.member("mode")) {
+            if (v->type != json_value::kind::string || (v->text != "battle" && v->text != "graphics"))
+                return fail("\"mode\" must be \"battle\" or \"graphics\"");
+            m.battle = v->text == "battle";
+        }
+        if (!flag(doc, "maze", m.maze) || !flag(doc, "until_one_team", m.until_one_team, &until_given))
+            return false;
+        if (!until_given)
+            m.until_one_team = m.battle;
+        double rounds = m.rounds, ticks = m.ticks, rate = m.tick_rate, seed = m.seed;
+        if (!number(doc, "rounds", 1, MAX_ROUNDS, "a whole number from 1 to 100000", rounds) ||
+            !number(doc, "ticks", 1, MAX_TICKS, "a whole number from 1 to 1000000000", ticks) ||
+            !number(doc, "tick_rate", 1, MAX_TICK_RATE, "a whole number from 1 to 1000", rate) ||
+            !number(doc, "seed", 0, UINT_MAX, "a whole number from 0 to 4294967295", seed))
+            return false;
+        m.rounds = static_cast<int>(rounds);
+        m.ticks = static_cast<long>(ticks);
+        m.tick_rate = static_cast<int>(rate);
+        m.seed = static_cast<unsigned>(seed);
+        if (const json_value* v = doc.member("record")) {
+            if (v->type != json_value::kind::string || v->text.empty())
+                return fail("\"record\" must be a file name");
+            if (m.rounds > 1 && v->text.find(ROUND_MARK) == std::string::npos)
+                return fail("\"record\" must contain {round} when the match has more than one round");
+            m.record = absolute(folder, v->text);
+        }
+        const json_value* bots = doc.member("bots");
+        if (!bots || bots->type != json_value::kind::array || bots->items.empty())
+            return fail("\"bots\" must be a list of at least one bot");
+        if (bots->items.size() > MAX_TURTLE)
+            return fail("\"bots\" lists more bots than the field has turtles (30)");
+        std::set<std::string> names;
+        for (size_t i = 0; i < bots->items.size(); i++) {
+            bot_spec b;
+            if (!bot(bots->items[i], static_cast<int>(i) + 1, b))
+                return false;
+            if (!names.insert(b.name).second)
+                return fail("two bots are called \"" + b.name + "\"");
+            m.bots.push_back(std::move(b));
+        }
+        return true;
+    }
+
+private:
+    const std::string& folder;
+    std::string& error;
+
+    bool fail(const std::string& what)
+    {
+        error = what;
+        return false;
+    }
+
+    bool flag(const json_value& doc, const char* key, bool& out, bool* given = nullptr)
+    {
+        const json_value* v = doc.member(key);
+        if (!v)
+            return true;
+        if (v->type != json_value::kind::boolean)
+            return fail(std::string("\"") + key + "\" must be true or false");
+        out = v->flag;
+        if (given)
+            *given = true;
+        return true;
+    }
+
+    // n holds the default and gets the value given, if any.
+    bool number(const json_value& doc, const char* key, double lo, double hi, const char* what, double& n)
+    {
+        const json_value* v = doc.member(key);
+        if (!v)
+            return true;
+        if (!whole(*v, lo, hi))
+            return fail(std::string("\"") + key + "\" must be " + what);
+        n = v->number;
+        return true;
+    }
+
+    bool bot(const json_value& v, int k, bot_spec& b)
+    {
+        const std::string which = "bot " + std::to_string(k);
+        if (v.type != json_value::kind::object)
+            return fail(which + " must be an object with \"name\", \"team\" and \"run\"");
+        for (const auto& [key, value] : v.members)
+            if (key != "name" && key != "team" && key != "run" && key != "dir")
+                return fail(which + ": unknown key \"" + key + "\"");
+        const json_value* name = v.member("name");
+        if (!name || name->type != json_value::kind::string || name->text.empty() ||
+            name->text.size() >= NAME_SIZE)
+            return fail(which + ": \"name\" must be a text of 1 to 127 characters");
+        for (const char c : name->text)
+            if (c < 0x21 || c > 0x7E)
+                return fail(which + ": \"name\" must be printable ASCII without spaces");
+        b.name = name->text;
+        const std::string bot_is = which + " (" + b.name + ")";
+        const json_value* team = v.member("team");
+        if (!team || !whole(*team, 1, MAX_TEAM))
+            return fail(bot_is + ": \"team\" must be a whole number from 1 to 4");
+        b.team = static_cast<int>(team->number);
+        const json_value* run = v.member("run");
+        if (!run || run->type != json_value::kind::array || run->items.empty())
+            return fail(bot_is + ": \"run\" must be a command line: a list of words, the program first");
+        for (const json_value& word : run->items) {
+            if (word.type != json_value::kind::string || word.text.empty())
+                return fail(bot_is + ": every word of \"run\" must be a non-empty text");
+            b.run.push_back(word.text);
+        }
+        b.dir = folder;
+        if (const json_value* dir = v.member("dir")) {
+            if (dir->type != json_value::kind::string || dir->text.empty())
+                return fail(bot_is + ": \"dir\" must be a folder");
+            b.dir = absolute(folder, dir->text);
+        }
+        return true;
+    }
+};
+
+std::string folder_of(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    const std::string::size_type slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return realpath(dir.c_str(), resolved) ? std::string(resolved) : dir;
+}
+
+} // namespace
+
+bool match_spec_parse(const std::string& text, const std::string& folder, match_spec& out, std::string& error)
+{
+    json_value doc;
+    if (!json_parse(text, doc, error))
+        return false;
+    out = match_spec{};
+    return checker(folder, error).match(doc, out);
+}
+
+bool match_spec_read(const std::string& path, match_spec& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return match_spec_parse(text, folder_of(path), out, error);
+}
+
+std::string round_record_path(const match_spec& m, int round)
+{
+    std::string path = m.record;
+    const std::string n = std::to_string(round);
+    for (auto at = path.find(ROUND_MARK); at != std::string::npos; at = path.find(ROUND_MARK, at + n.size()))
+        path.replace(at, std::string(ROUND_MARK).size(), n);
+    return path;
+}

@@ -1,0 +1,37 @@
+// What a match file asks for: the mode, the maze, the rounds and their
+// length, when a round ends early, the tick rate, the seed, where the rounds
+// are recorded, and the bots with their teams and command lines. Every fault
+// is refused with a message that names the key (and the bot) at fault.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct bot_spec {
+    std::string name;
+    int team = 0;                  // 1..4
+    std::vector<std::string> run;  // program and arguments
+    std::string dir;               // working folder, absolute
+};
+
+struct match_spec {
+    bool battle = true;            // "mode": "battle" or "graphics"
+    bool maze = false;
+    int rounds = 1;
+    long ticks = 6000;             // per round
+    bool until_one_team = true;    // defaults to true in battle, false in graphics
+    int tick_rate = 100;
+    unsigned seed = 1;
+    std::string record;            // pattern with {round}, absolute; empty: no recording
+    std::vector<bot_spec> bots;
+    std::string folder;            // the match file's folder, absolute
+};
+
+// Reads and checks a match file; false with the message in `error`.
+bool match_spec_read(const std::string& path, match_spec& out, std::string& error);
+
+// Checks parsed text, relative paths taken from `folder`.
+bool match_spec_parse(const std::string& text, const std::string& folder, match_spec& out, std::string& error);
+
+// The recording file of a round (counted from 1).
+std::string round_record_path(const match_spec& m, int round);

@@ -1,0 +1,171 @@
+// The replay player (see replay_player.h).
+#include "record/replay_player.h"
+
+#include <chrono>
+#include <memory>
+
+#include "core/field_source.h"
+#include "core/log.h"
+#include "core/world_lock.h"
+#include "record/recording_reader.h"
+#include "record/replay_frame.h"
+
+namespace {
+
+using replay_clock = std::chrono::steady_clock;
+
+// The most records one displayed frame takes in, so that a slow display
+// catches up over several frames rather than stalling in one.
+constexpr int MAX_BATCH = 256;
+
+struct player {
+    recording_reader reader;
+    uint32_t frames = 0;
+    uint64_t first_us = 0, last_us = 0;
+    uint32_t shown = 0;
+    int64_t position_us = 0;     // how far into the recording the replay is
+    replay_clock::time_point last_wall;
+    bool paused = false;
+    bool step_once = false;
+    bool force_repaint = true;
+    bool fresh = false;          // the view took in a new record
+    double speed = 1;
+};
+
+std::unique_ptr<player> p;
+
+bool due(uint64_t time_us)
+{
+    return static_cast<int64_t>(time_us - p->first_us) <= p->position_us;
+}
+
+// Takes in the next record; it becomes the one shown.
+const recorded_frame& take_next()
+{
+    const recorded_frame* f = p->reader.next();
+    p->shown++;
+    if (f->dropped_before > 0)
+        log_line("replay: %u frames are missing before tick %u (the recording lost them)\n", f->dropped_before,
+                 f->tick);
+    return *f;
+}
+
+floor_view replay_view()
+{
+    const auto now = replay_clock::now();
+    if (!p->paused)
+        p->position_us += static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(now - p->last_wall).count() * p->speed);
+    p->last_wall = now;
+    uint64_t next_us = 0;
+    bool repaint = false;
+    p->fresh = p->reader.peek(next_us, repaint) && (p->step_once || (!p->paused && due(next_us)));
+    if (p->fresh) {
+        const recorded_frame& f = take_next();
+        if (p->step_once)
+            p->position_us = static_cast<int64_t>(f.time_us - p->first_us);
+        repaint = f.repaint;
+    }
+    const recorded_frame& f = p->reader.current();
+    const floor_view view{f.modes.floor_color, f.modes.floor_battle, repaint || p->force_repaint};
+    p->force_repaint = false;
+    return view;
+}
+
+void replay_step(const draw_ops& ops)
+{
+    const recorded_frame& f = p->reader.current();
+    if (p->fresh) {
+        replay_marks(f, ops);
+        uint64_t next_us = 0;
+        bool repaint = false;
+        for (int n = 1; !p->step_once && !p->paused && n < MAX_BATCH && p->reader.peek(next_us, repaint) && !repaint &&
+                        due(next_us);
+             n++)
+            replay_marks(take_next(), ops);
+    }
+    p->step_once = false;
+    replay_world(f);
+    replay_scene(f, ops);
+}
+
+const field_source replay_field = {replay_view, replay_step, false};
+
+} // namespace
+
+bool replay_open(const char* path, std::string& error)
+{
+    auto opened = std::make_unique<player>();
+    if (!opened->reader.open(path, error))
+        return false;
+    for (const recorded_frame* f = opened->reader.next(); f; f = opened->reader.next()) {
+        if (opened->frames == 0)
+            opened->first_us = f->time_us;
+        opened->last_us = f->time_us;
+        opened->frames++;
+    }
+    if (opened->reader.cut_off())
+        log_line("replay: %s ends in a frame cut off or damaged; it plays up to its last whole frame, %u\n", path,
+                 opened->frames);
+    opened->reader.rewind();
+    opened->last_wall = replay_clock::now();
+    world_guard guard(world_lock);
+    p = std::move(opened);
+    frame_source = &replay_field;
+    return true;
+}
+
+bool replaying()
+{
+    return p != nullptr;
+}
+
+void replay_toggle_pause()
+{
+    world_guard guard(world_lock);
+    p->paused = !p->paused;
+}
+
+void replay_faster()
+{
+    world_guard guard(world_lock);
+    p->speed = p->speed * 2 > REPLAY_MAX_SPEED ? REPLAY_MAX_SPEED : p->speed * 2;
+}
+
+void replay_slower()
+{
+    world_guard guard(world_lock);
+    p->speed = p->speed / 2 < REPLAY_MIN_SPEED ? REPLAY_MIN_SPEED : p->speed / 2;
+}
+
+void replay_single_step()
+{
+    world_guard guard(world_lock);
+    p->paused = true;
+    p->step_once = true;
+}
+
+void replay_restart()
+{
+    world_guard guard(world_lock);
+    p->reader.rewind();
+    p->shown = 0;
+    p->position_us = 0;
+    p->force_repaint = true;
+}
+
+replay_position replay_where()
+{
+    const recorded_frame& f = p->reader.current();
+    uint64_t next_us = 0;
+    bool repaint = false;
+    const bool more = p->reader.peek(next_us, repaint);
+    return {p->shown,
+            p->frames,
+            f.tick,
+            p->shown ? static_cast<double>(f.time_us - p->first_us) / 1e6 : 0.0,
+            static_cast<double>(p->last_us - p->first_us) / 1e6,
+            p->paused,
+            p->speed,
+            !more};
+}

@@ -1,0 +1,43 @@
+// Plays a recording back as the source of the frames (--replay FILE): at the
+// recording's own pace, faster or slower, paused or a frame at a time, from
+// the start again on request, and on its last frame once it has played out.
+// Each displayed frame shows the records that fell due since the one before:
+// the floor marks of every one of them go into the floor image, and the
+// scene and the world's tables are those of the last. A record that repaints
+// the floor starts a displayed frame of its own, so no trail is lost to a
+// repaint that came after it. Everything here runs under the world lock: the
+// frame's view and step, the operator's controls, the web viewer's position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Opens the recording and reads it through once for its length; false with
+// the message for a file that is not a recording this program reads. On
+// success the frames come from the recording from now on.
+bool replay_open(const char* path, std::string& error);
+bool replaying();
+
+// The operator's controls (each takes the world lock).
+void replay_toggle_pause();
+void replay_faster();
+void replay_slower();
+void replay_single_step();  // pauses, then shows the next frame
+void replay_restart();      // back to the first frame
+
+constexpr double REPLAY_MIN_SPEED = 1.0 / 16;
+constexpr double REPLAY_MAX_SPEED = 16;
+
+struct replay_position {
+    uint32_t frame;    // frames shown so far, 1 for the first
+    uint32_t frames;   // frames in the recording
+    uint32_t tick;     // the tick of the frame shown
+    double seconds;    // where the frame shown stands in the recording
+    double duration;   // from the first frame to the last
+    bool paused;
+    double speed;
+    bool ended;        // the last frame is shown
+};
+
+// Where the replay stands; read under the world lock.
+replay_position replay_where();

@@ -1,3 +1,0 @@
-#include "sim/draw_ops.h"
-
-draw_ops draw = {};

@@ -1,0 +1,113 @@
+"""The real program's command line: help and version with no display, the
+refusals with status 2, the three ports, a fixed seed, the zombie timeout and
+the locked field."""
+
+import json
+import subprocess
+import time
+import unittest
+
+import harness
+import web_client
+
+
+def run(*args):
+    """The program run to its end with these options and no X display."""
+    return subprocess.run([harness.QUORVANE_BIN, *args], env=harness.program_environment(None, "/tmp"),
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=harness.WAIT)
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_version_need_no_display(self):
+        shown = run("--help")
+        self.assertEqual(shown.returncode, 0)
+        self.assertEqual(shown.stderr, b"")
+        self.assertTrue(shown.stdout.startswith(b"Usage: quorvane "), shown.stdout)
+        for name in ("--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
+                     "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked"):
+            self.assertIn(b"  " + name.encode() + b" ", shown.stdout)
+        version = run("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout.decode(), r"^quorvane \d+\.\d+ \(built on [A-Z][a-z]{2} [ \d]\d \d{4}\)\n$")
+
+    def test_unknown_options_and_bad_values_end_with_status_2_and_the_usage(self):
+        for args, named in ((["--bogus"], "'--bogus'"), (["--port", "70000"], "'70000' for --port"),
+                            (["--headless", "--tick-rate", "fast"], "'fast' for --tick-rate")):
+            refused = run(*args)
+            self.assertEqual(refused.returncode, 2, args)
+            first, rest = refused.stderr.decode().split("\n", 1)
+            self.assertIn(named, first)
+            self.assertTrue(rest.startswith("Usage: quorvane "), rest)
+            self.assertEqual(refused.stdout, b"")
+
+
+class Options(harness.QuorvaneTest):
+    headless = True
+    start_program_in_setup = False
+
+    def test_the_three_ports(self):
+        program = self.start_program(wait_port=False,
+                                     args=["--port", "2300", "--web-port", "2380", "--script-port", "2381"])
+        for port in (2300, 2380, 2381):
+            program.wait_for_port(port)
+        client = harness.TurtleClient(port=2300)
+        self.addCleanup(client.close)
+        self.assertEqual(client.command("Q A").text, "1")
+        page = web_client.get("/", port=2380)
+        self.assertIn(b'src="http://127.0.0.1:2381/quorvane/script/quorvane.js"', page)
+        self.assertIn(b"function webGLStart()", web_client.get("/quorvane/script/quorvane.js", port=2381))
+        self.assertFalse(harness.listening(harness.TURTLE_PORT) or harness.listening(web_client.WEB_PORT))
+
+    def test_a_seed_gives_the_same_places_twice(self):
+        places = []
+        for seed in ("7", "7", "8"):
+            program = self.start_program(args=["--seed", seed])
+            program.wait_for_port(web_client.WEB_PORT)
+            client = self.client()
+            places.append([client.command(q).text for q in ("Q P", "Q D")])
+            client.command("R")  # a robot placed by the same generator
+            places[-1].append(json.loads(web_client.get("/turtle"))[1]["x"])
+            program.stop()
+        self.assertEqual(places[0], places[1])
+        self.assertNotEqual(places[0], places[2])
+
+    def test_a_zombie_is_erased_after_the_timeout(self):
+        self.start_program(args=["--zombie-timeout", "1.5"])
+        leaver, stayer = self.client(), self.client()
+        leaver.close()
+        left = time.monotonic()
+        time.sleep(0.5)
+        self.assertEqual(stayer.command("Q N").text, "2")  # a zombie for now
+        harness.wait_until(lambda: stayer.command("Q N").text == "1", what="the zombie erased")
+        self.assertGreater(time.monotonic() - left, 1.4)
+
+    def test_locked_refuses_what_changes_the_field_for_everybody(self):
+        self.start_program(args=["--locked"])
+        client = self.client()
+        for refused in ("!", "! -", "H 1 1 1", "C F", "C A"):
+            self.assertFalse(client.command(refused).ok, refused)
+        self.assertTrue(client.command("F 5").ok)
+        self.assertTrue(client.command("C H").ok)
+
+
+class SeededMaze(harness.QuorvaneTest):
+    """The maze is built at the operator's key M, so this needs the window."""
+    headless = False
+    start_program_in_setup = False
+
+    def test_a_seed_gives_the_same_maze_twice(self):
+        mazes = []
+        for seed in ("7", "7", "8"):
+            program = self.start_program(args=["--seed", seed])
+            program.wait_for_port(web_client.WEB_PORT)
+            program.key("M")
+            program.wait_for_line("entering maze mode")
+            mazes.append(harness.wait_until(lambda: (lambda w: w if len(w) > 4 else None)(
+                json.loads(web_client.get("/wall"))), what="the maze's walls"))
+            program.stop()
+        self.assertEqual(mazes[0], mazes[1])
+        self.assertNotEqual(mazes[0], mazes[2])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

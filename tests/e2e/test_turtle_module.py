@@ -1,0 +1,77 @@
+"""Programs written for Python's turtle module, run unchanged through
+`python3 -m quorvane run` against the real program: what they draw is on the
+floor where and in the colour the turtle module would draw it."""
+
+import math
+import unittest
+
+import harness
+from client_programs import run_turtle_program
+from field_view import wait_view
+
+PROGRAMS = harness.REPO / "tests" / "e2e" / "turtle_programs"
+BLACK = (0, 0, 0)
+
+
+class TurtleModule(harness.QuorvaneTest):
+    def run_program(self, name):
+        code, out, err = run_turtle_program(PROGRAMS / name)
+        self.assertEqual(code, 0, f"stdout: {out}\nstderr: {err}")
+        self.assertNotIn("Traceback", err)
+        return out, err
+
+    def wait_colours(self, points, what):
+        """The view once every (x, y, colour) shows its colour at that field pixel."""
+        seen = []
+
+        def check(view):
+            seen[:] = [(x, y, c, view.field(x, y)) for x, y, c in points if view.field(x, y) != c]
+            return not seen
+
+        try:
+            return wait_view(self.program, check, what)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; (x, y, wanted, seen): {seen}") from None
+
+    def test_module_functions_draw_lines_arcs_fills_and_text(self):
+        _, err = self.run_program("module_functions.py")
+        self.assertEqual(err, "")
+        yellow, green, blue, fill = (255, 255, 0), (0, 255, 0), (0, 0, 255), (0, 128, 255)
+        hexagon_side = -200 + 40 * math.cos(math.radians(30))   # x of its east side
+        view = self.wait_colours([
+            (40, -1, yellow), (79, 40, yellow), (40, 79, yellow), (-1, 40, yellow),
+            (-91, 70, green), (-120, 99, green),            # the half circle's east and top
+            (math.floor(hexagon_side), -60, blue),     # the hexagon's straight east side
+            (130, -70, fill),                              # inside the filled square
+            (100, -70, (255, 255, 255)),                   # its outline, drawn again on top
+        ], "the module functions' drawing")
+        self.assertEqual(view.field(-151, 70), BLACK)        # the half circle's west half
+        self.assertEqual(view.field(-161, -60), BLACK)       # where a round circle would pass
+        magenta = sum(view.field(x, y) == (255, 0, 255)
+                      for x in range(60, 140) for y in range(-204, -186))
+        self.assertGreater(magenta, 40, "the text's pixels")
+
+    def test_several_turtles_draw_each_its_own_line(self):
+        self.run_program("several_turtles.py")
+        view = self.wait_colours([(x, y, c) for x in (-90, 0, 90) for y, c in
+                                  ((149, (255, 0, 0)), (119, (0, 255, 255)))],
+                                 "a red and a cyan line")
+        self.assertEqual(view.field(0, 135), BLACK)
+
+    def test_a_loop_of_two_thousand_moves_draws_them_all(self):
+        out, _ = self.run_program("many_moves.py")
+        self.assertIn(f"end ({round(200 * math.cos(50), 3)}, {round(200 * math.sin(50), 3)})", out)
+        orange = (255, 165, 0)
+        points = []
+        for i in (300, 800, 1200, 1700, 1990):
+            r, angle = i * 0.1, i * 0.025
+            points.append((math.floor(r * math.cos(angle)), math.floor(r * math.sin(angle)),
+                           orange))
+        view = self.wait_colours(points, "the spiral")
+        # Between two turns of the spiral (25 apart) the floor stays black.
+        self.assertEqual(view.field(math.floor(187.5 * math.cos(50)),
+                                    math.floor(187.5 * math.sin(50))), BLACK)
+
+
+if __name__ == "__main__":
+    unittest.main()

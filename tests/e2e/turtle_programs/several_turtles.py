@@ -1,0 +1,22 @@
+# Two turtles, each its own connection, drawing in turns.
+import turtle
+
+a = turtle.Turtle()
+b = turtle.Pen()
+a.pensize(3)
+b.pensize(3)
+a.color("red")
+b.color("cyan")
+for t, y in ((a, 150), (b, 120)):
+    t.penup()
+    t.goto(-100, y)
+    t.pendown()
+for _ in range(20):
+    a.forward(10)
+    b.forward(10)
+assert abs(a.distance(b) - 30) < 1e-6, a.distance(b)
+assert turtle.Screen().turtles() == [a, b]
+for t in (a, b):
+    t.penup()
+    t.goto(t.xcor(), t.ycor() - 60)
+turtle.exitonclick()

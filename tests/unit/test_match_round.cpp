@@ -1,0 +1,114 @@
+// A round of a match on the field: which turtle is whose bot, the hits and
+// deaths counted as the frames run, scores and coins at the end, when one team
+// is left, and a field set up the same way for the same seed.
+#include <string>
+
+#include "match/match_round.h"
+#include "sim/battle.h"
+#include "sim/world_frame.h"
+#include "world_fixture.h"
+
+namespace {
+
+class match_round_test : public world_test {
+protected:
+    match_spec spec;
+
+    void SetUp() override
+    {
+        world_test::SetUp();
+        std::string error;
+        ASSERT_TRUE(match_spec_parse(R"({"mode": "battle", "seed": 5, "bots": [
+            {"name": "hunter", "team": 1, "run": ["x"]},
+            {"name": "hunter-x", "team": 2, "run": ["x"]},
+            {"name": "spinner", "team": 2, "run": ["x"]}]})",
+                                     "/m", spec, error))
+            << error;
+    }
+
+    void frames(match_round& round, int n)
+    {
+        for (int k = 0; k < n; k++) {
+            world_frame({});
+            round.watch();
+        }
+    }
+
+    static void name(int tid, const char* n)
+    {
+        std::snprintf(turtles[tid].name, sizeof turtles[tid].name, "%s", n);
+    }
+};
+
+TEST_F(match_round_test, turtles_belong_to_bots_by_name)
+{
+    match_round round(spec, 1);
+    const struct {
+        const char* name;
+        int bot;
+    } cases[] = {{"hunter", 0}, {"hunter-2", 0}, {"hunter-17", 0}, {"hunter-x", 1}, {"spinner", 2},
+                 {"hunter-", -1}, {"hunter2", -1}, {"hunt", -1}, {"", -1}, {"spinner-2b", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(round.bot_of(c.name), c.bot) << c.name;
+}
+
+TEST_F(match_round_test, hits_deaths_scores_and_the_last_team)
+{
+    match_round round(spec, 1);
+    round.set_up_field();
+    place(0, -100, 0, 0);
+    name(0, "hunter");
+    place(1, -60, 0, 180);
+    name(1, "spinner");
+    turtles[1].score = 40; // two hits kill it
+    place(2, 100, 100, 0);
+    name(2, "hunter-x");
+    turtles[0].ncoin = 3;
+    frames(round, 1);
+    EXPECT_FALSE(round.one_team_left());
+    EXPECT_TRUE(round.ever_connected(0));
+
+    for (int shot = 0; shot < 2; shot++) {
+        ASSERT_EQ(fire(0), 0);
+        frames(round, 45); // 30 units at 2 a frame to the hit, then the blast
+    }
+    // spinner is dying; hunter-x of the same team is still in the game.
+    EXPECT_GT(turtles[1].ttl, 0);
+    EXPECT_FALSE(round.one_team_left());
+    frames(round, 60); // the death takes 50 frames and is counted once
+    std::vector<bot_result> t = round.tallies();
+    EXPECT_EQ(t[0].hits, 2);
+    EXPECT_EQ(t[0].score, 100 - 2 + 2 * 11);
+    EXPECT_EQ(t[0].coins, 3);
+    EXPECT_EQ(t[2].deaths, 1);
+    EXPECT_EQ(t[2].score, 0);
+    EXPECT_EQ(t[1].hits, 0);
+
+    turtles[2].flags |= flag::zombie; // hunter-x's bot went: team 2 is out
+    frames(round, 1);
+    EXPECT_TRUE(round.one_team_left());
+}
+
+TEST_F(match_round_test, the_same_seed_sets_up_the_same_maze)
+{
+    spec.maze = true;
+    auto field = [this](int r) {
+        match_round round(spec, r);
+        round.set_up_field();
+        std::string walls_and_drones;
+        for (int i = 0; i < wall_count; i++)
+            walls_and_drones += std::to_string(walls[i].x1) + "," + std::to_string(walls[i].y1) + " ";
+        for (int i = 0; i < turtle_count; i++)
+            walls_and_drones += std::to_string(turtles[i].x()) + "," + std::to_string(turtles[i].y()) + " ";
+        EXPECT_EQ(maze_mode, 1);
+        EXPECT_EQ(battle_mode, 1);
+        return walls_and_drones;
+    };
+    const std::string first = field(1);
+    random_seed(99); // whatever ran in between
+    EXPECT_EQ(field(1), first);
+    EXPECT_NE(field(2), first); // each round its own maze
+    EXPECT_GT(wall_count, 8);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// Match files and match results: what a match file may say and the message
+// that names what is wrong when it says something else; the results as a
+// table and as JSON that reads back with every field.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "match/json_value.h"
+#include "match/match_results.h"
+#include "match/match_spec.h"
+
+namespace {
+
+const char* const EXAMPLE = R"({"mode": "battle", "rounds": 3, "ticks": 6000, "tick_rate": 500, "seed": 7,
+  "record": "match-{round}.qvr",
+  "bots": [{"name": "hunter", "team": 1, "run": ["python3", "examples/hunter.py"]},
+           {"name": "spinner", "team": 2, "run": ["python3", "examples/spinner.py"], "dir": "/opt/bots"}]})";
+
+TEST(MatchSpec, ReadsTheExampleWithPathsFromItsFolder)
+{
+    match_spec m;
+    std::string error;
+    ASSERT_TRUE(match_spec_parse(EXAMPLE, "/home/me/league", m, error)) << error;
+    EXPECT_TRUE(m.battle);
+    EXPECT_FALSE(m.maze);
+    EXPECT_EQ(m.rounds, 3);
+    EXPECT_EQ(m.ticks, 6000);
+    EXPECT_EQ(m.tick_rate, 500);
+    EXPECT_EQ(m.seed, 7u);
+    EXPECT_TRUE(m.until_one_team); // battle's default
+    ASSERT_EQ(m.bots.size(), 2u);
+    EXPECT_EQ(m.bots[0].name, "hunter");
+    EXPECT_EQ(m.bots[0].team, 1);
+    EXPECT_EQ(m.bots[0].run, (std::vector<std::string>{"python3", "examples/hunter.py"}));
+    EXPECT_EQ(m.bots[0].dir, "/home/me/league");
+    EXPECT_EQ(m.bots[1].dir, "/opt/bots");
+    EXPECT_EQ(round_record_path(m, 2), "/home/me/league/match-2.qvr");
+    EXPECT_EQ(round_record_path(m, 12), "/home/me/league/match-12.qvr");
+
+    ASSERT_TRUE(match_spec_parse(R"({"mode": "graphics", "bots": [{"name": "a", "team": 4, "run": ["x"]}]})", "/m",
+                                 m, error))
+        << error;
+    EXPECT_FALSE(m.battle);
+    EXPECT_FALSE(m.until_one_team); // nobody dies in graphics mode
+    EXPECT_EQ(m.rounds, 1);
+    EXPECT_TRUE(m.record.empty());
+}
+
+TEST(MatchSpec, RefusesWithAMessageNamingWhatIsWrong)
+{
+    const std::string bot = R"({"name": "a", "team": 1, "run": ["x"]})";
+    struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"", "line 1, column 1: the document ends where a value belongs"},
+        {"{\"rounds\": 2,\n \"bots\": [}", "line 2, column 11: not a JSON value"},
+        {"{\"rounds\": 2} x", "text after the end"},
+        {"[1, 2]", "must be a JSON object"},
+        {"{\"round\": 2, \"bots\": [" + bot + "]}", "unknown key \"round\""},
+        {"{\"mode\": \"war\", \"bots\": [" + bot + "]}", "\"mode\" must be \"battle\" or \"graphics\""},
+        {"{\"rounds\": 0, \"bots\": [" + bot + "]}", "\"rounds\" must be a whole number"},
+        {"{\"ticks\": 2.5, \"bots\": [" + bot + "]}", "\"ticks\" must be a whole number"},
+        {"{\"tick_rate\": 1001, \"bots\": [" + bot + "]}", "\"tick_rate\" must be a whole number from 1 to 1000"},
+        {"{\"seed\": -1, \"bots\": [" + bot + "]}", "\"seed\""},
+        {"{\"maze\": \"yes\", \"bots\": [" + bot + "]}", "\"maze\" must be true or false"},
+        {"{\"rounds\": 2, \"record\": \"m.qvr\", \"bots\": [" + bot + "]}", "must contain {round}"},
+        {"{\"bots\": []}", "\"bots\" must be a list of at least one bot"},
+        {"{\"bots\": [" + bot + ", " + bot + "]}", "two bots are called \"a\""},
+        {R"({"bots": [{"name": "a b", "team": 1, "run": ["x"]}]})", "bot 1: \"name\" must be printable"},
+        {R"({"bots": [{"name": "a", "team": 5, "run": ["x"]}]})", "bot 1 (a): \"team\" must be"},
+        {R"({"bots": [{"name": "a", "team": 1, "run": "python3 x.py"}]})", "bot 1 (a): \"run\" must be a command"},
+        {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "cmd": 1}]})", "bot 1: unknown key \"cmd\""},
+        {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "name": "b"}]})", "the key \"name\" is given twice"},
+    };
+    for (const auto& c : cases) {
+        match_spec m;
+        std::string error;
+        EXPECT_FALSE(match_spec_parse(c.text, "/m", m, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  gave: " << error;
+    }
+}
+
+TEST(MatchSpec, JsonStringsKeepTheirEscapesBothWays)
+{
+    json_value v;
+    std::string error;
+    ASSERT_TRUE(json_parse(R"(["a\"b\\c\n\u00e9\ud83d\ude00", -1.5e2, true, null])", v, error)) << error;
+    ASSERT_EQ(v.items.size(), 4u);
+    EXPECT_EQ(v.items[0].text, "a\"b\\c\n\xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(v.items[1].number, -150);
+    EXPECT_TRUE(v.items[2].flag);
+    EXPECT_EQ(v.items[3].type, json_value::kind::null);
+    json_value back;
+    ASSERT_TRUE(json_parse(json_quote(v.items[0].text), back, error)) << error;
+    EXPECT_EQ(back.text, v.items[0].text);
+    EXPECT_FALSE(json_parse(std::string(100, '[') + std::string(100, ']'), v, error));
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos);
+}
+
+TEST(MatchResults, TotalsRanksAndJsonWithEveryField)
+{
+    std::vector<round_result> rounds(2);
+    rounds[0].round = 1;
+    rounds[0].ticks = 6000;
+    rounds[0].bots = {{"hunter", 1, 133, 3, 0, 2, 0, "ok", ""}, {"spinner", 2, 40, 0, 1, 0, 0, "ok", ""},
+                      {"lazy", 3, 40, 0, 0, 0, 0, "never connected", ""}};
+    rounds[1].round = 2;
+    rounds[1].ticks = 812;
+    rounds[1].bots = {{"hunter", 1, 0, 0, 1, 0, 0, "crashed", "exit status 1"}, {"spinner", 2, 150, 5, 0, 1, 0, "ok", ""},
+                      {"lazy", 3, 0, 0, 0, 0, 0, "never connected", ""}};
+    for (round_result& r : rounds)
+        rank_bots(r.bots);
+    EXPECT_EQ(rounds[0].bots[0].rank, 1);
+    EXPECT_EQ(rounds[0].bots[1].rank, 2);
+    EXPECT_EQ(rounds[0].bots[2].rank, 2); // equal scores share the rank
+    const std::vector<bot_result> total = match_totals(rounds);
+    ASSERT_EQ(total.size(), 3u);
+    EXPECT_EQ(total[1].name, "spinner");
+    EXPECT_EQ(total[1].score, 190);
+    EXPECT_EQ(total[1].hits, 5);
+    EXPECT_EQ(total[1].rank, 1);
+    EXPECT_EQ(total[0].status, "crashed in round 2");
+    EXPECT_EQ(total[2].status, "never connected in rounds 1, 2");
+
+    json_value doc;
+    std::string error;
+    ASSERT_TRUE(json_parse(results_json(rounds, total), doc, error)) << error;
+    ASSERT_EQ(doc.member("rounds")->items.size(), 2u);
+    const json_value& crashed = doc.member("rounds")->items[1].member("bots")->items[0];
+    for (const char* key : {"name", "team", "score", "hits", "deaths", "coins", "rank", "status"})
+        EXPECT_NE(crashed.member(key), nullptr) << key;
+    EXPECT_EQ(crashed.member("status")->text, "crashed");
+    EXPECT_EQ(crashed.member("detail")->text, "exit status 1");
+    EXPECT_EQ(doc.member("total")->items[1].member("score")->number, 190);
+
+    const std::string table = results_table(rounds, total);
+    EXPECT_NE(table.find("round 2 (812 ticks)"), std::string::npos) << table;
+    EXPECT_NE(table.find("crashed (exit status 1)"), std::string::npos) << table;
+    // In rank order: spinner's total line comes before hunter's.
+    const size_t totals = table.find("total\n");
+    EXPECT_LT(table.find("spinner", totals), table.find("hunter", totals)) << table;
+}
+
+} // namespace

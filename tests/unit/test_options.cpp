@@ -1,0 +1,122 @@
+// The command line: the program's options into the settings, the window
+// toolkit's options left in argv in order, and the refusals with status 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/options.h"
+#include "core/settings.h"
+
+namespace {
+
+struct parsed {
+    int status;
+    std::vector<std::string> left;   // argv after the parse
+    std::string out, err;
+};
+
+parsed parse(std::vector<std::string> args)
+{
+    settings = program_settings{};
+    args.insert(args.begin(), "quorvane");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = options_parse(argc, argv.data());
+    parsed p{status, {}, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    for (int i = 0; i < argc; i++)
+        p.left.emplace_back(argv[static_cast<size_t>(i)]);
+    return p;
+}
+
+} // namespace
+
+TEST(options, every_option_sets_its_setting)
+{
+    const parsed p = parse({"--headless", "--tick-rate", "500", "--public", "--port=2300", "--web-port", "2380",
+                            "--script-port", "2381", "--seed", "4294967295", "--zombie-timeout", "1.5",
+                            "--locked", "--max-browsers", "2000"});
+    EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
+    EXPECT_TRUE(settings.headless);
+    EXPECT_EQ(settings.tick_rate, 500);
+    EXPECT_TRUE(settings.public_mode);
+    EXPECT_EQ(settings.turtle_port, 2300);
+    EXPECT_EQ(settings.web_port, 2380);
+    EXPECT_EQ(settings.script_port, 2381);
+    EXPECT_TRUE(settings.seeded);
+    EXPECT_EQ(settings.seed, 4294967295u);
+    EXPECT_EQ(settings.zombie_timeout, 1.5);
+    EXPECT_TRUE(settings.locked);
+    EXPECT_EQ(settings.max_browsers, 2000);
+    EXPECT_EQ(p.out + p.err, "");
+}
+
+TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
+{
+    const parsed p = parse({"-display", ":3", "--port", "2300", "-geometry", "+0+0", "--", "--sync"});
+    EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
+    EXPECT_EQ(p.left, (std::vector<std::string>{"quorvane", "-display", ":3", "-geometry", "+0+0", "--sync"}));
+    EXPECT_EQ(settings.turtle_port, 2300);
+    const program_settings defaults;
+    EXPECT_EQ(parse({}).status, OPTIONS_RUN);
+    EXPECT_FALSE(settings.headless || settings.public_mode || settings.seeded || settings.locked);
+    EXPECT_EQ(settings.tick_rate, defaults.tick_rate);
+    EXPECT_EQ(settings.web_port, 2280);
+    EXPECT_EQ(settings.zombie_timeout, NEVER);
+    EXPECT_EQ(settings.max_browsers, 512);
+}
+
+TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
+{
+    for (const char* help : {"--help", "-h"}) {
+        const parsed p = parse({"--port", "2300", help, "--bogus"});
+        EXPECT_EQ(p.status, 0) << help;
+        EXPECT_EQ(p.err, "");
+        for (const char* name : {"--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
+                                 "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
+                                 "--max-browsers N"})
+            EXPECT_NE(p.out.find(name), std::string::npos) << name;
+    }
+    const parsed v = parse({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("quorvane 0.1 ", 0), 0u) << v.out;
+}
+
+TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
+{
+    struct refusal {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const refusal refusals[] = {
+        {{"--bogus"}, "quorvane: unknown option '--bogus'\n"},
+        {{"--p", "1"}, "quorvane: unknown option '--p'\n"},               // --port or --public?
+        {{"--port"}, "quorvane: option '--port' needs a value\n"},
+        {{"--port", "0"}, "quorvane: bad value '0' for --port\n"},
+        {{"--web-port", "65536"}, "quorvane: bad value '65536' for --web-port\n"},
+        {{"--script-port=22x"}, "quorvane: bad value '22x' for --script-port\n"},
+        {{"--headless", "--tick-rate", "0"}, "quorvane: bad value '0' for --tick-rate\n"},
+        {{"--headless", "--tick-rate", "1001"}, "quorvane: bad value '1001' for --tick-rate\n"},
+        {{"--tick-rate", "50"}, "quorvane: option '--tick-rate' works only with --headless\n"},
+        {{"--seed", "-1"}, "quorvane: bad value '-1' for --seed\n"},
+        {{"--seed", "many"}, "quorvane: bad value 'many' for --seed\n"},
+        {{"--zombie-timeout", "-0.5"}, "quorvane: bad value '-0.5' for --zombie-timeout\n"},
+        {{"--zombie-timeout", "inf"}, "quorvane: bad value 'inf' for --zombie-timeout\n"},
+        {{"--max-browsers", "0"}, "quorvane: bad value '0' for --max-browsers\n"},
+        {{"--headless=yes"}, "quorvane: option '--headless' takes no value\n"},
+        {{"--headless", "-display", ":1"},
+         "quorvane: unknown option '-display' (there is no window toolkit with --headless)\n"},
+    };
+    for (const refusal& r : refusals) {
+        const parsed p = parse(r.args);
+        EXPECT_EQ(p.status, 2) << r.line;
+        EXPECT_EQ(p.err.substr(0, p.err.find('\n') + 1), r.line);
+        EXPECT_NE(p.err.find("Usage: quorvane"), std::string::npos) << r.line;
+        EXPECT_EQ(p.out, "");
+    }
+}

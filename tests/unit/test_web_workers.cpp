@@ -1,0 +1,110 @@
+// The worker threads over real socket pairs: a browser that stops reading its
+// response does not hold the only worker from the others, and the cap on
+// open connections turns the next one away with 503 until one closes.
+#include "web/http_workers.h"
+
+#include "web/http_server.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int HUGE_BODY = 8 << 20; // far more than any socket buffer holds
+
+std::optional<document> sized_router(const http_request& request)
+{
+    if (std::strstr(request.line, "/huge"))
+        return owned_document(doc_kind::html, std::string(HUGE_BODY, 'h'));
+    return owned_document(doc_kind::json, "[]");
+}
+
+constexpr const char* SMALL_RESPONSE = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+                                       "Connection: Keep-Alive\r\nServer: Quorvane/0.1\r\n\r\n[]";
+
+struct browser {
+    int server_end = -1;
+    int own_end = -1;
+
+    browser()
+    {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        server_end = pair[0];
+        own_end = pair[1];
+    }
+    ~browser() { close(own_end); }
+
+    void send_text(const char* text) const { EXPECT_GT(send(own_end, text, std::strlen(text), MSG_NOSIGNAL), 0); }
+
+    // What arrives within `seconds`, until `want` bytes have or the end of the stream.
+    std::string receive(std::size_t want, int seconds = 5) const
+    {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        char buffer[4096];
+        while (got.size() < want && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{own_end, POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0)
+                continue;
+            ssize_t n = recv(own_end, buffer, std::min(sizeof buffer, want - got.size()), 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+};
+
+TEST(WebWorkers, StalledBrowserDoesNotHoldTheOnlyWorker)
+{
+    http_workers& workers = *new http_workers(8); // workers live as long as the process
+    ASSERT_EQ(workers.start(1), 1);
+    browser stalled, other;
+    for (const browser* b : {&stalled, &other}) {
+        ASSERT_TRUE(workers.admit());
+        workers.adopt(b->server_end, sized_router);
+    }
+    stalled.send_text("GET /huge HTTP/1.1\r\n\r\n"); // and never read
+    for (int round = 0; round < 3; round++) {
+        other.send_text("GET /coin HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(other.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE) << round;
+    }
+    // The end of the stream after a request: the answer, then the close.
+    other.send_text("GET /coin HTTP/1.1\r\n\r\n");
+    shutdown(other.own_end, SHUT_WR);
+    EXPECT_EQ(other.receive(std::strlen(SMALL_RESPONSE) + 1), SMALL_RESPONSE);
+}
+
+TEST(WebWorkers, PastTheCapBrowsersGet503UntilOneCloses)
+{
+    http_workers& workers = *new http_workers(2);
+    ASSERT_EQ(workers.start(2), 2);
+    browser first, second, third;
+    for (const browser* b : {&first, &second}) {
+        ASSERT_TRUE(workers.admit());
+        workers.adopt(b->server_end, sized_router);
+    }
+    ASSERT_FALSE(workers.admit());
+    workers.turn_away(third.server_end);
+    const std::string busy(busy_response());
+    EXPECT_EQ(busy, "HTTP/1.1 503 Service Unavailable\r\nServer: Quorvane/0.1\r\nContent-Length: 0\r\n"
+                    "Connection: close\r\n\r\n");
+    EXPECT_EQ(third.receive(busy.size() + 1), busy); // then closed
+
+    second.send_text("GET /coin HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(second.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE); // the admitted are served
+    shutdown(first.own_end, SHUT_WR); // the first browser leaves: its place is free
+    bool admitted = false;
+    for (int i = 0; i < 50 && !(admitted = workers.admit()); i++)
+        workers.wait_for_a_close(std::chrono::milliseconds(100));
+    EXPECT_TRUE(admitted);
+}
+
+} // namespace

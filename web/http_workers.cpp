@@ -1,0 +1,336 @@
+// The worker threads' event loops. Each worker owns its connections: only
+// its own thread touches them, and a listener hands a new one over through a
+// short queue and an eventfd that wakes the worker. Sockets are watched level
+// triggered, one read per wake-up, so that a read of HTTP_RECEIVE_SIZE bytes
+// that leaves more behind is followed by the next read, as one request each.
+// While a response is still leaving, the connection is watched for room to
+// write only, and what the browser sends meanwhile waits its turn.
+#include "web/http_workers.h"
+
+#include "core/log.h"
+#include "web/http_server.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr std::chrono::seconds PATIENCE{HTTP_IDLE_SECONDS};
+// The idle connections are looked over no more often than this, so that a
+// crowd whose times run out one after another does not cost a look each.
+constexpr std::chrono::milliseconds LOOK_INTERVAL{50};
+constexpr int EVENTS_PER_WAIT = 128;
+
+// One browser connection, owned by its worker.
+struct http_link {
+    int sock = -1;
+    router route = nullptr;
+    http_output out;
+    bool close_after = false;  // the response being sent is the last
+    bool writing = false;      // watched for room to write, not for requests
+    clock_type::time_point deadline;
+    std::size_t index = 0;     // in its worker's links
+};
+
+void shut_and_close(int sock)
+{
+    shutdown(sock, SHUT_RDWR);
+    if (close(sock) != 0)
+        log_line("error closing client socket\n");
+}
+
+} // namespace
+
+void become_web_thread(const char* name)
+{
+    pthread_setname_np(pthread_self(), name);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), HTTP_NICENESS);
+}
+
+struct http_workers::worker {
+    explicit worker(http_workers& owner) : pool(owner) {}
+
+    http_workers& pool;
+    int epoll_fd = -1;
+    int wake_fd = -1;
+    std::atomic<int> load{0}; // connections handed to this worker and not yet closed
+
+    std::mutex handed_lock;
+    std::vector<std::pair<int, router>> handed; // under handed_lock
+
+    // The worker thread's own.
+    std::vector<std::unique_ptr<http_link>> links;
+    clock_type::time_point next_look = clock_type::time_point::max();
+
+    bool open_wait_set()
+    {
+        epoll_fd = epoll_create1(EPOLL_CLOEXEC);
+        wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event wake{};
+        wake.events = EPOLLIN;
+        wake.data.ptr = nullptr;
+        if (epoll_fd >= 0 && wake_fd >= 0 && epoll_ctl(epoll_fd, EPOLL_CTL_ADD, wake_fd, &wake) == 0)
+            return true;
+        if (epoll_fd >= 0)
+            close(epoll_fd);
+        if (wake_fd >= 0)
+            close(wake_fd);
+        return false;
+    }
+
+    void hand(int sock, router route)
+    {
+        load++;
+        {
+            std::lock_guard<std::mutex> guard(handed_lock);
+            handed.emplace_back(sock, route);
+        }
+        uint64_t one = 1;
+        ssize_t ignored = write(wake_fd, &one, sizeof one);
+        (void)ignored;
+    }
+
+    void run()
+    {
+        become_web_thread("httpd worker");
+        std::array<epoll_event, EVENTS_PER_WAIT> events;
+        for (;;) {
+            int n = epoll_wait(epoll_fd, events.data(), EVENTS_PER_WAIT, wait_ms());
+            const clock_type::time_point now = clock_type::now();
+            for (int i = 0; i < n; i++) {
+                if (events[i].data.ptr == nullptr)
+                    take_handed(now);
+                else
+                    serve(*static_cast<http_link*>(events[i].data.ptr), now);
+            }
+            if (now >= next_look)
+                look_over(now);
+        }
+    }
+
+    int wait_ms() const
+    {
+        if (next_look == clock_type::time_point::max())
+            return -1;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(next_look - clock_type::now()).count();
+        return static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
+    }
+
+    void take_handed(clock_type::time_point now)
+    {
+        uint64_t count;
+        ssize_t ignored = read(wake_fd, &count, sizeof count);
+        (void)ignored;
+        std::vector<std::pair<int, router>> taken;
+        {
+            std::lock_guard<std::mutex> guard(handed_lock);
+            taken.swap(handed);
+        }
+        for (auto [sock, route] : taken)
+            add_link(sock, route, now);
+    }
+
+    void add_link(int sock, router route, clock_type::time_point now)
+    {
+        try {
+            auto link = std::make_unique<http_link>();
+            link->sock = sock;
+            link->route = route;
+            link->deadline = now + PATIENCE;
+            link->index = links.size();
+            epoll_event ready{};
+            ready.events = EPOLLIN;
+            ready.data.ptr = link.get();
+            if (epoll_ctl(epoll_fd, EPOLL_CTL_ADD, sock, &ready) != 0) {
+                forget(sock);
+                return;
+            }
+            links.push_back(std::move(link));
+            next_look = std::min(next_look, now + PATIENCE);
+        } catch (const std::bad_alloc&) {
+            forget(sock);
+        }
+    }
+
+    // A connection that never got a link: closed, its place given back.
+    void forget(int sock)
+    {
+        shut_and_close(sock);
+        load--;
+        pool.closed();
+    }
+
+    void serve(http_link& link, clock_type::time_point now)
+    {
+        if (link.writing) {
+            send_more(link, now);
+            return;
+        }
+        int result = handle_request(link.sock, link.route, link.out);
+        link.close_after = result <= 0;
+        if (link.out.pending())
+            send_more(link, now);
+        else if (link.close_after)
+            drop(link);
+    }
+
+    void send_more(http_link& link, clock_type::time_point now)
+    {
+        const std::size_t before = link.out.sent;
+        if (!send_output(link.sock, link.out)) {
+            log_line("error sending data to client\n");
+            drop(link);
+            return;
+        }
+        if (link.out.pending()) {
+            // A browser that takes some bytes has the full patience again.
+            if (!link.writing || link.out.sent != before)
+                link.deadline = now + PATIENCE;
+            if (!link.writing)
+                watch(link, EPOLLOUT, true);
+            return;
+        }
+        if (link.close_after) {
+            drop(link);
+            return;
+        }
+        link.out = http_output();
+        link.deadline = now + PATIENCE; // the idle time counts from the response
+        if (link.writing)
+            watch(link, EPOLLIN, false);
+    }
+
+    void watch(http_link& link, uint32_t what, bool writing)
+    {
+        epoll_event ready{};
+        ready.events = what;
+        ready.data.ptr = &link;
+        link.writing = writing;
+        epoll_ctl(epoll_fd, EPOLL_CTL_MOD, link.sock, &ready);
+    }
+
+    void drop(http_link& link)
+    {
+        shut_and_close(link.sock);
+        const std::size_t at = link.index;
+        std::swap(links[at], links.back());
+        links[at]->index = at;
+        links.pop_back(); // frees `link`
+        load--;
+        pool.closed();
+    }
+
+    // Closes the connections whose time is up; a browser that did not take
+    // its response is one whose send failed.
+    void look_over(clock_type::time_point now)
+    {
+        clock_type::time_point earliest = clock_type::time_point::max();
+        for (std::size_t i = 0; i < links.size();) {
+            http_link& link = *links[i];
+            if (now < link.deadline) {
+                earliest = std::min(earliest, link.deadline);
+                i++;
+                continue;
+            }
+            if (link.writing)
+                log_line("error sending data to client\n");
+            drop(link); // the last link now stands at i
+        }
+        next_look = earliest == clock_type::time_point::max() ? earliest : std::max(earliest, now + LOOK_INTERVAL);
+    }
+};
+
+http_workers::http_workers(int max_connections) : max_open(max_connections) {}
+
+http_workers::~http_workers() = default;
+
+int http_workers::start(int threads)
+{
+    for (int k = 0; k < threads; k++) {
+        try {
+            auto w = std::make_unique<worker>(*this);
+            if (!w->open_wait_set()) {
+                log_line("httpd(): cannot start a connection thread\n");
+                continue;
+            }
+            std::thread(&worker::run, w.get()).detach();
+            workers.push_back(std::move(w));
+        } catch (const std::exception&) { // no thread (system_error) or no memory for one (bad_alloc)
+            log_line("httpd(): cannot start a connection thread\n");
+        }
+    }
+    return static_cast<int>(workers.size());
+}
+
+bool http_workers::admit()
+{
+    int now = open.load();
+    while (now < max_open)
+        if (open.compare_exchange_weak(now, now + 1))
+            return true;
+    return false;
+}
+
+void http_workers::adopt(int sock, router route)
+{
+    if (workers.empty()) {
+        close(sock);
+        closed();
+        return;
+    }
+    fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
+    // Each response leaves in one send; nothing is gained by holding back its last piece.
+    int one = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    auto least_loaded = std::min_element(workers.begin(), workers.end(),
+                                         [](const auto& a, const auto& b) { return a->load < b->load; });
+    (*least_loaded)->hand(sock, route);
+}
+
+void http_workers::turn_away(int sock)
+{
+    std::string_view busy = busy_response();
+    ssize_t ignored = send(sock, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)ignored;
+    close(sock);
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(away_lock);
+    away_count++;
+    if (now - away_logged < std::chrono::seconds(1))
+        return;
+    log_line("httpd(): %d browser connections open, the most allowed; %ld turned away\n", max_open, away_count);
+    away_logged = now;
+    away_count = 0;
+}
+
+void http_workers::wait_for_a_close(std::chrono::milliseconds most)
+{
+    std::unique_lock<std::mutex> guard(close_lock);
+    const unsigned long seen = closes;
+    close_signal.wait_for(guard, most, [&] { return closes != seen; });
+}
+
+void http_workers::closed()
+{
+    open--;
+    {
+        std::lock_guard<std::mutex> guard(close_lock);
+        closes++;
+    }
+    close_signal.notify_all();
+}
