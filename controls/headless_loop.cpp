@@ -8,22 +8,12 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/signals.h"
-#include "core/world_lock.h"
 #include "display/frame.h"
-#include "server/turtle_server.h"
-#include "sim/world_frame.h"
 
 #include <GL/gl.h>
 #include <thread>
 
 namespace {
-
-void undrawn_frame()
-{
-    world_guard guard(world_lock);
-    world_frame({});
-    release_paced_clients();
-}
 
 void drawn_frame()
 {
@@ -48,7 +38,7 @@ void headless_run(bool drawing)
         if (drawing)
             drawn_frame();
         else
-            undrawn_frame();
+            frame_undrawn();
         std::this_thread::sleep_for(cadence.delay_to_next_call(period));
     }
 }

@@ -11,7 +11,7 @@
 
 void clear_field()
 {
-    floor_valid = 0;
+    repaint_floor();
 }
 
 void erase_zombie_turtles()

@@ -1,6 +1,7 @@
 // The timer's clock work (see timer_cadence.h).
 #include "controls/timer_cadence.h"
 
+#include "core/field_source.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "core/world_lock.h"
@@ -8,14 +9,19 @@
 
 timer_clock::duration timer_tick(int tick_rate)
 {
+    const timer_clock::duration active = std::chrono::nanoseconds(std::chrono::seconds(1)) / tick_rate;
+    // A replay sets the tick of each frame it shows, and shows them at the
+    // active rate whatever the field holds.
+    if (!frame_source->advances_tick)
+        return active;
     tick.store(tick.load() + 1);
     int ordinary;
     {
-        // The flags are written by the server thread.
-        world_read_guard guard(world_lock);
+        // The flags are written by the server thread. The clock is part of
+        // the frame's cadence, so it asks for the lock as the frame does.
+        frame_guard guard(world_lock);
         ordinary = ordinary_turtle_count();
     }
-    const timer_clock::duration active = std::chrono::nanoseconds(std::chrono::seconds(1)) / tick_rate;
     return ordinary >= 1 ? active : active * IDLE_RATE_DIVISOR;
 }
 

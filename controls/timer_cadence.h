@@ -9,7 +9,8 @@
 using timer_clock = std::chrono::steady_clock;
 
 // tick + 1; the period to the next call: 1/tick_rate seconds while an
-// ordinary turtle is alive, ten times that otherwise.
+// ordinary turtle is alive, ten times that otherwise. During a replay the
+// tick is the replay's: no tick is added, and the period is 1/tick_rate.
 timer_clock::duration timer_tick(int tick_rate);
 
 // Calls on a fixed cadence. Counting the period from the end of each call

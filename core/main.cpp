@@ -5,8 +5,11 @@
 // threads before the frames start, so a client or a browser may connect
 // before the first frame. There is no orderly shutdown: the operator's Q or
 // "Exit", or SIGTERM or SIGINT, ends the process, leaving sockets and threads
-// to the operating system.
+// to the operating system. `quorvane match MATCH.json` runs a match of bots
+// instead (controls/match_loop.h); --replay plays a recording back in place of
+// the field, with no turtle server.
 #include "controls/headless_loop.h"
+#include "controls/match_loop.h"
 #include "controls/window_callbacks.h"
 #include "core/heap_policy.h"
 #include "core/log.h"
@@ -18,13 +21,20 @@
 #include "core/world.h"
 #include "display/offscreen.h"
 #include "display/window.h"
+#include "record/field_recording.h"
+#include "record/replay_player.h"
 #include "server/turtle_server.h"
 #include "sim/boards.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
 #include "web/web_server.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -36,7 +46,7 @@ void world_reset()
     wall_count = 0;
     add_boundary_walls();
     boards_reset();
-    floor_valid = 0;
+    repaint_floor();
     title_changed = 0;
 }
 
@@ -57,14 +67,50 @@ bool offscreen_start()
     return true;
 }
 
+// `quorvane match MATCH.json`.
+int match_command(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "Usage: quorvane match MATCH.json\n");
+        return 2;
+    }
+    signals_block();
+    heap_keep_freed_memory();
+    const int status = match_run(argv[2]);
+    std::fflush(stdout);
+    // The server threads still run: no static destructor may run under them.
+    std::quick_exit(status);
+}
+
+// The recording to play back or to make, before anything else opens.
+bool recording_open()
+{
+    if (settings.replay_path) {
+        std::string error;
+        if (!replay_open(settings.replay_path, error)) {
+            log_line("quorvane: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return !settings.record_path || field_recording_start(settings.record_path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A log reader or a client that went away is an error to handle, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc >= 2 && std::strcmp(argv[1], "match") == 0)
+        return match_command(argc, argv);
     const int status = options_parse(argc, argv);
     if (status != OPTIONS_RUN)
         return status;
+    // Before the writer threads of the recording and the log start, which must
+    // not take them.
     signals_block();
+    if (!recording_open())
+        return 1;
     log_line("Quorvane: %s\n", PROGRAM_NOTICE);
     log_line("starting quorvane build on %s\n", __DATE__);
     heap_keep_freed_memory(); // its complaint, if any, after the banner
@@ -79,7 +125,8 @@ int main(int argc, char** argv)
     else
         window_start(argc, argv);
     world_reset();
-    start_turtle_server();
+    if (!replaying())
+        start_turtle_server();
     start_web_servers();
     start_signal_thread();
     if (settings.headless)

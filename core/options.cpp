@@ -62,10 +62,18 @@ applied port(const char* text, int& out)
     return to_int(text, 1, MAX_PORT, out);
 }
 
+applied file_name(const char* text, const char*& out)
+{
+    if (*text == '\0')
+        return applied::bad_value;
+    out = text;
+    return applied::ok;
+}
+
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 12> OPTIONS = {{
+constexpr std::array<option_entry, 14> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -117,11 +125,19 @@ constexpr std::array<option_entry, 12> OPTIONS = {{
                           "together (default 512); past them a new one\n"
                           "gets 503 Service Unavailable",
      [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers); }},
+    {"record", "FILE", "record every frame into FILE, for --replay",
+     [](const char* v) { return file_name(v, settings.record_path); }},
+    {"replay", "FILE", "play the recording FILE back instead of a field\n"
+                       "(keys: space pause, ] faster, [ slower,\n"
+                       ". one frame, r from the start); no client\n"
+                       "can connect",
+     [](const char* v) { return file_name(v, settings.replay_path); }},
 }};
 
 void print_usage(FILE* to)
 {
     std::fprintf(to, "Usage: quorvane [OPTION]... [WINDOW TOOLKIT OPTION]...\n"
+                     "       quorvane match MATCH.json\n"
                      "Quorvane: %s.\n\n", PROGRAM_NOTICE);
     for (const option_entry& o : OPTIONS) {
         char left[USAGE_COLUMN + 1];
@@ -249,5 +265,7 @@ int options_parse(int& argc, char** argv)
         return refuse("unknown option '%s' (there is no window toolkit with --headless)", argv[1]);
     if (!settings.headless && tick_rate_given)
         return refuse("option '--tick-rate' works only with --headless");
+    if (settings.record_path && settings.replay_path)
+        return refuse("options '--record' and '--replay' do not go together");
     return OPTIONS_RUN;
 }

@@ -25,6 +25,8 @@ struct program_settings {
     uint32_t seed = 0;
     double zombie_timeout = NEVER; // seconds a zombie stays before it is erased
     bool locked = false;         // no client may change the field for everybody
+    const char* record_path = nullptr; // record every frame into this file
+    const char* replay_path = nullptr; // play this recording back instead of a field
     int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
 };
 

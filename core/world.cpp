@@ -3,6 +3,7 @@
 #include "core/world.h"
 
 #include "core/world_lock.h"
+#include "sim/trail_queue.h"
 
 #include <cstring>
 
@@ -28,6 +29,7 @@ std::atomic<uint32_t> turtles_ended;
 int32_t show_scores;
 int32_t show_names;
 std::atomic<int32_t> floor_valid;
+std::atomic<uint32_t> floor_repaints;
 int32_t birds_eye;
 double fov;
 double view_angle;
@@ -54,6 +56,7 @@ void world_clear()
         t.eye_target = -1;
     }
     turtle_count = 0;
+    trail_queues_clear();
     std::memset(&walls, 0, sizeof walls);
     wall_count = 0;
     for (int i = 0; i < MAX_COIN; i++)
@@ -72,7 +75,7 @@ void world_clear()
     tick = 0;
     show_scores = 0;
     show_names = 0;
-    floor_valid = 0;
+    repaint_floor();
     birds_eye = 0;
     fov = 55.0;
     view_angle = 0.0;
@@ -81,4 +84,10 @@ void world_clear()
     private_mode = 1;
     web_private_mode = 1;
     comm_error = 0;
+}
+
+void repaint_floor()
+{
+    floor_valid = 0;
+    floor_repaints++;
 }

@@ -165,6 +165,11 @@ extern std::atomic<uint32_t> turtles_ended;
 extern int32_t show_scores;
 extern int32_t show_names;
 extern std::atomic<int32_t> floor_valid; // cleared by commands from the server thread
+// How often the floor was asked to be repainted: what was drawn before the
+// last request is erased by it.
+extern std::atomic<uint32_t> floor_repaints;
+// The next frame repaints the floor in the background colour.
+void repaint_floor();
 extern int32_t birds_eye;
 extern double fov;
 extern double view_angle;

@@ -40,12 +40,21 @@ void draw_piece(const floor_marks& marks)
         mode = GL_POLYGON;
         break;
     }
+    // Unlit, each vertex in its colour: what lighting gives a vertex whose
+    // emission is its colour and whose ambient and diffuse are zero. A
+    // material change between glBegin and glEnd would give the same pixels,
+    // but Mesa's display lists then drop a later glMaterial of the same
+    // colour outside them as unchanged, and a label stamped after such a
+    // piece in the same frame came out black.
+    glDisable(GL_LIGHTING);
     glBegin(mode);
     for (int i = 0; i < marks.corner_count; i++) {
-        front_emission(opaque(marks.corners[i].color));
+        const rgba c = opaque(marks.corners[i].color);
+        glColor4f(c.r, c.g, c.b, c.a);
         glVertex3d(marks.corners[i].at.x, marks.corners[i].at.y, 0);
     }
     glEnd();
+    glEnable(GL_LIGHTING);
 }
 
 void draw_dabs(const floor_marks& marks)

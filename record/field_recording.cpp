@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/world_lock.h"
 #include "record/frame_recorder.h"
 
 namespace {
@@ -15,6 +16,7 @@ std::unique_ptr<frame_recorder> recorder;
 std::chrono::steady_clock::time_point started;
 draw_ops display_ops{};
 draw_ops noting_ops{};
+bool marks_overflow_told = false;  // said once per run
 
 recorded_frame& frame()
 {
@@ -55,8 +57,13 @@ point place_of(int32_t tid)
 void marks(int tid, const floor_marks& added)
 {
     recorded_frame& f = frame();
-    if (f.mark_count < MAX_TURTLE)
+    if (f.mark_count < MAX_FRAME_MARKS) {
         marks_record(tid, added, f.marks[f.mark_count++]);
+    } else if (!marks_overflow_told) {
+        log_line("record: a frame drew more than %d floor marks; the recording leaves the rest out\n",
+                 MAX_FRAME_MARKS);
+        marks_overflow_told = true;
+    }
     if (display_ops.marks)
         display_ops.marks(tid, added);
 }
@@ -120,17 +127,29 @@ void overlays()
         display_ops.overlays();
 }
 
+// A program ended by Q, "Exit" or a signal still ends its recording cleanly:
+// what is queued is written and the last stream finished.
+void finish_at_exit()
+{
+    world_guard guard(world_lock);
+    if (recorder)
+        recorder->close();
+}
+
 } // namespace
 
 bool field_recording_start(const char* path)
 {
-    recorder = std::make_unique<frame_recorder>();
+    auto opened = std::make_unique<frame_recorder>();
     std::string error;
-    if (!recorder->open(path, error)) {
+    if (!opened->open(path, error)) {
         log_line("record: cannot record: %s\n", error.c_str());
-        recorder.reset();
         return false;
     }
+    static const bool registered = at_quick_exit(finish_at_exit) == 0;
+    (void)registered;
+    world_guard guard(world_lock);
+    recorder = std::move(opened);
     started = std::chrono::steady_clock::now();
     noting_ops = {marks, scene, bullet, bullet_stop, turtle_drawn, explosion, turtle_end, blast, overlays};
     return true;
@@ -175,9 +194,13 @@ void field_recording_frame_end()
 
 void field_recording_stop()
 {
-    if (recorder)
-        recorder->close();
-    recorder.reset();
+    std::unique_ptr<frame_recorder> ending;
+    {
+        world_guard guard(world_lock);
+        ending = std::move(recorder);
+    }
+    if (ending)
+        ending->close();
 }
 
 void capture_world(recorded_frame& f)

@@ -584,7 +584,7 @@ private:
     bool marks()
     {
         const uint64_t count = r.uvar();
-        if (count > MAX_TURTLE)
+        if (count > MAX_FRAME_MARKS)
             return false;
         state.mark_count = static_cast<int32_t>(count);
         for (int k = 0; k < state.mark_count; k++) {

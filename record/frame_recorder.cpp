@@ -37,7 +37,7 @@ bool frame_recorder::frame_end()
     since_key = key ? 1 : since_key + 1;
     // The frame written is what the next one is encoded against; it keeps its
     // tables, and its marks and drawing calls start empty.
-    *last = *now;
+    copy_state(*now, *last);
     now->mark_count = 0;
     now->draw_count = 0;
     return true;

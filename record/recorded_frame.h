@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/world.h"
+#include "sim/trail_queue.h"
 #include "sim/trails.h"
 
 // A turtle sweep calls at most these six hooks per slot.
@@ -39,23 +40,15 @@ struct recorded_coin {
     int32_t ord;
 };
 
-// A turtle's floor marks of one frame without their dabs, which the curve
-// call and its points give again (curve_stamp).
-struct recorded_marks {
+// A turtle's floor marks of one frame, kept without their dabs.
+struct recorded_marks : kept_marks {
     int32_t tid;
-    piece_kind piece;
-    double piece_size;
-    int32_t corner_count;
-    std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
-    curve_call curve;
-    std::array<point, MAX_CURVE_POINTS> curve_points;
-    std::array<double, MAX_CURVE_POINTS> curve_widths;
-    rgb dab_color;
-    bool has_label;
-    point label_at;
-    rgb label_color;
-    char label[LABEL_SIZE];
 };
+
+// The floor marks a recorded frame holds: every turtle's own, and a full
+// queue of the pen pieces of commands that came together (sim/trail_queue.h),
+// more than one client can make in a frame (it is read 512 bytes a frame).
+constexpr int MAX_FRAME_MARKS = MAX_TURTLE + TRAIL_QUEUE_SIZE;
 
 enum class draw_op : uint8_t { bullet, bullet_stop, turtle, explosion, turtle_end, blast };
 
@@ -92,13 +85,16 @@ struct recorded_frame {
     std::array<card, MAX_CARD> cards;                // cards off the field: zero
     std::array<int32_t, MAX_CARD> card_order;
     int32_t mark_count;
-    std::array<recorded_marks, MAX_TURTLE> marks;
+    std::array<recorded_marks, MAX_FRAME_MARKS> marks;
     int32_t draw_count;
     std::array<recorded_draw, MAX_FRAME_DRAWS> draws;
 };
 
 // The state before the first frame: an empty field, every table blank.
 void blank_frame(recorded_frame& f);
+
+// Everything of the frame but its marks and drawing calls.
+void copy_state(const recorded_frame& from, recorded_frame& to);
 
 // The recorded form of a turtle's floor marks and back (the dabs restamped).
 void marks_record(int tid, const floor_marks& in, recorded_marks& out);

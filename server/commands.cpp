@@ -20,6 +20,7 @@
 #include "sim/lifecycle.h"
 #include "sim/modes.h"
 #include "sim/motion.h"
+#include "sim/trail_queue.h"
 
 namespace {
 constexpr int MAX_DRONES = 10; // drones one turtle may launch
@@ -115,7 +116,7 @@ int cmd_background(const command_context& x)
     if (settings.locked)
         return REFUSED_WHEN_LOCKED;
     background = {real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3])};
-    floor_valid = 0;
+    repaint_floor();
     return 0;
 }
 
@@ -126,12 +127,12 @@ int cmd_clear(const command_context& x)
         if (settings.locked)
             return REFUSED_WHEN_LOCKED;
         erase_zombies();
-        floor_valid = 0;
+        repaint_floor();
         break;
     case 'F':
         if (settings.locked)
             return REFUSED_WHEN_LOCKED;
-        floor_valid = 0;
+        repaint_floor();
         break;
     case 'H':
         turtle_home(x.tid);
@@ -327,11 +328,20 @@ int interpret_command(const char* command, int c)
     const command_entry* entry = find_command(static_cast<char>(std::toupper(static_cast<unsigned char>(command[0]))));
     if (!entry)
         return -1;
+    client& cl = clients[c];
+    // A client that waits for each reply would have had a frame here.
+    if (cl.trail_owed) {
+        cl.trail_owed = 0;
+        if (cl.tid >= 0 && turtles[cl.tid].owner == c)
+            trail_catch_up(cl.tid);
+    }
     command_words words;
     split_words(command, entry->words, entry->skip_rest_blanks, words);
-    command_context context = {command, words, c, clients[c].tid};
+    command_context context = {command, words, c, cl.tid};
     int result = entry->run(context);
-    if (entry->paced && !(entry->unpaced_word && upper_first(words.word[1]) == entry->unpaced_word))
-        clients[c].frame_wait++;
+    if (entry->paced && !(entry->unpaced_word && upper_first(words.word[1]) == entry->unpaced_word)) {
+        cl.frame_wait++;
+        cl.trail_owed = 1;
+    }
     return result;
 }

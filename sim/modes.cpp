@@ -12,7 +12,7 @@ void set_play_mode(int32_t battle)
     show_names = battle;
     show_scores = battle;
     battle_mode = battle;
-    floor_valid = 0;
+    repaint_floor();
 }
 } // namespace
 

@@ -416,3 +416,49 @@ void brush_dab(floor_marks& out, double x, double y, double w)
         return;
     out.dabs[out.dab_total++] = {x, y, w};
 }
+
+void marks_keep(const floor_marks& in, kept_marks& out)
+{
+    std::memset(&out, 0, sizeof out);
+    out.piece = in.piece;
+    if (in.piece == piece_kind::line || in.piece == piece_kind::point)
+        out.piece_size = in.piece_size;
+    if (in.piece != piece_kind::none) {
+        out.corner_count = in.corner_count;
+        for (int i = 0; i < in.corner_count; i++)
+            out.corners[i] = in.corners[i];
+    }
+    out.curve = in.curve;
+    if (in.curve != curve_call::none) {
+        const curve_arity n = curve_call_arity(in.curve);
+        for (int i = 0; i < n.points; i++)
+            out.curve_points[i] = in.curve_points[i];
+        for (int i = 0; i < n.widths; i++)
+            out.curve_widths[i] = in.curve_widths[i];
+        out.dab_color = in.dab_color;
+    }
+    out.has_label = in.has_label;
+    if (in.has_label) {
+        out.label_at = in.label_at;
+        out.label_color = in.label_color;
+        std::memcpy(out.label, in.label, strnlen(in.label, sizeof out.label - 1));
+    }
+}
+
+void marks_redo(const kept_marks& in, floor_marks& out)
+{
+    out.piece = in.piece;
+    out.piece_size = in.piece_size;
+    out.corner_count = in.corner_count;
+    out.corners = in.corners;
+    out.curve = in.curve;
+    out.curve_points = in.curve_points;
+    out.curve_widths = in.curve_widths;
+    out.dab_color = in.dab_color;
+    curve_stamp(out);
+    out.has_label = in.has_label;
+    out.label_at = in.label_at;
+    out.label_color = in.label_color;
+    std::memcpy(out.label, in.label, sizeof out.label);
+    out.drew = true;
+}

@@ -62,6 +62,29 @@ struct floor_marks {
     bool drew;                  // the floor image changes: floor_dirty
 };
 
+// A turtle's floor marks without their dabs, which the curve call and its
+// points give again: the form in which marks wait for a later frame or go
+// into a recording.
+struct kept_marks {
+    piece_kind piece;
+    double piece_size;
+    int32_t corner_count;
+    std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
+    curve_call curve;
+    std::array<point, MAX_CURVE_POINTS> curve_points;
+    std::array<double, MAX_CURVE_POINTS> curve_widths;
+    rgb dab_color;
+    bool has_label;
+    point label_at;
+    rgb label_color;
+    char label[LABEL_SIZE];
+};
+
+// The kept form of marks and back (the dabs stamped again). Only what the
+// marks use is kept, the rest is zero, so that equal marks are kept equal.
+void marks_keep(const floor_marks& in, kept_marks& out);
+void marks_redo(const kept_marks& in, floor_marks& out);
+
 // Turtle t's trail piece, curve piece or finish, and label for this frame,
 // with the world changes they bring. Dead turtles add nothing.
 void floor_marks_take(int t, floor_marks& out);

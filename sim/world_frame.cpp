@@ -7,6 +7,7 @@
 #include "core/world.h"
 #include "sim/battle.h"
 #include "sim/coins.h"
+#include "sim/trail_queue.h"
 #include "sim/trails.h"
 #include "sim/zombies.h"
 
@@ -15,9 +16,11 @@ namespace {
 // Filled by the decisions for one turtle at a time.
 floor_marks marks;
 
+// Each turtle's pieces kept from between the frames first, then its own.
 void floor_marks_step(const draw_ops& ops)
 {
     for (int t = 0; t < turtle_count; t++) {
+        trail_queue_draw(t, marks, ops.marks);
         floor_marks_take(t, marks);
         if (marks.drew && ops.marks)
             ops.marks(t, marks);

@@ -7,8 +7,8 @@
 #include "sim/draw_ops.h"
 
 // In this order: with --zombie-timeout, the zombies that outlived it are
-// erased; the coin watch; every turtle's new trail piece and stamped
-// label (marks), in tid order; the scene before the turtles; every turtle's
-// battle step, the obstacles and drones first (bullet, body, explosion,
-// blast); the overlays.
+// erased; the coin watch; every turtle's trail pieces and stamped labels
+// (marks), in tid order: those kept from between the frames, then its new
+// one; the scene before the turtles; every turtle's battle step, the
+// obstacles and drones first (bullet, body, explosion, blast); the overlays.
 void world_frame(const draw_ops& ops);

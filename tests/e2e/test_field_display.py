@@ -165,6 +165,24 @@ class Trails(FieldTest):
         time.sleep(0.3)
         self.assertGreater(text_pixels(FieldView(self.program)), 40)
 
+    def test_a_label_stamped_in_the_frame_of_a_trail_piece_of_its_colour_shows(self):
+        drawer = self.pen_client(-200, -100, color="1 0.5 0")
+        drawer.command("T E")
+        drawer.command("P D")
+        stamper = self.pen_client(50, 50, color="1 0.5 0")
+        # Both in one receive pass, so both in the next frame.
+        drawer.send(b"F 40\n")
+        stamper.send(("S " + hex_text("HELLO") + "\n").encode())
+        drawer.reply()
+        stamper.reply()
+        stamper.command("J 150 150")
+
+        def text_pixels(view):
+            return sum(view.field(x, y) == (255, 128, 0) for x in range(50, 90) for y in range(50, 62))
+
+        wait_view(self.program, lambda v: text_pixels(v) > 40 and v.field(-180, -100) == (255, 128, 0),
+                  "the stamped text beside the trail piece")
+
 
 class Turtles(FieldTest):
     def test_team_colour_at_the_turtle_centre(self):

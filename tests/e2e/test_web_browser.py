@@ -234,13 +234,16 @@ class Browser(harness.QuorvaneTest):
         raise AssertionError(f"no thing of type {kind} stood clear in {MAX_TRIES} tries")
 
     def test_coins_drones_and_obstacles_show(self):
-        (owner,) = self.turtles([("dee", 0, -100, 100)])
-        self.assertTrue(owner.command("O B").ok)
-        self.assertTrue(owner.command("O S").ok)  # a coin at (-100, 100)
-        self.assertTrue(owner.command("J -150 -180").ok)
+        (owner,) = self.turtles([("dee", 0, -150, -180)])
         drone = self.new_thing(lambda: self.assertTrue(owner.command("D").ok), 2)
         obstacle = self.new_thing(lambda: self.program.key("O"), 3)
-        self.assertEqual(json.loads(get("/coin")), [{"x": -100, "y": 100, "ord": 0}])
+        # The coin last, where nothing made on the way (a thing that stood too
+        # close to another stays on the field) can cover it.
+        coin = next(spot for spot in ((-100, 100), (100, 100), (100, -60), (-60, -60), (0, 180))
+                    if self.clear_of_all(*spot, skip=None))
+        for line in (f"J {coin[0]} {coin[1]}", "O B", "O S", "J -150 -180"):
+            self.assertTrue(owner.command(line).ok, line)
+        self.assertEqual(json.loads(get("/coin")), [{"x": coin[0], "y": coin[1], "ord": 0}])
 
         shot = ARTIFACTS / "web_viewer_things.png"
         seen, png = self.open_viewer("/", shot, 1)
@@ -248,7 +251,7 @@ class Browser(harness.QuorvaneTest):
         self.assertEqual(seen["boxes"][1:], [""] * 29)
         empty = next(spot for spot in ((200, -200), (-200, -60), (60, -200), (200, 200), (-60, 200))
                      if self.clear_of_all(*spot, skip=None))
-        for what, (x, y), test in (("coin", (-100, 100), COIN_PIXEL), ("drone", drone, DRONE_PIXEL),
+        for what, (x, y), test in (("coin", coin, COIN_PIXEL), ("drone", drone, DRONE_PIXEL),
                                    ("obstacle", obstacle, STONE_PIXEL)):
             sx, sy = on_screen(x, y)
             self.assertGreater(count_near(png, sx, sy, 12, test), 20,

@@ -70,7 +70,10 @@ TEST_F(world_frame_test, parts_run_in_the_frame_order)
     battle_mode = 1;
     world_frame(recorder);
     EXPECT_EQ(drawn, (std::vector<std::string>{
-                         "marks 0 label coin-event 32", // the coin watch ran first
+                         // The coin watch ran first. The pen-down point and the
+                         // move came in the same stretch: kept, then the label.
+                         "marks 0 coin-event 32", "marks 0 coin-event 32",
+                         "marks 0 label coin-event 32",
                          "scene",
                          "turtle 1 eye -1", "end 1",    // drones and obstacles first
                          "turtle 0 eye -1", "end 0",
@@ -100,7 +103,7 @@ TEST_F(world_frame_test, the_world_changes_the_same_without_drawing)
     turtles[1].ttl = 1;                                 // the drone's last dying frame
     world_frame({});
     const turtle& t0 = turtles[0];
-    EXPECT_EQ(t0.stroke_len, 1);                        // the new point was counted
+    EXPECT_EQ(t0.stroke_len, 2);                        // the pen-down point and the move
     EXPECT_TRUE(t0.has(flag::drawn));
     EXPECT_EQ(t0.label[0], '\0');                       // the label was stamped
     EXPECT_EQ(turtles[2].events & event::coin_near, event::coin_near);

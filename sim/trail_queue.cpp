@@ -1,0 +1,72 @@
+// The pen pieces kept between two frames (see trail_queue.h).
+#include "sim/trail_queue.h"
+
+#include <array>
+
+#include "core/log.h"
+#include "core/world.h"
+
+namespace {
+
+struct queued_marks {
+    kept_marks marks;
+    uint32_t repaints;   // floor_repaints when it was decided
+};
+
+struct trail_queue {
+    int count;
+    uint32_t dropped;    // since the queue was last drawn
+    std::array<queued_marks, TRAIL_QUEUE_SIZE> entries;
+};
+
+std::array<trail_queue, MAX_TURTLE> queues;
+uint64_t dropped_total;
+floor_marks decided;     // the catch-up's decision, dabs and all
+
+} // namespace
+
+void trail_catch_up(int tid)
+{
+    floor_marks_take(tid, decided);
+    if (!decided.drew)
+        return;
+    trail_queue& q = queues[tid];
+    if (q.count == TRAIL_QUEUE_SIZE) {
+        q.dropped++;
+        dropped_total++;
+        return;
+    }
+    queued_marks& e = q.entries[q.count++];
+    marks_keep(decided, e.marks);
+    e.repaints = floor_repaints.load();
+}
+
+void trail_queue_draw(int tid, floor_marks& scratch, void (*marks)(int tid, const floor_marks& added))
+{
+    trail_queue& q = queues[tid];
+    const uint32_t repaints = floor_repaints.load();
+    for (int i = 0; marks && i < q.count; i++) {
+        if (q.entries[i].repaints != repaints)
+            continue;
+        marks_redo(q.entries[i].marks, scratch);
+        marks(tid, scratch);
+    }
+    if (q.dropped)
+        log_line("trails: turtle %d made %u more pen pieces between two frames than the %d kept; "
+                 "they are not drawn\n", tid, q.dropped, TRAIL_QUEUE_SIZE);
+    q.count = 0;
+    q.dropped = 0;
+}
+
+uint64_t trail_pieces_dropped()
+{
+    return dropped_total;
+}
+
+void trail_queues_clear()
+{
+    for (trail_queue& q : queues) {
+        q.count = 0;
+        q.dropped = 0;
+    }
+}

@@ -1,0 +1,158 @@
+"""Recordings and replays: a field recorded with --record while clients draw
+and fight is played back with --replay, without a window, and the replay
+passes through every state the live field held still at (the turtle
+documents and the floor picture with its trails, byte for byte); a replay
+opens no turtle port, says where it stands at /replay and stays on its last
+frame; a file that is not a recording of ours is refused."""
+
+import json
+import os
+import signal
+import time
+import unittest
+from pathlib import Path
+
+import harness
+from web_client import WEB_PORT, get
+
+STILL = 1.0  # seconds the live field is held still at each checkpoint
+ARTIFACTS = Path(harness.QUORVANE_BIN).resolve().parent / "artifacts"  # the floors of a failed check
+
+
+def hex_text(text):
+    return "".join(f"{b:02x}" for b in text.encode())
+
+
+def turtles_without_time():
+    """The turtles document with each turtle's tick left out: the live
+    document reads the tick as it runs, the replay's the recorded frame's."""
+    turtles = json.loads(get("/turtle"))
+    for t in turtles:
+        t.pop("time")
+    return turtles
+
+
+class Replay(harness.QuorvaneTest):
+    headless = True
+    start_program_in_setup = False
+
+    def setUp(self):
+        super().setUp()
+        self.recording = os.path.join(self.home, "field.qvr")
+
+    def checkpoint(self, client, checkpoints):
+        """Holds the field still, then keeps what it shows."""
+        harness.wait_until(lambda: not any(t["firing"] or t["bttf"] or t["ttl"]
+                                           for t in json.loads(get("/turtle"))),
+                           what="bullets, blasts and deaths over")
+        client.command(".")
+        time.sleep(STILL)
+        checkpoints.append((turtles_without_time(), get("/floor")))
+
+    def record_drawing_and_battle(self):
+        self.start_program(args=["--record", self.recording, "--seed", "11"])
+        checkpoints = []
+        alice = self.client()
+        for line in (f"N {hex_text('alice')}", "J -150 -100", "K 1 0.5 0", "W 3", "P D", "F 60", "T L 90",
+                     "F 40", f"S {hex_text('here')}", "L S", "T L 45", "F 30", "T L 60", "F 30", "P U",
+                     "L B", "K 0 1 1", "W 6", "P D", "F 20", "T R 20", "F 20", "T R 20", "F 20", "P U"):
+            alice.command(line)
+        self.checkpoint(alice, checkpoints)
+        bob = self.client()
+        for line in (f"N {hex_text('bob')}", "J -40 0", "L P", "P D", "F 10", "P U"):
+            bob.command(line)
+        alice.command("J -100 0")
+        alice.command("T E")
+        alice.command("!")  # battle mode: the battle floor, walls and labels
+        self.assertTrue(alice.command("X").ok)
+        self.checkpoint(alice, checkpoints)
+        self.assertEqual([t["score"] for t in checkpoints[-1][0]], [99 + 11, 70])
+        for _ in range(4):  # down to 40, 10, then dead
+            harness.wait_until(lambda: not any(t["firing"] or t["bttf"] for t in json.loads(get("/turtle"))),
+                               what="the blast over")
+            alice.command("X")
+        bob.wait_closed()
+        self.checkpoint(alice, checkpoints)
+        self.assertFalse(checkpoints[-1][0][1]["alive"])
+        self.program_under_test.stop()
+        self.assertEqual(self.program_under_test.process.returncode, 0)
+        return checkpoints
+
+    def start_program(self, wait_port=True, args=None):
+        self.program_under_test = super().start_program(wait_port, args)
+        return self.program_under_test
+
+    def test_a_replay_passes_through_every_state_the_field_held(self):
+        checkpoints = self.record_drawing_and_battle()
+        replay = self.start_program(wait_port=False, args=["--replay", self.recording])
+        replay.wait_for_port(WEB_PORT)
+        self.assertFalse(harness.listening(harness.TURTLE_PORT))
+        for k, (turtles, floor) in enumerate(checkpoints):
+            seen = {"turtles": False, "floor": b""}
+
+            def shown():
+                if turtles_without_time() != turtles:
+                    return False
+                seen["turtles"] = True
+                seen["floor"] = get("/floor")
+                return seen["floor"] == floor
+
+            try:
+                harness.wait_until(shown, timeout=30, step=0.01, what=f"checkpoint {k} in the replay")
+            except AssertionError:
+                ARTIFACTS.mkdir(parents=True, exist_ok=True)
+                (ARTIFACTS / f"replay-checkpoint-{k}-live.png").write_bytes(floor)
+                (ARTIFACTS / f"replay-checkpoint-{k}-replayed.png").write_bytes(seen["floor"])
+                (ARTIFACTS / "replay-field.qvr").write_bytes(Path(self.recording).read_bytes())
+                self.fail(f"checkpoint {k}: the turtles were shown but never with the same floor picture"
+                          if seen["turtles"] else f"checkpoint {k}: the turtles were never shown as {turtles}")
+        # It stays on its last frame.
+        at = harness.wait_until(lambda: (lambda r: r if r["ended"] else None)(json.loads(get("/replay"))),
+                                what="the end of the replay")
+        self.assertEqual(at["frame"], at["frames"])
+        self.assertFalse(at["paused"])
+        self.assertEqual(at["speed"], 1)
+        time.sleep(0.3)
+        self.assertEqual(turtles_without_time(), checkpoints[-1][0])
+        self.assertEqual(json.loads(get("/replay"))["frame"], at["frame"])
+
+    def test_a_recording_cut_off_by_a_kill_replays_up_to_its_last_whole_frame(self):
+        program = self.start_program(args=["--record", self.recording])
+        client = self.client()
+        for line in ("P D", "F 50", "T L 90", "F 50"):
+            client.command(line)
+        time.sleep(0.5)
+        live = turtles_without_time()
+        os.kill(program.process.pid, signal.SIGKILL)
+        program.process.wait(harness.WAIT)
+        replay = self.start_program(wait_port=False, args=["--replay", self.recording])
+        replay.wait_for_port(WEB_PORT)
+        at = harness.wait_until(lambda: (lambda r: r if r["ended"] else None)(json.loads(get("/replay"))),
+                                what="the end of the replay")
+        self.assertGreater(at["frames"], 10)
+        replay.wait_for_line("cut off or damaged")
+        self.assertEqual(turtles_without_time(), live)
+
+    def test_files_that_are_not_recordings_of_ours_are_refused(self):
+        cases = {"not-a-recording": b"hello, this is text\n",
+                 "empty": b"",
+                 "future": b"QVRECORD" + (2).to_bytes(4, "little") + b"\x78\x9c"}
+        for name, content in cases.items():
+            path = os.path.join(self.home, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            program = self.start_program(wait_port=False, args=["--replay", path])
+            self.assertEqual(program.wait_exit(), 1, name)
+            message = "is a Quorvane recording of version 2, which this program cannot read" \
+                if name == "future" else "is not a Quorvane recording"
+            program.wait_for_line(f"{path} {message}")
+        program = self.start_program(wait_port=False, args=["--replay", os.path.join(self.home, "missing.qvr")])
+        self.assertEqual(program.wait_exit(), 1)
+        program.wait_for_line("No such file or directory")
+        program = self.start_program(wait_port=False, args=["--record", "/nonexistent-folder/x.qvr"])
+        self.assertEqual(program.wait_exit(), 1)
+        program.wait_for_line("record: cannot record: /nonexistent-folder/x.qvr")
+
+
+if __name__ == "__main__":
+    unittest.main()
