@@ -152,6 +152,8 @@ void replay_restart()
     p->shown = 0;
     p->position_us = 0;
     p->force_repaint = true;
+    // A paused replay shows its first frame and waits there.
+    p->step_once = p->paused;
 }
 
 replay_position replay_where()

@@ -23,7 +23,7 @@ void replay_toggle_pause();
 void replay_faster();
 void replay_slower();
 void replay_single_step();  // pauses, then shows the next frame
-void replay_restart();      // back to the first frame
+void replay_restart();      // back to the first frame (shown at once when paused)
 
 constexpr double REPLAY_MIN_SPEED = 1.0 / 16;
 constexpr double REPLAY_MAX_SPEED = 16;
