@@ -6,6 +6,7 @@ and a match file that is not valid is refused with a message naming what."""
 
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -109,6 +110,24 @@ class Match(unittest.TestCase):
                 self.assertTrue(names)
             finally:
                 replay.stop()
+
+    def test_a_match_ended_by_sigint_stops_its_bots(self):
+        path = Path(self.folder) / "match.json"
+        path.write_text(json.dumps({"rounds": 3, "ticks": 100000,
+                                    "bots": [{"name": "sleeper", "team": 1, "run": ["sleep", "60"]}]}))
+        match = subprocess.Popen([harness.QUORVANE_BIN, "match", str(path)], cwd=self.folder,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            harness.wait_until(lambda: "sleep 60 " in processes_in(self.folder), what="the bot started")
+            match.send_signal(signal.SIGINT)
+            out, err = match.communicate(timeout=harness.WAIT)
+        finally:
+            harness.stop_process(match)
+        self.assertEqual(match.returncode, 1, err)
+        self.assertIn("match: interrupted", err)
+        self.assertEqual(out, "")
+        self.assertEqual(processes_in(self.folder), [])
+        self.assertFalse((Path(self.folder) / "results.json").exists())
 
     def test_a_match_file_that_is_not_valid_is_refused_naming_what(self):
         cases = [({"rounds": 2, "bots": []}, '"bots" must be a list of at least one bot'),
