@@ -120,6 +120,13 @@ bool replaying()
     return p != nullptr;
 }
 
+void replay_close()
+{
+    world_guard guard(world_lock);
+    frame_source = &live_field;
+    p.reset();
+}
+
 void replay_toggle_pause()
 {
     world_guard guard(world_lock);

@@ -17,6 +17,8 @@
 // success the frames come from the recording from now on.
 bool replay_open(const char* path, std::string& error);
 bool replaying();
+// Back to the live field, the recording closed (for tests).
+void replay_close();
 
 // The operator's controls (each takes the world lock).
 void replay_toggle_pause();
