@@ -13,9 +13,11 @@
 - A thousand spectators through nginx with deploy/nginx/quorvane.conf:
   wrk with 1,000 connections polling the viewer's mix (/turtle, /coin and
   /floor, each revalidated with If-None-Match) for 30 s, with a field of
-  clients drawing: requests a second and latency percentiles, how often nginx
-  asked the program for each document (the goal: about once per 100 ms cache
-  period), and the frames meanwhile against the frames without spectators.
+  clients drawing, once at the viewer's pace (each document every 200 ms)
+  and once as fast as nginx answers: requests a second and latency
+  percentiles, how often nginx asked the program for each document (the
+  goal: about once per 100 ms cache period), and the frames meanwhile
+  against the frames without spectators.
 """
 
 import os
@@ -43,6 +45,7 @@ SPECTATORS = 1000
 SPECTATOR_SECONDS = 30
 CACHE_PERIOD = 0.1           # seconds: the configuration's documents are kept this long
 MIX = ("/turtle", "/coin", "/floor")
+VIEWER_POLL = 0.2            # seconds between two polls of one document by the viewer
 DRAWING_CLIENTS = 3
 
 
@@ -79,11 +82,12 @@ class Wrk:
 
     UNITS = {"us": 0.001, "ms": 1.0, "s": 1000.0}
 
-    def __init__(self, url, connections, seconds, cpus=None, script=None):
+    def __init__(self, url, connections, seconds, cpus=None, script=()):
         args = ["wrk", "-t", str(WRK_THREADS), "-c", str(connections), "-d", f"{seconds}s",
                 "--latency", url]
         if script:
-            args[1:1] = ["-s", str(script)]
+            args[1:1] = ["-s", str(script[0])]
+            args += ["--", *map(str, script[1:])]
         if cpus:
             args = ["taskset", "-c", ",".join(map(str, sorted(cpus))), *args]
         out = subprocess.run(args, capture_output=True, text=True, check=True,
@@ -178,42 +182,46 @@ def spectators_site(root, port):
     return site
 
 
+def spectators(field, root, pause_ms, name):
+    """One crowd of spectators through nginx started afresh: its figures."""
+    upstream_log = Path(root, f"upstream-{pause_ms}.log")
+    nginx = start_nginx(root, f"""
+    log_format upstream '$request_uri $upstream_status';
+    access_log {upstream_log} upstream if=$upstream_addr;
+    {spectators_site(root, NGINX_PORT)}
+""", NGINX_PORT)
+    try:
+        alone = frames_during(field, lambda: time.sleep(SECONDS))[0]
+        frames, crowd = frames_during(field, lambda: Wrk(
+            f"http://127.0.0.1:{NGINX_PORT}", SPECTATORS, SPECTATOR_SECONDS,
+            script=(REPO / "bench" / "spectators.lua", pause_ms)))
+        alone = (alone + frames_during(field, lambda: time.sleep(SECONDS))[0]) / 2
+    finally:
+        harness.stop_process(nginx)  # its log is complete once it has stopped
+    asked = [row.split() for row in upstream_log.read_text().splitlines()]
+    percentiles = ", ".join(f"{p}% {crowd.latency[p]:.1f} ms" for p in sorted(crowd.latency))
+    print(f"{name + ': requests/s':<64} {crowd.rate:>10.1f} requests/s  latency {percentiles}", flush=True)
+    for path in MIX:
+        rows = [status for uri, status in asked if uri == path]
+        statuses = ", ".join(f"{s} {rows.count(s)}" for s in sorted(set(rows)))
+        report_at_most(f"{name}: nginx asks the program for {path}", len(rows) / SPECTATOR_SECONDS,
+                       "requests/s", 1 / CACHE_PERIOD, "periods/s", 1.2)
+        print(f"{'':<64} (answers {statuses})", flush=True)
+    report(f"{name}: frames ({DRAWING_CLIENTS} drawing clients)", frames, "frames/s",
+           alone, "alone/s", 0.95)
+
+
 def bench_spectators():
     raise_file_limit()
     field = Field()
     drawing = [Drawing(field, k) for k in range(DRAWING_CLIENTS)]
     root = tempfile.mkdtemp(prefix="quorvane-nginx-")
-    nginx = None
     try:
-        upstream_log = Path(root, "upstream.log")
-        nginx = start_nginx(root, f"""
-    log_format upstream '$request_uri $upstream_status';
-    access_log {upstream_log} upstream if=$upstream_addr;
-    {spectators_site(root, NGINX_PORT)}
-""", NGINX_PORT)
-        alone = frames_during(field, lambda: time.sleep(SECONDS))[0]
-        frames, crowd = frames_during(field, lambda: Wrk(
-            f"http://127.0.0.1:{NGINX_PORT}", SPECTATORS, SPECTATOR_SECONDS,
-            script=REPO / "bench" / "spectators.lua"))
-        alone = (alone + frames_during(field, lambda: time.sleep(SECONDS))[0]) / 2
-        harness.stop_process(nginx)  # its log is complete once it has stopped
-        nginx = None
-        asked = [row.split() for row in upstream_log.read_text().splitlines()]
-        name = f"spectators: wrk -c{SPECTATORS} through nginx, {'/'.join(MIX)} revalidated"
-        percentiles = ", ".join(f"{p}% {crowd.latency[p]:.1f} ms" for p in sorted(crowd.latency))
-        print(f"{name:<64} {crowd.rate:>10.1f} requests/s  latency {percentiles}", flush=True)
-        for path in MIX:
-            rows = [status for uri, status in asked if uri == path]
-            statuses = ", ".join(f"{s} {rows.count(s)}" for s in sorted(set(rows)))
-            report_at_most(f"spectators: nginx asks the program for {path}",
-                           len(rows) / SPECTATOR_SECONDS, "requests/s", 1 / CACHE_PERIOD,
-                           "periods/s", 1.2)
-            print(f"{'':<64} (answers {statuses})", flush=True)
-        report(f"spectators: frames ({DRAWING_CLIENTS} drawing clients)", frames, "frames/s",
-               alone, "alone/s", 0.95)
+        # The viewer polls each of the documents every VIEWER_POLL seconds.
+        pause = round(1000 * VIEWER_POLL / len(MIX))
+        spectators(field, root, pause, f"{SPECTATORS} spectators through nginx at the viewer's pace")
+        spectators(field, root, 0, f"{SPECTATORS} spectators through nginx, flat out")
     finally:
-        if nginx:
-            harness.stop_process(nginx)
         for d in drawing:
             d.close()
         shutil.rmtree(root, True)

@@ -2,9 +2,20 @@
 -- revalidates every document with the tag of the last copy it got, as the
 -- viewer does. Which document a response is the answer to is told by its
 -- body (a 304 has none, and its tag is already the one held).
+-- The script's argument (after "--") is the pause in ms before each request:
+-- 0, or none, polls as fast as the server answers.
 local paths = {"/turtle", "/coin", "/floor"}
 local tags = {}
 local turn = 0
+local pause = 0
+
+function init(args)
+    pause = tonumber(args[1] or "0") or 0
+end
+
+function delay()
+    return pause
+end
 
 function request()
     turn = turn % #paths + 1

@@ -5,24 +5,15 @@
 
 #include "controls/screen_capture.h"
 #include "controls/timer_cadence.h"
-#include "core/field_source.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/signals.h"
-#include "core/world_lock.h"
 #include "display/frame.h"
 
 #include <GL/gl.h>
 #include <thread>
 
 namespace {
-
-void undrawn_frame()
-{
-    world_guard guard(world_lock);
-    frame_source->view();
-    frame_source->step({});
-}
 
 void drawn_frame()
 {
@@ -47,7 +38,7 @@ void headless_run(bool drawing)
         if (drawing)
             drawn_frame();
         else
-            undrawn_frame();
+            frame_undrawn();
         std::this_thread::sleep_for(cadence.delay_to_next_call(period));
     }
 }

@@ -1,4 +1,4 @@
 #include "core/world_lock.h"
 
 std::mutex world_lock;
-uint64_t world_changes;
+std::atomic<uint64_t> world_changes;

@@ -3,15 +3,18 @@
 // documents). It is never nested.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
 extern std::mutex world_lock;
 
 // Counts the stretches that may have changed the world: every world_guard
-// and every world_clear. Something derived from the world stays true while
-// the count is unchanged. Read and written under the world lock.
-extern uint64_t world_changes;
+// and every world_clear, as the stretch begins. Something derived from the
+// world stays true while the count is unchanged. Written under the world
+// lock; read without it, it tells whether something derived earlier is
+// still true without waiting for the lock.
+extern std::atomic<uint64_t> world_changes;
 
 // The lock for a stretch that may change the world.
 class world_guard {

@@ -192,3 +192,10 @@ void frame_render()
     // The finished frame is still in the buffer drawn into: the capture reads it there.
     screen_capture_take();
 }
+
+void frame_undrawn()
+{
+    world_guard guard(world_lock);
+    frame_source->view();
+    frame_source->step({});
+}

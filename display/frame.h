@@ -17,6 +17,9 @@ extern int32_t floor_dirty;
 // then the replay of what was drawn there, and the screen capture if one was
 // asked for. The window's display callback swaps the buffers after it.
 void frame_render();
+// The frame when nothing can be drawn (no GL context): the same source asked
+// the same things under the world lock, with no drawing hooks.
+void frame_undrawn();
 
 // The hooks of the scene pass around the turtles.
 void draw_scene_before_turtles();

@@ -1,7 +1,7 @@
 /* A team of two that talk over their team's board: the scout sweeps the
  * field for coins and posts where it found one ("coin X Y"), then waits; the
- * runner waits in its corner, goes there, picks the coins up, posts "got
- * it" and goes back. Both join team 1. For turtle graphics mode (they jump)
+ * runner waits in its corner, goes there, picks the coins up, goes back
+ * and posts "got it". Both join team 1. For turtle graphics mode (they jump)
  * on a field whose lanes are free of other turtles. Run both:
  *
  *     cc -I clients/c -o team examples/team.c
@@ -10,9 +10,12 @@
 #include "quorvane_client.h"
 
 #define TEAM 1
-#define EDGE 240.0
-#define LANE 30.0          /* a coin is at most 15 from a lane */
-#define STEP 10.0
+/* The points of the sweep: squares of 26 whose middles they are cover the
+ * field as far as coins go (246 from the middle); no spot of a square is
+ * more than 18.4 from its middle, within the reach of 20. */
+#define GRID 26.0
+#define FIRST (-234.0)
+#define POINTS 19
 #define STEP_ASIDE 30.0    /* the scout waits this far on, out of the runner's way */
 #define CORNER_X (-252.0)  /* the runner's corner, away from every lane point */
 #define CORNER_Y 252.0
@@ -35,9 +38,10 @@ static int wait_for_post(qv_client *c, char *text, size_t size)
 static int scout(qv_client *c)
 {
     for (int eastwards = 1;; ) {
-        for (double y = -EDGE + 10; y <= EDGE - 10; y += LANE, eastwards = !eastwards) {
-            for (double i = 0; i <= 2 * EDGE / STEP; i++) {
-                double x = eastwards ? -EDGE + i * STEP : EDGE - i * STEP;
+        for (int row = 0; row < POINTS; row++, eastwards = !eastwards) {
+            double y = FIRST + row * GRID;
+            for (int i = 0; i < POINTS; i++) {
+                double x = FIRST + (eastwards ? i : POINTS - 1 - i) * GRID;
                 if (qv_goto(c, x, y) == QV_CLOSED)
                     return QV_CLOSED;
                 long near = qv_count(c, "Q C");
@@ -72,7 +76,9 @@ static int runner(qv_client *c)
                 return QV_CLOSED;
         printf("runner: %ld coins carried\n", qv_count(c, "Q O"));
         fflush(stdout);
-        if (qv_post(c, "got it") == QV_CLOSED || qv_goto(c, CORNER_X, CORNER_Y) == QV_CLOSED)
+        /* Back in the corner before the scout moves on: two turtles that
+         * touch cannot jump away. */
+        if (qv_goto(c, CORNER_X, CORNER_Y) == QV_CLOSED || qv_post(c, "got it") == QV_CLOSED)
             return QV_CLOSED;
     }
 }

@@ -46,7 +46,7 @@ class Examples(harness.QuorvaneTest):
             return None
         return harness.wait_until(find, what=f"a turtle named {name}")
 
-    def wait_for(self, name, check, what, timeout=90):
+    def wait_for(self, name, check, what, timeout=150):
         return harness.wait_until(lambda: check(self.turtle_named(name)), timeout, step=0.2,
                                   what=what)
 

@@ -28,6 +28,11 @@ def descriptors(program):
     return len(os.listdir(f"/proc/{program.process.pid}/fd"))
 
 
+def wait_for_web_ports(program):
+    for port in (WEB_PORT, SCRIPT_PORT):
+        program.wait_for_line(f"httpd: listening for connections on port {port}")
+
+
 def raise_own_file_limit(wanted):
     """Room for the crowd's sockets in this test process (the program keeps
     the limit it started with)."""
@@ -78,8 +83,7 @@ class RoundTrips(threading.Thread):
 class Crowd(harness.QuorvaneTest):
     def test_browsers_past_the_cap_get_503_and_the_turtles_go_on(self):
         raise_own_file_limit(CROWD + 256)
-        for port in (2280, 2281):
-            self.program.wait_for_line(f"httpd: listening for connections on port {port}")
+        wait_for_web_ports(self.program)
         probe = RoundTrips(self.client())
         before = descriptors(self.program)
         crowd = []
@@ -125,12 +129,14 @@ class SmallCap(harness.QuorvaneTest):
     program_args = ("--max-browsers", "3")
 
     def test_both_ports_share_the_cap_and_a_close_frees_a_place(self):
-        self.program.wait_for_line(f"httpd: listening for connections on port {SCRIPT_PORT}")
+        wait_for_web_ports(self.program)
         held = [socket.create_connection(("127.0.0.1", port), timeout=harness.WAIT)
                 for port in (WEB_PORT, WEB_PORT, SCRIPT_PORT)]
         self.addCleanup(lambda: [s.close() for s in held])
         for s in held[:2]:
             self.assertTrue(ask(s).endswith(b"[]"))
+        # Answered, so admitted: the script server knows no /coin.
+        self.assertTrue(ask(held[2]).startswith(b"HTTP/1.1 404 Not Found\r\n"))
         for port in (WEB_PORT, SCRIPT_PORT):
             with socket.create_connection(("127.0.0.1", port), timeout=harness.WAIT) as extra:
                 self.assertEqual(ask(extra), BUSY, port)
