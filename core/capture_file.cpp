@@ -17,6 +17,7 @@ constexpr std::size_t ROW_BYTES = std::size_t(CAPTURE_SIZE) * 3;
 constexpr std::size_t LINE_SIZE = 4096;
 constexpr char DESKTOP_KEY[] = "XDG_DESKTOP_DIR=";
 constexpr char HOME_PREFIX[] = "$HOME";
+constexpr char PART_SUFFIX[] = ".part";
 
 void put16(uint8_t* at, uint16_t v)
 {
@@ -106,7 +107,13 @@ void bmp_header(uint8_t* out)
 
 int write_bmp(const char* path, const uint8_t* rgb_pixels)
 {
-    std::FILE* f = std::fopen(path, "wb");
+    // Written under a temporary name beside it and renamed when complete, so
+    // the name never holds a part of a picture (a full disk, a crash).
+    char part[CAPTURE_PATH_SIZE];
+    const int n = std::snprintf(part, sizeof part, "%s%s", path, PART_SUFFIX);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof part)
+        return -1;
+    std::FILE* f = std::fopen(part, "wb");
     if (!f)
         return -1;
     std::array<uint8_t, BMP_HEADER_BYTES> header;
@@ -123,6 +130,9 @@ int write_bmp(const char* path, const uint8_t* rgb_pixels)
         ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
     ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(part, path) == 0;
+    if (!ok)
+        std::remove(part);
     return ok ? 0 : -1;
 }
 

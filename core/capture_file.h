@@ -26,8 +26,10 @@ bool capture_file_name(char* out, std::size_t size, const char* folder, uint32_t
 void bmp_header(uint8_t* out);
 
 // Writes the BMP file at path from CAPTURE_PIXEL_BYTES of red, green, blue
-// pixels, bottom row first (the order GL reads them back). 0, or -1 when the
-// file cannot be created or written.
+// pixels, bottom row first (the order GL reads them back), through
+// "<path>.part" renamed when complete. 0, or -1 when the file cannot be
+// created or written; then the part is removed, and a file that had the
+// name before keeps it, unchanged.
 int write_bmp(const char* path, const uint8_t* rgb_pixels);
 
 // Writes the capture of these pixels to the desktop folder, named after the

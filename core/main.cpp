@@ -29,6 +29,7 @@
 #include "sim/walls.h"
 #include "web/web_server.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,12 +99,15 @@ bool recording_open()
 
 int main(int argc, char** argv)
 {
+    // A log reader or a client that went away is an error to handle, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc >= 2 && std::strcmp(argv[1], "match") == 0)
         return match_command(argc, argv);
     const int status = options_parse(argc, argv);
     if (status != OPTIONS_RUN)
         return status;
-    // Before the recording's writer thread starts, which must not take them.
+    // Before the writer threads of the recording and the log start, which must
+    // not take them.
     signals_block();
     if (!recording_open())
         return 1;

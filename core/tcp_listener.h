@@ -5,6 +5,10 @@
 
 enum class listen_failure { none, socket, bind, listen };
 
+// Connections the kernel keeps waiting for accept: room for a burst, so none
+// of it is dropped and left to retry a second later.
+constexpr int LISTEN_BACKLOG = 128;
+
 // The listening socket, or -1 with `failed` naming the step that failed.
 int tcp_listener_open(int port, int backlog, listen_failure& failed);
 

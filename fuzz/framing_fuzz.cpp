@@ -15,6 +15,7 @@
 #include "fuzz/socket_pair.h"
 #include "server/connections.h"
 #include "server/framing.h"
+#include "server/output.h"
 #include "server/turtle_server.h"
 #include "sim/lifecycle.h"
 #include "sim/maze.h"
@@ -87,6 +88,20 @@ void check_replies()
     if (kept != 0) // every reply is sent whole
         std::abort();
 }
+
+// Frames one receive as the server's passes do, a bounded share of its
+// commands in each, the replies of each sent after it.
+void receive(const uint8_t* bytes, int n)
+{
+    client& c = clients[0];
+    while ((n > 0 || c.backlog) && !c.send_failed) {
+        int budget = COMMANDS_PER_PASS;
+        int used = feed_client_bytes(0, reinterpret_cast<const char*>(bytes), n, budget);
+        output_flush(0);
+        bytes += used;
+        n -= used;
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -114,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t piece = 1 + (data[0] * RECEIVE_SIZE) / 256;
     for (size_t at = 1; at < size && c.sock >= 0 && !c.send_failed; at += piece) {
         size_t n = size - at < piece ? size - at : piece;
-        feed_client_bytes(0, reinterpret_cast<const char*>(data + at), static_cast<int>(n));
+        receive(data + at, static_cast<int>(n));
         if (c.line_len < 0 || c.line_len >= LINE_SIZE || c.line[c.line_len] != '\0')
             std::abort();
         check_replies();

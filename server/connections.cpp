@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "server/framing.h"
+#include "server/output.h"
 #include "server/turtle_server.h"
 #include "sim/lifecycle.h"
 #include "sim/zombies.h"
@@ -22,16 +25,21 @@ int32_t client_count = 0;
 int listen_sock = -1;
 
 namespace {
-constexpr int LISTEN_BACKLOG = 10;
 constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
 
 // The display's end of frame writes a byte here to wake the server thread.
 int wake_pipe[2] = {-1, -1};
 
-// A failed accept leaves its connection waiting, so the listening socket stays
-// readable: it sits out one wait, and the retries come at the wait's pace
-// instead of as fast as the thread can spin.
-bool accept_failed = false;
+// A failed accept (out of descriptors, mostly) leaves its connection waiting,
+// so the listening socket stays readable: it sits out of the wait until a
+// connection closes, which frees a descriptor, or a pause has passed,
+// instead of failing again as fast as the thread can spin.
+using server_clock = std::chrono::steady_clock;
+constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
+server_clock::time_point accept_paused_until{};
+
+// Lines that a flood of connections, or of failures, would repeat.
+log_limit accept_failures, full_table, refusals, no_turtle;
 
 struct peer_text {
     char address[INET_ADDRSTRLEN];
@@ -55,9 +63,12 @@ void clear_record(client& c)
     c.frame_wait = 0;
     c.trail_owed = 0;
     c.overlong = 0;
+    c.backlog = 0;
+    c.unread_len = 0;
+    c.out_start = 0;
+    c.out_len = 0;
     c.send_failed = 0;
     c.peer_gone = 0;
-    c.send_waited_us = 0;
 }
 
 void ensure_wake_pipe()
@@ -94,32 +105,34 @@ bool drives_its_turtle(int index)
 
 } // namespace
 
-void accept_connection()
+bool accept_connection()
 {
     sockaddr_in peer{};
     socklen_t peer_len = sizeof peer;
     int sock = accept4(listen_sock, reinterpret_cast<sockaddr*>(&peer), &peer_len, SOCK_CLOEXEC);
     if (sock < 0) {
-        log_line("accept_connection(): accept() failure\n");
-        accept_failed = true;
-        return;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return false;
+        log_limited(accept_failures, "accept_connection(): accept() failure\n");
+        accept_paused_until = server_clock::now() + ACCEPT_PAUSE;
+        return false;
     }
     peer_text who = describe(peer);
     if (client_count >= MAX_CLIENT) {
         close(sock);
-        log_line("accept_connection(): reaches MAX_CLIENT\n");
-        return;
+        log_limited(full_table, "accept_connection(): reaches MAX_CLIENT\n");
+        return true;
     }
     if (private_mode && ntohl(peer.sin_addr.s_addr) != LOCALHOST) {
-        log_line("accept_connection(): reject connection from %s %d\n", who.address, who.port);
+        log_limited(refusals, "accept_connection(): reject connection from %s %d\n", who.address, who.port);
         close(sock);
-        return;
+        return true;
     }
-    log_line("handling client from %s %d\n", who.address, who.port);
     // Replies are single short lines; do not let them wait for acknowledgements.
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
+    let_waiting_frames_in();
     world_guard guard(world_lock);
     int index = 0;
     while (index < MAX_CLIENT && clients[index].sock >= 0)
@@ -127,90 +140,145 @@ void accept_connection()
     int tid = index < MAX_CLIENT ? turtle_spawn(0, index) : -1;
     if (tid < 0) {
         close(sock);
-        return;
+        log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
+        return true;
     }
+    log_line("handling client from %s %d\n", who.address, who.port);
     client& c = clients[index];
     clear_record(c);
     c.sock = sock;
     c.peer = peer;
     c.tid = tid;
     client_count++;
+    return true;
 }
+
+namespace {
+// Received bytes that have not run yet: the line's backlog, or bytes of the
+// last receive that did not fit the line.
+bool input_waiting(const client& c)
+{
+    return c.backlog || c.unread_len > 0;
+}
+
+// Frames what client `i` has received and not yet run, within the budget.
+void frame_unread(int i, int& budget)
+{
+    client& c = clients[i];
+    int used = feed_client_bytes(i, c.unread, c.unread_len, budget);
+    c.unread_len -= used;
+    std::memmove(c.unread, c.unread + used, static_cast<size_t>(c.unread_len));
+}
+
+// One client's turn in the pass (world lock held): what it sent before runs
+// first; only then is its socket read, if it may be. False when it was
+// dropped, which ends the pass.
+bool serve_client(int i, bool readable)
+{
+    client& c = clients[i];
+    int budget = COMMANDS_PER_PASS;
+    frame_unread(i, budget);
+    if (!input_waiting(c) && !c.send_failed && readable && c.frame_wait == 0) {
+        ssize_t n = recv(c.sock, c.unread, sizeof c.unread, 0);
+        if (n <= 0) {
+            drop_client(i);
+            return false; // later clients wait for the next pass
+        }
+        c.unread_len = static_cast<int32_t>(n);
+        frame_unread(i, budget);
+    }
+    if (c.send_failed) {
+        drop_client(i);
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 void receive_pass(const bool readable[MAX_CLIENT])
 {
-    world_guard guard(world_lock);
+    // Each client's turn holds the lock on its own, so a frame that asks gets
+    // in between two turns; the turn's replies are sent after it.
     for (int i = 0; i < MAX_CLIENT; i++) {
         client& c = clients[i];
         if (c.sock < 0)
             continue;
-        if (!drives_its_turtle(i)) {
-            // Its turtle ended while the server waited, and the slot may
-            // already hold someone else's, so nothing more is read.
-            close_connection(i);
+        if (!input_waiting(c) && !(readable[i] && c.frame_wait == 0))
             continue;
+        bool pass_goes_on = true;
+        {
+            let_waiting_frames_in();
+            world_guard guard(world_lock);
+            if (!drives_its_turtle(i))
+                // Its turtle ended while the server waited, and the slot may
+                // already hold someone else's, so nothing more is read.
+                close_connection(i);
+            else
+                pass_goes_on = serve_client(i, readable[i]);
         }
-        if (!readable[i] || c.frame_wait != 0)
-            continue;
-        char scratch[RECEIVE_SIZE];
-        ssize_t n = recv(c.sock, scratch, sizeof scratch, 0);
-        if (n <= 0) {
-            drop_client(i);
-            return; // later clients wait for the next pass
-        }
-        feed_client_bytes(i, scratch, static_cast<int>(n));
-        if (c.send_failed) {
-            drop_client(i);
+        output_flush(i);
+        if (!pass_goes_on)
             return;
-        }
     }
 }
 
 namespace {
 
-// Waits for the listening socket and the clients that may be read, then runs
-// the accept step and the receive pass for what became readable.
+// Waits for the listening socket, the clients that may be read and the
+// clients whose replies wait for room, then sends what fits and runs the
+// accept step and the receive pass for what became ready. Input that waits
+// from an earlier pass is served without waiting.
 void wait_and_serve()
 {
     pollfd fds[MAX_CLIENT + 2];
     int client_of[MAX_CLIENT + 2];
     int count = 0;
-    if (listen_sock >= 0 && !accept_failed) {
+    if (listen_sock >= 0 && server_clock::now() >= accept_paused_until) {
         fds[count] = {listen_sock, POLLIN, 0};
         client_of[count++] = -1;
     }
-    accept_failed = false;
     if (wake_pipe[0] >= 0) {
         fds[count] = {wake_pipe[0], POLLIN, 0};
         client_of[count++] = -2;
     }
+    bool input_left = false;
     for (int i = 0; i < MAX_CLIENT; i++) {
-        if (clients[i].sock >= 0 && clients[i].frame_wait == 0) {
-            fds[count] = {clients[i].sock, POLLIN, 0};
+        const client& c = clients[i];
+        if (c.sock < 0)
+            continue;
+        input_left = input_left || input_waiting(c);
+        short events = (c.frame_wait == 0 && !input_waiting(c) ? POLLIN : 0) | (c.out_len > 0 ? POLLOUT : 0);
+        if (events) {
+            fds[count] = {c.sock, events, 0};
             client_of[count++] = i;
         }
     }
-    int ready = poll(fds, static_cast<nfds_t>(count), WAIT_MS);
-    if (ready <= 0)
+    int ready = poll(fds, static_cast<nfds_t>(count), input_left ? 0 : WAIT_MS);
+    if (ready < 0 || (ready == 0 && !input_left))
         return;
 
     bool listener_ready = false;
     bool readable[MAX_CLIENT] = {};
-    bool any_client = false;
     for (int k = 0; k < count; k++) {
-        if (!fds[k].revents)
+        short got = fds[k].revents;
+        if (!got)
             continue;
-        if (client_of[k] == -1)
+        int i = client_of[k];
+        if (i == -1) {
             listener_ready = true;
-        else if (client_of[k] == -2)
+        } else if (i == -2) {
             drain_wake_pipe();
-        else
-            readable[client_of[k]] = any_client = true;
+        } else {
+            if (clients[i].out_len > 0)
+                output_flush(i); // also finds a broken connection on POLLERR
+            readable[i] = got & (POLLIN | POLLERR | POLLHUP);
+        }
     }
-    if (listener_ready)
-        accept_connection();
-    if (any_client)
-        receive_pass(readable);
+    // A burst of connections is taken off the kernel's queue at once, before
+    // the queue overflows and the kernel drops some.
+    for (int k = 0; listener_ready && k < LISTEN_BACKLOG && accept_connection(); k++) {
+    }
+    receive_pass(readable);
 }
 } // namespace
 
@@ -238,6 +306,8 @@ int init_socket(int port)
     case listen_failure::none:
         break;
     }
+    // Accepted until none waits: see wait_and_serve.
+    fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
     reset_clients();
     ensure_wake_pipe();
     return sock;
@@ -245,6 +315,7 @@ int init_socket(int port)
 
 void close_clients_of_ended_turtles()
 {
+    let_waiting_frames_in();
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++)
         if (clients[i].sock >= 0 && !drives_its_turtle(i))
@@ -269,6 +340,7 @@ void close_connection(int index)
     peer_text who = describe(c.peer);
     log_line("closing connection from %s %d\n", who.address, who.port);
     close(c.sock);
+    accept_paused_until = {};
     client_count--;
     clear_record(c);
 }

@@ -15,9 +15,9 @@ constexpr int MAX_CLIENT = 10;
 constexpr int LINE_SIZE = 512;        // pending bytes plus a terminating zero
 constexpr int RECEIVE_SIZE = 512;     // bytes read by one receive
 constexpr int WAIT_MS = 5;            // bound of each wait for sockets
-// A client that keeps the server waiting this long in all for room for its
-// replies, without ever taking all of them, is dropped.
-constexpr int SEND_TIMEOUT_MS = 1500;
+// Commands of one client run in one pass at most; the rest of what it sent
+// waits for the next pass, so a pass, and its hold of the world lock, is short.
+constexpr int COMMANDS_PER_PASS = 64;
 
 struct client {
     int sock;                         // -1 when the record is free
@@ -28,9 +28,12 @@ struct client {
     std::atomic<int32_t> frame_wait;  // paced commands since the last frame
     int32_t trail_owed;               // a frame was owed before the next command
     int32_t overlong;                 // discarding a command too long for `line`
-    int32_t send_failed;              // a reply could not be delivered in time
+    int32_t backlog;                  // `line` may hold complete commands not yet run
+    char unread[RECEIVE_SIZE];        // received bytes not yet appended to `line`
+    int32_t unread_len;
+    int32_t out_start, out_len;       // replies waiting for the socket (server/output.h)
+    int32_t send_failed;              // its waiting replies passed OUTPUT_LIMIT
     int32_t peer_gone;                // a send found the connection broken
-    int64_t send_waited_us;           // waits for room since all replies were last taken
 };
 
 extern client clients[MAX_CLIENT];
@@ -38,8 +41,10 @@ extern int32_t client_count;
 extern int listen_sock;
 
 int init_socket(int port);
-// The accept step, once the listening socket is readable.
-void accept_connection();
+// The accept step, once the listening socket is readable: takes one
+// connection off the queue and serves or refuses it. False when none waited
+// or the accept failed.
+bool accept_connection();
 // The receive pass over the clients reported readable (indexed by client).
 void receive_pass(const bool readable[MAX_CLIENT]);
 void close_connection(int index);

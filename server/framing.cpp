@@ -7,6 +7,14 @@
 #include "server/replies.h"
 
 namespace {
+// Interprets one command for client `c` (null: an overlong one, refused) and
+// answers it, taking one off the budget.
+void run_command(int c, const char* command, int& budget)
+{
+    send_reply(c, command ? interpret_command(command, c) : -1);
+    budget--;
+}
+
 bool is_command_char(unsigned char b)
 {
     return b >= 0x20 && b <= 0x7F && b != ';';
@@ -30,66 +38,72 @@ int hex_value(char ch)
 
 // Skips bytes of a discarded overlong command up to its terminator, which is
 // answered with ERR. Returns how many bytes of `data` were used.
-int skip_overlong(int c, const char* data, int n)
+int skip_overlong(int c, const char* data, int n, int& budget)
 {
     client& cl = clients[c];
     for (int i = 0; i < n; i++) {
         if (is_terminator(static_cast<unsigned char>(data[i]))) {
             cl.overlong = 0;
-            send_reply(c, -1);
+            run_command(c, nullptr, budget);
             return i + 1;
         }
     }
     return n;
 }
-} // namespace
 
-void feed_client_bytes(int c, const char* data, int n)
+// The line is one unfinished command of 511 characters (the framing keeps
+// nothing else): its next byte ends it, is dropped, or makes it too long.
+// Returns how many bytes of `data` were used.
+int end_full_line(int c, unsigned char next, int& budget)
 {
     client& cl = clients[c];
-    while (n > 0 && !cl.send_failed) {
+    if (is_command_char(next)) {
+        cl.overlong = 1;
+        cl.line_len = 0;
+        cl.line[0] = '\0';
+        return 0;
+    }
+    if (is_terminator(next)) {
+        run_command(c, cl.line, budget);
+        cl.line_len = 0;
+        cl.line[0] = '\0';
+    }
+    return 1;
+}
+} // namespace
+
+int feed_client_bytes(int c, const char* data, int n, int& budget)
+{
+    client& cl = clients[c];
+    if (cl.backlog)
+        frame_lines(c, budget);
+    int used = 0;
+    while (used < n && budget > 0 && !cl.backlog && !cl.send_failed) {
         if (cl.overlong) {
-            int used = skip_overlong(c, data, n);
-            data += used;
-            n -= used;
+            used += skip_overlong(c, data + used, n - used, budget);
             continue;
         }
         if (cl.line_len == LINE_SIZE - 1) {
-            // The line is one unfinished command of 511 characters (the framing
-            // keeps nothing else): the next byte ends it, is dropped, or makes
-            // it too long.
-            unsigned char b = static_cast<unsigned char>(*data);
-            if (is_command_char(b)) {
-                cl.overlong = 1;
-                cl.line_len = 0;
-                cl.line[0] = '\0';
-                continue;
-            }
-            data++;
-            n--;
-            if (is_terminator(b)) {
-                send_reply(c, interpret_command(cl.line, c));
-                cl.line_len = 0;
-                cl.line[0] = '\0';
-            }
+            used += end_full_line(c, static_cast<unsigned char>(data[used]), budget);
             continue;
         }
         int room = LINE_SIZE - 1 - cl.line_len;
-        int take = n < room ? n : room;
-        std::memcpy(cl.line + cl.line_len, data, static_cast<size_t>(take));
+        int take = n - used < room ? n - used : room;
+        std::memcpy(cl.line + cl.line_len, data + used, static_cast<size_t>(take));
         cl.line_len += take;
         cl.line[cl.line_len] = '\0';
-        data += take;
-        n -= take;
-        frame_lines(c);
+        used += take;
+        frame_lines(c, budget);
     }
+    return used;
 }
 
-void frame_lines(int c)
+void frame_lines(int c, int& budget)
 {
     client& cl = clients[c];
     char command[COMMAND_SIZE];
     int command_len = 0;
+    cl.backlog = 0;
     for (int i = 0; i < cl.line_len && !cl.send_failed; i++) {
         unsigned char b = static_cast<unsigned char>(cl.line[i]);
         if (is_command_char(b)) {
@@ -98,10 +112,18 @@ void frame_lines(int c)
             command[command_len++] = static_cast<char>(b);
             continue;
         }
-        if (is_terminator(b) && command_len > 0) {
-            command[command_len] = '\0';
-            send_reply(c, interpret_command(command, c));
-            command_len = 0;
+        if (!is_terminator(b) || command_len == 0)
+            continue;
+        command[command_len] = '\0';
+        run_command(c, command, budget);
+        command_len = 0;
+        if (budget == 0 && i + 1 < cl.line_len) {
+            // The rest waits as it came; the next scan starts on it afresh.
+            cl.line_len -= i + 1;
+            std::memmove(cl.line, cl.line + i + 1, static_cast<size_t>(cl.line_len));
+            cl.line[cl.line_len] = '\0';
+            cl.backlog = 1;
+            return;
         }
     }
     // Keep only the characters of the unfinished command: scanning them again

@@ -6,15 +6,20 @@
 constexpr int COMMAND_SIZE = 512;  // at most 511 characters and a zero
 constexpr int DECODED_MAX = 128;   // hex_decode yields at most this many bytes
 
-// Appends received bytes to client `c`'s line and frames them. A command that
-// would not fit the line buffer (more than 511 characters) is discarded and
-// answered with one "ERR" when its terminator arrives; nothing is written past
-// the buffer.
-void feed_client_bytes(int c, const char* data, int n);
+// Appends received bytes to client `c`'s line and frames them, running at
+// most `budget` commands (each one it runs takes one off). Returns how many
+// bytes of `data` it used: when the budget runs out, the commands left in the
+// line wait there (`backlog`) and the bytes not used wait with the caller,
+// both for the next call, which runs the line's first. A command that would
+// not fit the line buffer (more than 511 characters) is discarded and
+// answered with one "ERR" when its terminator arrives; nothing is written
+// past the buffer.
+int feed_client_bytes(int c, const char* data, int n, int& budget);
 
-// Interprets and answers every complete command in client `c`'s line and
-// keeps the characters of the unfinished one.
-void frame_lines(int c);
+// Interprets and answers the complete commands in client `c`'s line, at most
+// `budget` of them, and keeps the rest: the characters of the unfinished
+// command, or when the budget ran out the bytes after the last command run.
+void frame_lines(int c, int& budget);
 
 // Decodes hexadecimal text into at most DECODED_MAX bytes (never a zero
 // byte) plus a terminating zero; `out` must hold DECODED_MAX + 1 bytes.

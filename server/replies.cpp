@@ -1,15 +1,10 @@
 #include "server/replies.h"
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <linux/sockios.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 
 #include "core/world.h"
 #include "server/connections.h"
+#include "server/output.h"
 #include "sim/boards.h"
 #include "sim/coins.h"
 #include "sim/sensors.h"
@@ -90,35 +85,6 @@ query_answer answer_query(int tid, int type)
     return a;
 }
 
-constexpr int64_t SEND_OUT_OF_TIME = -1;
-constexpr int64_t SEND_PEER_GONE = -2;
-
-// Sends all of `line`, waiting for room at most `allowance_us` in all.
-// Returns the microseconds waited, SEND_OUT_OF_TIME when the allowance ran
-// out, or SEND_PEER_GONE when the connection is broken.
-int64_t send_within(int sock, const char* line, int len, int64_t allowance_us)
-{
-    using clock = std::chrono::steady_clock;
-    int64_t waited_us = 0;
-    int sent = 0;
-    while (sent < len) {
-        ssize_t n = send(sock, line + sent, static_cast<size_t>(len - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return SEND_PEER_GONE;
-        int64_t left_us = allowance_us - waited_us;
-        if (left_us <= 0)
-            return SEND_OUT_OF_TIME;
-        pollfd fd = {sock, POLLOUT, 0};
-        auto before = clock::now();
-        poll(&fd, 1, static_cast<int>((left_us + 999) / 1000));
-        waited_us += std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - before).count();
-    }
-    return waited_us;
-}
 } // namespace
 
 int format_reply(int c, int result, char (&line)[REPLY_SIZE])
@@ -139,21 +105,5 @@ void send_reply(int c, int result)
 {
     char line[REPLY_SIZE];
     int len = format_reply(c, result, line);
-    client& cl = clients[c];
-    if (cl.peer_gone)
-        return; // the next receive closes the connection
-    // The waits add up until the client has taken every earlier reply, so one
-    // that reads just enough to finish each reply in time cannot hold the
-    // server (and the world lock) for longer than one allowance either.
-    int queued = 0;
-    if (cl.send_waited_us > 0 && ioctl(cl.sock, SIOCOUTQ, &queued) == 0 && queued == 0)
-        cl.send_waited_us = 0;
-    int64_t allowance = SEND_TIMEOUT_MS * int64_t{1000} - cl.send_waited_us;
-    int64_t waited = send_within(cl.sock, line, len, allowance);
-    if (waited == SEND_PEER_GONE)
-        cl.peer_gone = 1;
-    else if (waited == SEND_OUT_OF_TIME)
-        cl.send_failed = 1;
-    else
-        cl.send_waited_us += waited;
+    output_write(c, line, len);
 }

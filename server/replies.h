@@ -36,9 +36,8 @@ constexpr int REPLY_SIZE = QUERY_TEXT_SIZE + static_cast<int>(sizeof " ERR @ 429
 // and clears the turtle's events. Returns the line's length.
 int format_reply(int c, int result, char (&line)[REPLY_SIZE]);
 
-// Builds and sends the reply. A client that has kept the server waiting for
-// room SEND_TIMEOUT_MS in all since it last took every reply is marked
-// `send_failed`; one whose peer has gone is marked `peer_gone`, and its later
-// replies are built (the events cleared) but not sent, so every command it
-// sent before it left still runs.
+// Builds the reply and hands it to the client's output (server/output.h),
+// which never waits. Once the client's peer has gone its replies are still
+// built (the events cleared) but dropped, so every command it sent before it
+// left still runs.
 void send_reply(int c, int result);

@@ -58,6 +58,9 @@ int open_listener(int port, bool essential)
     return listener;
 }
 
+// Lines that a flood of browsers, or of failures, would repeat (both ports).
+log_limit accept_failures, refusals;
+
 } // namespace
 
 void httpd(int port, router route, bool essential, http_workers& workers)
@@ -75,7 +78,7 @@ void httpd(int port, router route, bool essential, http_workers& workers)
             int error = errno;
             if (error == EINTR)
                 continue;
-            log_line("cannot accept connection\n");
+            log_limited(accept_failures, "cannot accept connection\n");
             if (!accept_error_is_passing(error))
                 return;
             if (accept_error_is_shortage(error))
@@ -85,7 +88,8 @@ void httpd(int port, router route, bool essential, http_workers& workers)
         char dotted[INET_ADDRSTRLEN] = "?";
         inet_ntop(AF_INET, &peer.sin_addr, dotted, sizeof dotted);
         if (web_private_mode && ntohl(peer.sin_addr.s_addr) != INADDR_LOOPBACK) {
-            log_line("accept_connection(): reject connection from %s %d\n", dotted, ntohs(peer.sin_port));
+            log_limited(refusals, "accept_connection(): reject connection from %s %d\n", dotted,
+                        ntohs(peer.sin_port));
             close(sock);
             continue;
         }

@@ -148,16 +148,17 @@ def program_environment(display, home):
 
 class Program:
     """build/quorvane on the given X display (None: --headless, no display),
-    with the given options, its stderr collected line by line."""
+    with the given options, its stderr collected line by line (or sent where
+    `stderr` says, a file object or descriptor, and not read)."""
 
-    def __init__(self, display, home, args=()):
+    def __init__(self, display, home, args=(), stderr=None):
         env = program_environment(display, home)
         self.display = display
         self.home = home
         argv = [QUORVANE_BIN, *(["--headless"] if display is None else []), *args]
         self.process = subprocess.Popen(argv, cwd=home, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+                                        stderr=subprocess.PIPE if stderr is None else stderr)
         self._lines = []
         self._changed = threading.Condition()
         self._reader = threading.Thread(target=self._read_stderr, daemon=True)
@@ -165,6 +166,8 @@ class Program:
         self._window = None
 
     def _read_stderr(self):
+        if self.process.stderr is None:
+            return
         for raw in self.process.stderr:
             with self._changed:
                 self._lines.append(raw.decode(errors="replace").rstrip("\n"))
@@ -208,7 +211,8 @@ class Program:
     def stop(self):
         stop_process(self.process)
         self._reader.join(WAIT)
-        self.process.stderr.close()
+        if self.process.stderr is not None:
+            self.process.stderr.close()
 
     # The window, through xdotool.
 
@@ -473,10 +477,10 @@ class QuorvaneTest(unittest.TestCase):
     program_args = ()  # options for every program the test starts
     headless = HEADLESS  # no X server; the program runs with --headless
 
-    def start_program(self, wait_port=True, args=None):
+    def start_program(self, wait_port=True, args=None, stderr=None):
         """Starts build/quorvane (with the class's program_args, or args);
         stopped and its stderr shown when the test ends."""
-        program = Program(self.display, self.home, self.program_args if args is None else args)
+        program = Program(self.display, self.home, self.program_args if args is None else args, stderr)
         self.addCleanup(self._stop_program, program)
         if wait_port:
             program.wait_for_port()

@@ -30,7 +30,7 @@ class Connections(harness.QuorvaneTest):
         for client in ten:
             self.assertEqual(client.command("Q N").text, "10")
 
-    def test_full_turtle_table_closes_a_newcomer_without_a_word(self):
+    def test_full_turtle_table_closes_a_newcomer_and_says_so(self):
         owner = self.client()
 
         def filled():
@@ -42,9 +42,10 @@ class Connections(harness.QuorvaneTest):
         self.assertFalse(owner.command("R").ok)
         self.assertFalse(owner.command("D").ok)
         newcomer = self.connect()
-        self.program.wait_for_line(f"handling client from 127.0.0.1 {newcomer.port}")
         self.assertEqual(newcomer.wait_closed(), b"")
-        self.assertEqual(self.program.count_lines(f"closing connection from 127.0.0.1 {newcomer.port}"), 0)
+        self.program.wait_for_line(f"accept_connection(): no turtle can be born for 127.0.0.1 {newcomer.port}")
+        for line in ("handling client from", "closing connection from"):
+            self.assertEqual(self.program.count_lines(f"{line} 127.0.0.1 {newcomer.port}"), 0)
         self.assertTrue(owner.command("Q A").ok)
 
     def test_a_batch_runs_whole_when_its_client_leaves_at_once(self):
@@ -74,6 +75,28 @@ class Connections(harness.QuorvaneTest):
         done = subprocess.run(["sh", "-c", example], capture_output=True, text=True,
                               timeout=harness.WAIT)
         self.assertRegex(done.stdout, r"^OK @ \d+ 0\n$")
+
+    def test_a_burst_of_connections_is_not_dropped_by_the_kernel(self):
+        # Every port lets the kernel keep 128 connections waiting for accept.
+        self.program.wait_for_port(web_client.SCRIPT_PORT)
+        listeners = subprocess.run(["ss", "-Hltn"], capture_output=True, text=True, check=True).stdout
+        backlogs = {int(f[3].rsplit(":", 1)[1]): int(f[2]) for f in map(str.split, listeners.splitlines())}
+        self.assertEqual({port: backlogs.get(port) for port in (2222, 2280, 2281)},
+                         {2222: 128, 2280: 128, 2281: 128})
+        # So a burst that big gets through at once, however busy the server is
+        # (a connection the kernel had no room for is retried a second later).
+        burst, slowest = [], 0.0
+        try:
+            for _ in range(128):
+                s = socket.socket()
+                burst.append(s)
+                started = time.monotonic()
+                s.connect(("127.0.0.1", harness.TURTLE_PORT))
+                slowest = max(slowest, time.monotonic() - started)
+        finally:
+            for s in burst:
+                s.close()
+        self.assertLess(slowest, 0.5)
 
     def test_private_mode_refuses_another_computer(self):
         stranger = self.connect(source="127.0.0.2")

@@ -1,8 +1,10 @@
 """Screen capture: key p and the menu's "Capture Screen" write the window as a
 24-bit BMP file on the desktop, upright, in its colours, overlays included."""
 
+import ctypes
 import glob
 import os
+import subprocess
 import struct
 import time
 import unittest
@@ -104,6 +106,30 @@ class Capture(harness.QuorvaneTest):
         os.mkdir(desk)
         self.program.key("p")
         self.wait_capture(desk)
+
+
+CLONE_NEWNS = 0x00020000
+
+
+class FullDisk(harness.QuorvaneTest):
+    start_program_in_setup = False
+
+    def test_a_capture_on_a_full_filesystem_leaves_no_file(self):
+        desktop = os.path.join(self.home, "Desktop")
+        os.mkdir(desktop)
+        # A desktop too small for one capture, seen only by this process and the
+        # program it starts: a mount namespace of its own in the test's user namespace.
+        if ctypes.CDLL(None, use_errno=True).unshare(CLONE_NEWNS) != 0:
+            self.skipTest(f"no mount namespace here: {os.strerror(ctypes.get_errno())}")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", desktop], check=True)
+        self.addCleanup(subprocess.run, ["umount", desktop])
+        self.program = self.start_program()
+        client = self.client()
+        self.program.window()
+        self.program.key("p")
+        self.program.wait_for_line(f"screen_capture(): cannot write {desktop}/quorvane-capture-")
+        self.assertEqual(os.listdir(desktop), [])
+        self.assertTrue(client.command(".").ok)
 
 
 if __name__ == "__main__":

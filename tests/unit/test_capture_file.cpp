@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -120,6 +123,29 @@ TEST_F(capture_file, pixels_are_written_bottom_row_first_as_blue_green_red)
     ASSERT_EQ(write_bmp(path.c_str(), rgb.data()), 0);
     EXPECT_EQ(read_file(path).size(), 786486u);
     EXPECT_EQ(write_bmp((home + "/no/such/dir.bmp").c_str(), rgb.data()), -1);
+}
+
+TEST_F(capture_file, a_write_that_fails_midway_leaves_no_part_and_the_earlier_file_whole)
+{
+    std::vector<uint8_t> earlier(CAPTURE_PIXEL_BYTES, 1), later(CAPTURE_PIXEL_BYTES, 2);
+    const std::string path = home + "/out.bmp";
+    ASSERT_EQ(write_bmp(path.c_str(), earlier.data()), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // As on a full disk: no file may grow past 100 KB.
+        rlimit small = {100 * 1024, 100 * 1024};
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        _exit(write_bmp(path.c_str(), later.data()) == -1 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    const std::vector<uint8_t> file = read_file(path);
+    ASSERT_EQ(file.size(), 786486u);
+    EXPECT_EQ(file.back(), 1);
+    struct stat st;
+    EXPECT_NE(stat((path + ".part").c_str(), &st), 0);
 }
 
 TEST_F(capture_file, desktop_folder_comes_from_the_environment_then_user_dirs_then_home)

@@ -5,12 +5,21 @@
 #include "server/turtle_server.h"
 #include "world_fixture.h"
 #include "descriptor_starving.h"
+#include "core/log.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/wait.h>
 
 namespace {
+int count_of(const std::string& text, const std::string& line)
+{
+    int n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        n++;
+    return n;
+}
+
 class receiving : public world_test {
 protected:
     void SetUp() override
@@ -81,19 +90,31 @@ TEST_F(receiving, a_client_waiting_for_the_frame_is_not_read)
     EXPECT_DOUBLE_EQ(turtles[0].x(), 15);
 }
 
+TEST_F(receiving, a_pass_runs_a_bounded_share_of_each_clients_commands)
+{
+    std::string turns;
+    for (int k = 0; k < 80; k++)
+        turns += "T L 1\n";
+    send_from(0, turns);                   // one receive
+    send_from(1, ".\n");
+    pass_over_all();
+    EXPECT_EQ(count_of(sent_to(0), "OK"), COMMANDS_PER_PASS);
+    EXPECT_EQ(sent_to(1), "OK @ 0 0\n");   // served in the same pass
+    EXPECT_DOUBLE_EQ(turtles[0].head, COMMANDS_PER_PASS);
+    // What was received runs on in the next passes, paced or not, in order.
+    pass_over_all();
+    EXPECT_EQ(count_of(sent_to(0), "OK"), 80 - COMMANDS_PER_PASS);
+    EXPECT_DOUBLE_EQ(turtles[0].head, 80);
+    send_from(0, ".\n");                 // but nothing more is read before the frame
+    pass_over_all();
+    EXPECT_EQ(sent_to(0), "");
+}
+
 namespace {
 class accepting : public world_test {};
-
-int count_of(const std::string& text, const std::string& line)
-{
-    int n = 0;
-    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        n++;
-    return n;
-}
 } // namespace
 
-TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
+TEST_F(accepting, an_accept_without_a_descriptor_is_retried_after_a_pause_and_logged_a_few_times)
 {
     listen_sock = init_socket(0);
     ASSERT_GE(listen_sock, 0);
@@ -131,8 +152,9 @@ TEST_F(accepting, an_accept_without_a_descriptor_is_retried_at_the_wait_pace)
     for (ssize_t n; (n = read(log_pipe[0], buffer, sizeof buffer)) > 0;)
         log.append(buffer, static_cast<std::size_t>(n));
     close(log_pipe[0]);
-    int failures = count_of(log, "accept_connection(): accept() failure\n");
+    int failures = count_of(log, "accept_connection(): accept() failure");
     EXPECT_GE(failures, 1) << log.substr(0, 200);
-    // About one retry per 5 ms wait over the starved second, not a spin.
-    EXPECT_LT(failures, 600);
+    // A retry every 100 ms over the starved second, its lines cut to a few a
+    // second: not one line per retry.
+    EXPECT_LE(failures, 2 * LOG_LIMIT_PER_SECOND) << log.substr(0, 400);
 }

@@ -15,7 +15,7 @@ protected:
 
     std::string feed(const std::string& bytes)
     {
-        feed_client_bytes(0, bytes.data(), static_cast<int>(bytes.size()));
+        feed_all(0, bytes);
         return sent_to(0);
     }
 };

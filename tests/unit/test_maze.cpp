@@ -26,9 +26,9 @@ TEST_F(maze, walls_start_only_at_free_interior_posts)
         add_boundary_walls();
         maze_mode = 0;
         random_seed(seed);
-        testing::internal::CaptureStderr();
+        capture_log();
         maze_toggle();
-        testing::internal::GetCapturedStderr();
+        captured_log();
         ASSERT_EQ(wall_count % 2, 0);
         ASSERT_GE(wall_count, 8);
         ASSERT_LE(wall_count, 458);
@@ -76,9 +76,9 @@ TEST_F(maze, a_post_with_both_ends_taken_gets_no_wall)
 TEST_F(maze, toggling_on_builds_the_maze_with_four_centre_drones)
 {
     connect_client(0, place(0, 100, 100));
-    testing::internal::CaptureStderr();
+    capture_log();
     maze_toggle();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "entering battle mode...\nentering maze mode...\n");
+    EXPECT_EQ(captured_log(), "entering battle mode...\nentering maze mode...\n");
     close_clients_of_ended_turtles();
     EXPECT_EQ(clients[0].sock, -1);           // kill-all took every client's turtle
     EXPECT_EQ(maze_mode, 1);
@@ -99,9 +99,9 @@ TEST_F(maze, toggling_on_builds_the_maze_with_four_centre_drones)
     EXPECT_LE(turtles[tid].y(), -224);
     EXPECT_EQ(turtles[tid].head, 0);
 
-    testing::internal::CaptureStderr();
+    capture_log();
     maze_toggle();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "exited from maze mode...\n");
+    EXPECT_EQ(captured_log(), "exited from maze mode...\n");
     EXPECT_EQ(maze_mode, 0);
     EXPECT_EQ(battle_mode, 1);                // battle mode stays
     EXPECT_EQ(turtle_count, 0);

@@ -1,9 +1,8 @@
 #include "server/framing.h"
+#include "server/output.h"
+#include "server/replies.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include "sim/boards.h"
 #include "world_fixture.h"
 
@@ -134,69 +133,63 @@ TEST_F(replies, names_are_cut_to_fit_and_zombies_keep_theirs)
     EXPECT_STREQ(turtles[0].name, "");
 }
 
-TEST_F(replies, a_client_that_does_not_take_its_replies_is_marked)
-{
-    // Fill the peer's receive side so the next reply cannot be sent.
-    int size = 4096;
-    setsockopt(clients[0].sock, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    std::string burst;
-    for (int i = 0; i < 4000; i++)
-        burst += ".\n";
-    while (!clients[0].send_failed && burst.size())
-        feed_client_bytes(0, burst.data(), static_cast<int>(burst.size()));
-    EXPECT_EQ(clients[0].send_failed, 1);
-}
-
 namespace {
-// Fills client `c`'s socket until a send would wait.
-void fill_until_full(int c)
+// Makes client `c`'s socket take few bytes before a send would wait.
+void shrink_socket(int c)
 {
     int size = 4096;
     setsockopt(clients[c].sock, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    char junk[256] = {};
-    while (send(clients[c].sock, junk, sizeof junk, MSG_DONTWAIT) > 0) {
-    }
 }
 
-// Reads what client `c` was sent, `bytes` at a time every `pause_ms`, until stopped.
-std::thread reader(int peer, int bytes, int pause_ms, const std::atomic<bool>& stop)
+std::string repeated(const std::string& text, int times)
 {
-    return std::thread([=, &stop] {
-        char buffer[1 << 16];
-        while (!stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
-            recv(peer, buffer, static_cast<size_t>(bytes), MSG_DONTWAIT);
-        }
-    });
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += text;
+    return out;
 }
 } // namespace
 
-TEST_F(replies, a_client_that_takes_its_replies_a_trickle_at_a_time_is_marked_too)
+TEST_F(replies, replies_the_socket_cannot_take_wait_and_come_whole_and_in_order)
 {
-    // Each reply finds room within the allowance, but the waits add up.
-    fill_until_full(0);
-    std::atomic<bool> stop{false};
-    std::thread trickle = reader(peer_end[0], 64, 100, stop);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!clients[0].send_failed && std::chrono::steady_clock::now() < give_up)
-        feed_client_bytes(0, ".\n", 2);
-    stop = true;
-    trickle.join();
-    EXPECT_EQ(clients[0].send_failed, 1);
+    shrink_socket(0);
+    std::string expected;
+    for (int k = 0; k < 2000; k++) {
+        tick = static_cast<uint32_t>(k);
+        feed_all(0, ".\n");                  // never waits for the reader
+        expected += "OK @ " + std::to_string(k) + " 0\n";
+    }
+    EXPECT_GT(clients[0].out_len, 0);
+    std::string received;
+    for (int round = 0; round < 10000 && received.size() < expected.size(); round++) {
+        received += sent_to(0);
+        output_flush(0);                      // as the server does when the socket has room
+    }
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(clients[0].out_len, 0);
+    EXPECT_EQ(clients[0].send_failed, 0);
 }
 
-TEST_F(replies, a_client_that_catches_up_gets_the_whole_allowance_again)
+TEST_F(replies, a_client_whose_waiting_replies_pass_the_bound_is_marked)
 {
-    for (int round = 0; round < 2; round++) {
-        fill_until_full(0);
-        std::atomic<bool> stop{false};
-        std::thread catch_up = reader(peer_end[0], 1 << 16, 1000, stop);
-        feed_client_bytes(0, ".\n", 2);    // waits about a second for room
-        stop = true;
-        catch_up.join();
-        while (!sent_to(0).empty()) {      // then it takes everything
-        }
-        EXPECT_EQ(command(0, "."), "OK @ 42 0\n") << "round " << round;
-        EXPECT_EQ(clients[0].send_failed, 0) << "round " << round;
-    }
+    shrink_socket(0);
+    for (int round = 0; round < 1000 && !clients[0].send_failed; round++)
+        feed_all(0, repeated(".\n", 4000));
+    EXPECT_EQ(clients[0].send_failed, 1);
+    EXPECT_LE(clients[0].out_len, OUTPUT_LIMIT);
+    EXPECT_GT(clients[0].out_len, OUTPUT_LIMIT - REPLY_SIZE);
+}
+
+TEST_F(replies, after_the_peer_has_gone_the_commands_still_run)
+{
+    shrink_socket(0);
+    feed_all(0, repeated(".\n", 2000));       // some of these wait in the buffer
+    close(peer_end[0]);
+    peer_end[0] = -1;
+    output_flush(0);                          // as the server does when poll reports the error
+    feed_all(0, "J 50 50\nI 2\n");
+    EXPECT_EQ(clients[0].peer_gone, 1);
+    EXPECT_EQ(clients[0].out_len, 0);         // what waited is dropped with it
+    EXPECT_EQ(turtles[0].x(), 50.0);
+    EXPECT_EQ(turtles[0].team, 2);
 }

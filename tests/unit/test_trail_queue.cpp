@@ -46,7 +46,7 @@ protected:
 
     void feed(const std::string& bytes)
     {
-        feed_client_bytes(0, bytes.data(), static_cast<int>(bytes.size()));
+        feed_all(0, bytes);
         sent_to(0);
     }
 };
@@ -127,7 +127,7 @@ TEST_F(trail_queue_test, a_full_queue_keeps_the_oldest_and_counts_the_rest)
             replies.append(buf, static_cast<size_t>(n));
         }
     });
-    feed_client_bytes(0, moves.data(), static_cast<int>(moves.size()));
+    feed_all(0, moves);
     reader.join();
     EXPECT_EQ(std::count(replies.begin(), replies.end(), '\n'), 600); // every move answered
     frame();

@@ -4,18 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/log.h"
 #include "core/random.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "server/connections.h"
 #include "server/framing.h"
+#include "server/output.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+
+// The log lines of a stretch of a test: lines still queued from before are
+// written out first, and the queue is flushed again before the capture ends.
+inline void capture_log()
+{
+    log_flush();
+    testing::internal::CaptureStderr();
+}
+
+inline std::string captured_log()
+{
+    log_flush();
+    return testing::internal::GetCapturedStderr();
+}
 
 class world_test : public ::testing::Test {
 protected:
@@ -94,11 +111,19 @@ protected:
         return out;
     }
 
+    // Frames bytes received from client `c`, every command they complete,
+    // and sends the replies as the end of the server's turn does.
+    static void feed_all(int c, const std::string& bytes)
+    {
+        int budget = INT_MAX;
+        feed_client_bytes(c, bytes.data(), static_cast<int>(bytes.size()), budget);
+        output_flush(c);
+    }
+
     // Sends one command line from client `c` and returns what it was answered.
     std::string command(int c, const std::string& line)
     {
-        std::string bytes = line + "\n";
-        feed_client_bytes(c, bytes.data(), static_cast<int>(bytes.size()));
+        feed_all(c, line + "\n");
         return sent_to(c);
     }
 
