@@ -50,6 +50,7 @@ void interrupted()
     bots_lock.lock(); // held until the end: the match's thread starts no bot more
     stop_bots();
     log_line("match: interrupted; no results\n");
+    log_flush();
     std::_Exit(1);
 }
 
