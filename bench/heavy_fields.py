@@ -27,10 +27,10 @@ class HeavyField:
     ROBOTS = 19
     FIRE_CHANCE = 0.05   # per command of a battle-mode client
 
-    def __init__(self, battle, clients=CLIENTS, spare_turtles=0, cpus=None):
+    def __init__(self, battle, clients=CLIENTS, spare_turtles=0, cpus=None, args=()):
         self.battle = battle
         self.spare_turtles = spare_turtles
-        self.field = Field(cpus)
+        self.field = Field(cpus, args)
         self.program = self.field.program
         self.program.key("M")          # the maze, in battle mode
         self.program.wait_for_line("entering maze mode")

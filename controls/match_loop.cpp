@@ -1,9 +1,11 @@
 // The match (see match_loop.h).
 #include "controls/match_loop.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -27,13 +29,29 @@
 
 namespace {
 
-// The bots of the round under way, for a match ended by a signal.
+// The bots of the round under way. The match's thread holds bots_lock
+// whenever it starts, polls or stops them, so that a match ended by a signal
+// stops exactly the bots that run, and none is started after.
 std::vector<bot_process> running;
+std::mutex bots_lock;
+std::atomic<bool> finished{false};
 
 void stop_bots()
 {
     for (bot_process& p : running)
         bot_stop(p);
+}
+
+// A match ended by SIGTERM or SIGINT stops its bots and did not run to its end.
+void interrupted()
+{
+    if (finished)
+        return;
+    bots_lock.lock(); // held until the end: the match's thread starts no bot more
+    stop_bots();
+    log_line("match: interrupted; no results\n");
+    log_flush();
+    std::_Exit(1);
 }
 
 // A TCP port that nothing listens on now.
@@ -84,14 +102,16 @@ round_result play_round(const match_spec& m, int r)
     if (!m.record.empty())
         field_recording_start(round_record_path(m, r).c_str());
     log_line("match: round %d of %d\n", r, m.rounds);
-    running.assign(m.bots.size(), bot_process{});
     std::vector<std::string> start_errors(m.bots.size());
     std::vector<bool> started(m.bots.size(), false);
+    std::unique_lock<std::mutex> bots(bots_lock);
+    running.assign(m.bots.size(), bot_process{});
     for (size_t b = 0; b < m.bots.size(); b++) {
         started[b] = bot_start(m.bots[b], settings.turtle_port, running[b], start_errors[b]);
         if (!started[b])
             log_line("match: bot %s cannot start: %s\n", m.bots[b].name.c_str(), start_errors[b].c_str());
     }
+    bots.unlock();
     const uint32_t first_tick = tick.load();
     long ticks_run = 0;
     timer_cadence cadence;
@@ -106,6 +126,7 @@ round_result play_round(const match_spec& m, int r)
             last_team = round.one_team_left();
         }
         ticks_run = static_cast<long>(tick.load() - first_tick);
+        bots.lock();
         bool any_running = false;
         for (size_t b = 0; b < running.size(); b++) {
             const bool was_running = running[b].running;
@@ -115,11 +136,16 @@ round_result play_round(const match_spec& m, int r)
                          bot_exit_text(running[b]).c_str());
             any_running = any_running || running[b].running;
         }
+        bots.unlock();
         if (ticks_run >= m.ticks || (m.until_one_team && last_team) || !any_running)
             break;
         std::this_thread::sleep_for(cadence.delay_to_next_call(period));
     }
+    bots.lock();
     stop_bots();
+    std::vector<bot_process> ended = std::move(running);
+    running.clear();
+    bots.unlock();
     field_recording_stop();
     round_result result;
     result.round = r;
@@ -130,10 +156,9 @@ round_result play_round(const match_spec& m, int r)
     }
     for (size_t b = 0; b < result.bots.size(); b++) {
         std::string detail = started[b] ? "" : "cannot start: " + start_errors[b];
-        result.bots[b].status = bot_status(running[b], started[b], round.ever_connected(static_cast<int>(b)), detail);
+        result.bots[b].status = bot_status(ended[b], started[b], round.ever_connected(static_cast<int>(b)), detail);
         result.bots[b].detail = detail;
     }
-    running.clear();
     rank_bots(result.bots);
     return result;
 }
@@ -157,7 +182,7 @@ int match_run(const char* match_file)
         log_line("quorvane match: no free ports for the field\n");
         return 1;
     }
-    at_quick_exit(stop_bots);
+    at_quick_exit(interrupted);
     start_turtle_server();
     start_web_servers();
     start_signal_thread();
@@ -172,10 +197,12 @@ int match_run(const char* match_file)
     std::ofstream out(results);
     out << results_json(rounds, total);
     out.close();
+    finished = true;
     if (!out) {
         log_line("quorvane match: cannot write %s\n", results.c_str());
         return 1;
     }
     log_line("match: results in %s\n", results.c_str());
+    finished = true;
     return 0;
 }

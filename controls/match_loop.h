@@ -9,5 +9,6 @@
 #pragma once
 
 // The exit status: 0 when the match ran to its end, 1 when the match file is
-// invalid (with a message naming what) or the field cannot be opened.
+// invalid (with a message naming what) or the field cannot be opened. A match
+// ended by SIGTERM or SIGINT stops its bots and exits with 1.
 int match_run(const char* match_file);

@@ -139,7 +139,9 @@ void scene_begin()
 
 void draw_scene_before_turtles()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // In the top view the floor square covers every pixel: only the
+    // birds-eye view shows the background around it.
+    glClear(birds_eye ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     camera_setup();
     glEnable(GL_CULL_FACE);

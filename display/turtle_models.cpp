@@ -153,6 +153,8 @@ void draw_turtle_body(int t, double x, double y, double heading, double e, doubl
     glTranslated(x, y, BODY_HEIGHT);
     glRotated(heading, 0, 0, 1);
     team_material(t);
+    // Closed, opaque solids: their back faces are always hidden by their front.
+    glEnable(GL_CULL_FACE);
     sphere_at(HEAD_AHEAD, 0, f, HEAD_RADIUS, SMALL_SLICES);
     sphere_at(e - LEG_REACH, LEG_SIDE, LEG_DROP, LEG_RADIUS, SMALL_SLICES);
     sphere_at(LEG_REACH - e, LEG_SIDE, LEG_DROP, LEG_RADIUS, SMALL_SLICES);
@@ -171,6 +173,7 @@ void draw_turtle_body(int t, double x, double y, double heading, double e, doubl
     glRotated(-90, 0, 1, 0);
     draw_solid({true, TAIL_RADIUS, TAIL_LENGTH, SMALL_SLICES, TAIL_STACKS});
     glPopMatrix();
+    glDisable(GL_CULL_FACE);
     glPopMatrix();
 }
 

@@ -127,7 +127,7 @@ private:
             json_value v;
             if (!value(v, depth + 1))
                 return false;
-            out.members.emplace_back(std::move(key), std::move(v));
+            out.members.push_back({std::move(key), std::move(v)});
             space();
             if (at < text.size() && text[at] == ',') {
                 at++;
@@ -310,8 +310,8 @@ private:
 const json_value* json_value::member(const std::string& key) const
 {
     for (const auto& m : members)
-        if (m.first == key)
-            return &m.second;
+        if (m.key == key)
+            return &m.value;
     return nullptr;
 }
 

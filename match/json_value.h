@@ -3,9 +3,10 @@
 // fault is reported with the line and column where the text stops being JSON.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
+
+struct json_member;
 
 struct json_value {
     enum class kind { null, boolean, number, string, array, object };
@@ -15,9 +16,15 @@ struct json_value {
     std::string text;
     std::vector<json_value> items;
     // Members in the order written; a key given twice is refused by the parser.
-    std::vector<std::pair<std::string, json_value>> members;
+    // (A vector of a type still incomplete here: a pair would need json_value whole.)
+    std::vector<json_member> members;
 
     const json_value* member(const std::string& key) const;
+};
+
+struct json_member {
+    std::string key;
+    json_value value;
 };
 
 // Parses the whole of `text`; false with the fault in `error`.

@@ -120,6 +120,13 @@ bool replaying()
     return p != nullptr;
 }
 
+void replay_close()
+{
+    world_guard guard(world_lock);
+    frame_source = &live_field;
+    p.reset();
+}
+
 void replay_toggle_pause()
 {
     world_guard guard(world_lock);
@@ -152,6 +159,8 @@ void replay_restart()
     p->shown = 0;
     p->position_us = 0;
     p->force_repaint = true;
+    // A paused replay shows its first frame and waits there.
+    p->step_once = p->paused;
 }
 
 replay_position replay_where()

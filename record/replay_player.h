@@ -17,13 +17,15 @@
 // success the frames come from the recording from now on.
 bool replay_open(const char* path, std::string& error);
 bool replaying();
+// Back to the live field, the recording closed (for tests).
+void replay_close();
 
 // The operator's controls (each takes the world lock).
 void replay_toggle_pause();
 void replay_faster();
 void replay_slower();
 void replay_single_step();  // pauses, then shows the next frame
-void replay_restart();      // back to the first frame
+void replay_restart();      // back to the first frame (shown at once when paused)
 
 constexpr double REPLAY_MIN_SPEED = 1.0 / 16;
 constexpr double REPLAY_MAX_SPEED = 16;

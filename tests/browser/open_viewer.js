@@ -15,6 +15,7 @@
 //   {"drag": [x1, y1, x2, y2]}  drag the mouse with the left button
 //   {"key": "t"}      press a key
 //   {"shot": "FILE.png"}  let the drawing settle, then a screenshot
+//   {"text": "#id"}   wait (at most 10 s) for the element, then finds its text
 'use strict';
 
 const fs = require('fs');
@@ -86,6 +87,10 @@ async function runStep(page, step) {
   if (step.key) {
     await page.keyboard.press(step.key);
     return true;
+  }
+  if (step.text) {
+    const element = await page.waitForSelector(step.text, { timeout: UNTIL_MS });
+    return element.textContent();
   }
   if (step.shot) {
     await page.waitForTimeout(SETTLE_MS);

@@ -154,5 +154,44 @@ class Replay(harness.QuorvaneTest):
         program.wait_for_line("record: cannot record: /nonexistent-folder/x.qvr")
 
 
+class ReplayKeys(harness.QuorvaneTest):
+    """In the window the keys steer a replay: space pauses, . shows the next
+    frame, ] and [ change the speed, r goes back to the first frame."""
+
+    headless = False
+    start_program_in_setup = False
+
+    def test_the_keys_pause_step_speed_up_and_start_again(self):
+        recording = os.path.join(self.home, "field.qvr")
+        live = harness.Program(None, self.home, ["--record", recording])
+        try:
+            live.wait_for_port()
+            client = harness.TurtleClient()
+            client.command(".")
+            for _ in range(20):
+                client.command("F 5")
+            client.close()
+        finally:
+            live.stop()
+        replay = self.start_program(wait_port=False, args=["--replay", recording])
+        replay.wait_for_port(WEB_PORT)
+        where = lambda: json.loads(get("/replay"))
+        replay.key("space")
+        paused = harness.wait_until(lambda: (lambda r: r if r["paused"] else None)(where()), what="a pause")
+        time.sleep(0.3)
+        self.assertEqual(where()["frame"], paused["frame"])
+        for _ in range(3):
+            replay.key("period")
+        harness.wait_until(lambda: where()["frame"] == paused["frame"] + 3, what="three single steps")
+        self.assertTrue(where()["paused"])
+        for key, speed in (("bracketright", 2), ("bracketright", 4), ("bracketleft", 2)):
+            replay.key(key)
+            harness.wait_until(lambda: where()["speed"] == speed, what=f"speed {speed}")
+        replay.key("r")
+        harness.wait_until(lambda: where()["frame"] == 1, what="the first frame again")
+        replay.key("space")
+        harness.wait_until(lambda: where()["frame"] > 1 and not where()["paused"], what="playing again")
+
+
 if __name__ == "__main__":
     unittest.main()

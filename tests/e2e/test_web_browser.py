@@ -7,8 +7,10 @@ score boxes. The screenshots are kept under build/artifacts/."""
 import json
 import math
 import os
+import re
 import subprocess
 import threading
+import time
 import unittest
 from pathlib import Path
 
@@ -257,6 +259,49 @@ class Browser(harness.QuorvaneTest):
             self.assertGreater(count_near(png, sx, sy, 12, test), 20,
                                f"no {what} drawn near {sx:.0f},{sy:.0f}; see {shot}")
             self.assertLess(count_near(png, *on_screen(*empty), 12, test), 3, f"{what} colour at {empty}")
+
+
+class ReplayInBrowser(harness.QuorvaneTest):
+    """The viewer on a recording played back (--replay): the field as it was,
+    and the replay's time line under the score boxes."""
+
+    start_program_in_setup = False
+    turtles = Browser.turtles
+    open_viewer = Browser.open_viewer
+
+    def setUp(self):
+        super().setUp()
+        self.script = browser_tools()
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+
+    def test_the_viewer_plays_a_replay_with_its_time_line(self):
+        recording = os.path.join(self.home, "field.qvr")
+        live = self.start_program(args=["--record", recording])
+        places = {"ann": (1, -120, 60), "bob": (3, 100, -80)}
+        clients = self.turtles([(name, team, x, y) for name, (team, x, y) in places.items()])
+        clients[0].command("X")  # a bullet flies east across the field
+        time.sleep(1.5)
+        live.stop()
+        replay = self.start_program(wait_port=False, args=["--replay", recording])
+        for port in (WEB_PORT, SCRIPT_PORT):
+            replay.wait_for_port(port)
+
+        shot = ARTIFACTS / "web_viewer_replay.png"
+        seen, png = self.open_viewer("/", shot, len(places), [{"text": "#timeline"}, {"shot": str(shot)},
+                                                              {"text": "#timeline"}])
+        self.assertEqual(seen["boxes"][:2], ["ann: 99", "bob: 100"])
+        line = r"^replay (\d+):(\d\d\.\d) / \d+:\d\d\.\d \u00d71 (playing|end), frame (\d+) of (\d+)$"
+        first, last = [re.match(line, text) for text in (seen["steps"][0], seen["steps"][2])]
+        self.assertTrue(first and last, seen["steps"])
+        self.assertGreater(int(first.group(5)), 100)  # the frames of the recording
+        self.assertGreaterEqual(int(last.group(4)), int(first.group(4)))  # the replay moves on, or has ended
+        if last.group(3) == "end":
+            self.assertEqual(last.group(4), last.group(5))
+        png = Png(shot.read_bytes())
+        for name, (team, x, y) in places.items():
+            sx, sy = on_screen(x, y)
+            self.assertGreater(count_near(png, sx, sy, 18, TEAM_PIXEL[team]), 40,
+                               f"{name} (team {team}) not drawn near {sx:.0f},{sy:.0f}; see {shot}")
 
 
 if __name__ == "__main__":

@@ -68,7 +68,7 @@ protected:
 
     void TearDown() override
     {
-        frame_source = &live_field;
+        replay_close();
         std::remove(path.c_str());
     }
 
