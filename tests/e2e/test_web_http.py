@@ -186,6 +186,25 @@ class Revalidation(WebTest):
         self.assertEqual(len(json.loads(body)), 1)
         self.assertNotIn(etag_of(head), (None, tags["/coin"]))
 
+    def test_cameras_are_tagged_by_their_bytes(self):
+        alice = self.client()
+        alice.command("N " + hex_text("alice"))
+        http = self.http()
+        tag = {path: etag_of(http.request(f"GET {path} HTTP/1.1")[0]) for path in ("/camera", "/alice/camera")}
+        self.assertNotIn(None, tag.values())
+        self.assertNotEqual(tag["/camera"], tag["/alice/camera"])
+        # The default camera and a turtle that stands still stay the same
+        # bytes: 304, however many frames pass; another name with the same
+        # camera gets the same tag.
+        for path, held in (("/camera", "/camera"), ("/nobody/camera", "/camera"), ("/ALICE/camera", "/alice/camera")):
+            head, _ = http.request(f"GET {path} HTTP/1.1", [f"If-None-Match: {tag[held].decode()}"], with_body=False)
+            self.assertEqual(head, self.not_modified(tag[held]), path)
+        # Alice turns: her camera looks elsewhere, with a new tag.
+        self.assertTrue(alice.command("T L 90").ok)
+        head, body = http.request("GET /alice/camera HTTP/1.1", [f"If-None-Match: {tag['/alice/camera'].decode()}"])
+        self.assertEqual(head, json_head_200(head, len(body)))
+        self.assertNotIn(etag_of(head), (None, tag["/alice/camera"]))
+
 
 class Requests(WebTest):
     def test_head_and_post_send_the_headers_only(self):
