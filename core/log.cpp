@@ -44,30 +44,33 @@ struct log_queue {
     uint64_t dropped = 0;
     bool writing = false;        // the writer is writing the first line
     bool writer_running = false;
+    bool no_writer = false;      // lines go out at once: a forked child, or no thread to be had
     int fd = -1;                 // where the lines go (follow_stderr)
     bool fd_is_socket = false;
     dev_t dev = 0;               // what standard error was when fd was opened
     ino_t ino = 0;
 };
 
-// Made on first use and never destroyed: the writer thread may run on while
-// the process exits. A forked child gets a new one (see reset_in_child).
-log_queue* current_queue = nullptr;
-std::once_flag queue_made;
-
 void lock_for_fork();
 void unlock_after_fork();
 void reset_in_child();
 void flush_at_exit();
 
+// Made before main and never destroyed: the writer thread may run on while
+// the process exits. The exit paths flush it; a forked child gets a new one
+// (see reset_in_child), also when it forks before the first line.
+log_queue* make_queue()
+{
+    std::atexit(flush_at_exit);
+    std::at_quick_exit(flush_at_exit);
+    pthread_atfork(lock_for_fork, unlock_after_fork, reset_in_child);
+    return new log_queue;
+}
+
+log_queue* current_queue = make_queue();
+
 log_queue& queue()
 {
-    std::call_once(queue_made, [] {
-        current_queue = new log_queue;
-        std::atexit(flush_at_exit);
-        std::at_quick_exit(flush_at_exit);
-        pthread_atfork(lock_for_fork, unlock_after_fork, reset_in_child);
-    });
     return *current_queue;
 }
 
@@ -160,8 +163,10 @@ void flush_at_exit()
 
 // A forked child has no writer thread, and the parent's writer may have been
 // waiting on the queue's condition, which a child cannot use then. So the
-// child starts on a new, empty queue (its parent's lines are the parent's)
-// and opens its own output on first use.
+// child starts on a new, empty queue (its parent's lines are the parent's),
+// opens its own output on first use and writes its lines at once: a child of
+// a process with threads is no place to start one (this program's children
+// run another program; the tests' forked servers log a few lines).
 void lock_for_fork()
 {
     current_queue->lock.lock();
@@ -177,21 +182,25 @@ void reset_in_child()
     if (current_queue->fd > STDERR_FILENO)
         close(current_queue->fd);
     current_queue = new log_queue;
+    current_queue->no_writer = true;
 }
 
 // Queues one formatted line (lock held); false when it did not fit.
 bool enqueue(log_queue& q, const char* text, int len)
 {
-    if (!q.writer_running) {
+    if (!q.writer_running && !q.no_writer) {
         try {
             std::thread(writer_thread).detach();
             q.writer_running = true;
         } catch (const std::system_error&) {
-            // No thread for it: the line goes out now or not at all.
-            follow_stderr(q);
-            write_whole(q, text, len, NO_WAIT);
-            return true;
+            q.no_writer = true;
         }
+    }
+    if (!q.writer_running) {
+        // The line goes out now or not at all.
+        follow_stderr(q);
+        write_whole(q, text, len, NO_WAIT);
+        return true;
     }
     if (q.count == QUEUE_LINES) {
         q.dropped++;

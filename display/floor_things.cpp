@@ -70,23 +70,36 @@ void draw_battle_floor()
 void draw_walls()
 {
     front_and_back_material(WALL_DIFFUSE, WALL_AMBIENT);
+    // The caps, then the faces in one run of quads with the texture state set
+    // once: opaque and depth-tested, they show the same in any order, and a
+    // maze's 700 segments set the state twice instead of 1,400 times.
+    for (int i = 0; i < wall_count; i++)
+        if (!(walls[i].flags & wall_flag::back_face))
+            cap(walls[i]);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    sprite_bind(STONE_SLOT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
     for (int i = 0; i < wall_count; i++) {
         const wall& w = walls[i];
         draw_wall_face(w.x1 + w.nx, w.y1 + w.ny, w.x2 + w.nx, w.y2 + w.ny, w.nx, w.ny);
-        if (!(w.flags & wall_flag::back_face))
-            cap(w);
     }
+    // What is drawn later without a normal of its own (a sight line) is lit
+    // with the current one: leave the normal of the last segment's last
+    // piece, as drawing each face and then its cap would.
+    if (wall_count > 0 && !(walls[wall_count - 1].flags & wall_flag::back_face))
+        glNormal3d(0, 0, 1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
 }
 
 void draw_wall_face(double x1, double y1, double x2, double y2, double nx, double ny)
 {
     const double along = std::hypot(x2 - x1, y2 - y1) / WALL_TEXTURE_SPAN;
     const double up = WALL_HEIGHT / WALL_TEXTURE_SPAN;
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    sprite_bind(STONE_SLOT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBegin(GL_QUADS);
     glNormal3d(nx, ny, 0);
     glTexCoord2d(0, 0);
     glVertex3d(x1, y1, 0);
@@ -96,10 +109,6 @@ void draw_wall_face(double x1, double y1, double x2, double y2, double nx, doubl
     glVertex3d(x2, y2, WALL_HEIGHT);
     glTexCoord2d(along, 0);
     glVertex3d(x2, y2, 0);
-    glEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
 }
 
 void draw_coins()

@@ -10,6 +10,9 @@
 void draw_battle_floor();
 // Scene pass.
 void draw_walls();
+// One upright face, counter-clockwise seen from the side its normal points
+// to, the stone repeating every 32 units along it: inside glBegin(GL_QUADS),
+// with the stone texture bound (draw_walls).
 void draw_wall_face(double x1, double y1, double x2, double y2, double nx, double ny);
 void draw_coins();
 void draw_cards();

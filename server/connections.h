@@ -4,7 +4,11 @@
 // The server thread waits on the listening socket and on every client that is
 // not waiting for a frame, all at once, so a command is read as soon as it
 // arrives; clients that wait for a frame are left out of the wait until the
-// display's end of frame wakes the thread.
+// display's end of frame wakes the thread. It waits for room on the sockets
+// whose replies wait too (server/output.h): no socket call ever waits. In a
+// receive pass each client's turn holds the world lock on its own and runs at
+// most COMMANDS_PER_PASS of its commands, and a frame that asks for the lock
+// gets it before the next turn (core/world_lock.h).
 #pragma once
 
 #include <atomic>

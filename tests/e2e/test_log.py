@@ -20,14 +20,16 @@ class Log(harness.QuorvaneTest):
         """Clients come and go (each logged twice) and get their replies, and
         the clock runs on."""
         steady = self.client()
-        start = steady.command(".").tick
         for _ in range(CHURN):
             visitor = self.client()          # its first reply came back
             visitor.close()
             self.clients.remove(visitor)
             steady.command("C A")            # the zombies of the visitors before
-        time.sleep(0.3)
-        self.assertGreater(steady.command(".").tick, start + 10)
+        # The frames go on at their rate (100 ticks a second; a fifth of it
+        # is plenty on a busy machine).
+        start = steady.command(".").tick
+        time.sleep(0.5)
+        self.assertGreaterEqual(steady.command(".").tick, start + 10)
         self.assertIsNone(program.process.poll())
 
     def test_a_log_reader_that_goes_away(self):

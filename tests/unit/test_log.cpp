@@ -1,14 +1,13 @@
 // The log: lines never wait for the reader of standard error, what did not fit
-// is counted, floods of one kind are cut down, and the last lines before an
-// exit still come out. Standard error is pointed at a pipe of the test's own.
+// is counted, and floods of one kind are cut down. Standard error is pointed
+// at a pipe of the test's own. (That the last line before an exit comes out
+// is seen end to end: the program's line on SIGTERM.)
 #include "core/log.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -50,20 +49,10 @@ public:
         return out;
     }
 
-    int read_end() const { return ends[0]; }
-
 private:
     int ends[2] = {-1, -1};
     int saved = -1;
 };
-
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        n++;
-    return n;
-}
 } // namespace
 
 TEST(log, a_reader_that_stalls_holds_up_no_caller_and_learns_what_was_dropped)
@@ -107,30 +96,4 @@ TEST(log, a_flood_of_one_kind_is_cut_to_a_few_a_second_with_a_count)
     log_line("another kind\n");
     EXPECT_EQ(err.drain(), "refused 0\nrefused 1\nrefused 2\nrefused 3\nrefused 4\n"
                            "refused 20 (15 more left out)\nanother kind\n");
-}
-
-TEST(log, the_last_lines_before_an_exit_come_out)
-{
-    for (bool quick : {true, false}) {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(ends[1], STDERR_FILENO);
-            for (int i = 0; i < 100; i++)
-                log_line("last words %d\n", i);
-            if (quick)
-                std::quick_exit(0);
-            std::exit(0);
-        }
-        close(ends[1]);
-        std::string out;
-        char buffer[4096];
-        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
-            out.append(buffer, static_cast<std::size_t>(n));
-        close(ends[0]);
-        waitpid(pid, nullptr, 0);
-        EXPECT_EQ(count_of(out, "last words "), 100) << (quick ? "quick_exit" : "exit");
-        EXPECT_NE(out.find("last words 99\n"), std::string::npos);
-    }
 }

@@ -42,8 +42,9 @@ TEST_F(replies, query_texts)
     };
     for (auto c : cases) {
         EXPECT_EQ(command(0, c.cmd), c.reply) << c.cmd;
-        if (std::strcmp(c.cmd, "S 48 69") == 0)
+        if (std::strcmp(c.cmd, "S 48 69") == 0) {
             EXPECT_STREQ(turtles[0].label, "Hi"); // stamped before the next command
+        }
     }
 }
 

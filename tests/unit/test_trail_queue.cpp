@@ -17,12 +17,14 @@ namespace {
 
 std::vector<kept_marks> handed;
 
-const draw_ops keeping = {
-    .marks = [](int, const floor_marks& m) {
+const draw_ops keeping = [] {
+    draw_ops ops{};
+    ops.marks = [](int, const floor_marks& m) {
         handed.emplace_back();
         marks_keep(m, handed.back());
-    },
-};
+    };
+    return ops;
+}();
 
 bool same(const kept_marks& a, const kept_marks& b)
 {
