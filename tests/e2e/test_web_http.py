@@ -10,7 +10,7 @@ import time
 import unittest
 
 import harness
-from field_view import FieldView, wait_view
+from field_view import FieldView
 from web_client import SCRIPT_PORT, WEB_PORT, HttpConnection, Png, get
 
 TAIL_200 = b"Connection: Keep-Alive\r\nServer: Quorvane/0.1\r\n\r\n"
@@ -312,11 +312,7 @@ class TakenPorts(harness.QuorvaneTest):
     def taken(self, port, line):
         """Starts the program while another holds the port; the program, or
         None once the headless program has ended as it must."""
-        holder = socket.socket()
-        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # past TIME_WAIT of earlier tests
-        holder.bind(("0.0.0.0", port))
-        holder.listen(1)
-        self.addCleanup(holder.close)
+        self.hold_port(port)
         program = self.start_program(wait_port=False)
         program.wait_for_line(line)
         if harness.HEADLESS:
@@ -325,20 +321,17 @@ class TakenPorts(harness.QuorvaneTest):
         return program
 
     def test_viewer_port_taken(self):
+        # The overlay it shows in the window: test_field_display's CommunicationError.
         program = self.taken(WEB_PORT, "httpd(): cannot bind to port 2280")
         if program is None:
             return
         program.wait_for_port()
         program.wait_for_port(SCRIPT_PORT)
-        wait_view(program, error_title_pixels, "the communication error overlay")
         self.assertEqual(self.client().command("Q A").text, "1")  # the turtle server is unaffected
 
+    @unittest.skipUnless(harness.HEADLESS, "with the window: test_startup's PortTaken")
     def test_turtle_port_taken(self):
-        program = self.taken(harness.TURTLE_PORT, "cannot bind to port 2222")
-        if program is None:
-            return
-        program.wait_for_port(WEB_PORT)
-        self.assertEqual(len(json.loads(get("/wall"))), 4)  # the viewer still serves the field
+        self.taken(harness.TURTLE_PORT, "cannot bind to port 2222")
 
     def test_script_port_taken(self):
         program = self.taken(SCRIPT_PORT, "httpd(): cannot bind to port 2281")
