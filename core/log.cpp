@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,9 @@
 
 namespace {
 
-constexpr int LOG_LINE_SIZE = 1024;
+// Room for the longest path with the words around it; a longer line is cut,
+// and still ends with its newline, so the next line is never glued to it.
+constexpr int LOG_LINE_SIZE = PATH_MAX + 256;
 constexpr int QUEUE_LINES = 256;
 constexpr int WAIT_FOR_ROOM = -1; // the writer may wait: it is its own thread
 constexpr int NO_WAIT = 0;
@@ -185,6 +188,17 @@ void reset_in_child()
     current_queue->no_writer = true;
 }
 
+// The length of a line of which `len` bytes were formatted into `text`
+// (LOG_LINE_SIZE bytes): one that did not fit is cut to the last byte that
+// fits and given back its newline.
+int fitted_length(char (&text)[LOG_LINE_SIZE], int len)
+{
+    if (len < LOG_LINE_SIZE)
+        return len;
+    text[LOG_LINE_SIZE - 2] = '\n';
+    return LOG_LINE_SIZE - 1;
+}
+
 // Queues one formatted line (lock held); false when it did not fit.
 bool enqueue(log_queue& q, const char* text, int len)
 {
@@ -234,7 +248,7 @@ bool passes(log_limit& limit, char (&text)[LOG_LINE_SIZE], int& len)
             len--;
         int room = LOG_LINE_SIZE - len;
         int added = std::snprintf(text + len, static_cast<std::size_t>(room), " (%d more left out)\n", limit.left_out);
-        len = added < room ? len + added : LOG_LINE_SIZE - 1;
+        len = fitted_length(text, len + added);
         limit.left_out = 0;
     }
     return true;
@@ -247,8 +261,7 @@ void log_formatted(log_limit* limit, const char* format, va_list args)
     int len = std::vsnprintf(text, sizeof text, format, args);
     if (len <= 0)
         return;
-    if (len >= LOG_LINE_SIZE)
-        len = LOG_LINE_SIZE - 1;
+    len = fitted_length(text, len);
     log_queue& q = queue();
     std::lock_guard<std::mutex> hold(q.lock);
     if (!limit || passes(*limit, text, len))

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -96,4 +97,31 @@ TEST(log, a_flood_of_one_kind_is_cut_to_a_few_a_second_with_a_count)
     log_line("another kind\n");
     EXPECT_EQ(err.drain(), "refused 0\nrefused 1\nrefused 2\nrefused 3\nrefused 4\n"
                            "refused 20 (15 more left out)\nanother kind\n");
+}
+
+TEST(log, every_line_ends_with_its_newline_however_long)
+{
+    stderr_pipe err;
+    const std::string desktop_path = "/home/" + std::string(1200, 'd') + "/Desktop/quorvane-0042.bmp";
+    const std::string flood(20000, 'x');
+    log_line("screen_capture(): cannot write %s\n", desktop_path.c_str());
+    log_line("%s\n", flood.c_str());
+    log_limit floods;
+    for (int i = 0; i < LOG_LIMIT_PER_SECOND + 1; i++)
+        log_limited(floods, "%s\n", flood.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    log_limited(floods, "%s\n", flood.c_str()); // with its count of those left out
+    log_line("next\n");
+    std::string out = err.drain();
+
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 2u + LOG_LIMIT_PER_SECOND + 2) << out.substr(0, 200);
+    EXPECT_EQ(lines[0], "screen_capture(): cannot write " + desktop_path); // a path fits whole
+    for (std::size_t k = 1; k + 1 < lines.size(); k++) {
+        EXPECT_GT(lines[k].size(), 1000u) << k;       // cut, not dropped
+        EXPECT_EQ(lines[k].find_first_not_of('x'), std::string::npos) << k;
+    }
+    EXPECT_EQ(lines.back(), "next");                  // not glued to the cut line before it
 }
