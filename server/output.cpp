@@ -11,8 +11,23 @@
 
 #include "server/connections.h"
 
+ssize_t (*output_send)(int sock, const msghdr* message, int flags) = sendmsg;
+
 namespace {
 char rings[MAX_CLIENT][OUTPUT_LIMIT];
+
+// Send failures after which nobody is there to read: the peer reset or left,
+// or the connection timed out. The receive that follows finds it too.
+bool connection_broken(int error)
+{
+    switch (error) {
+    case EPIPE: case ECONNRESET: case ENOTCONN: case ETIMEDOUT: case ECONNABORTED:
+    case EHOSTUNREACH: case ENETUNREACH: case ENETDOWN: case EHOSTDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 void output_flush(int c)
@@ -26,16 +41,16 @@ void output_flush(int c)
         msghdr message{};
         message.msg_iov = pieces;
         message.msg_iovlen = cl.out_len > first ? 2 : 1;
-        ssize_t n = sendmsg(cl.sock, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        ssize_t n = output_send(cl.sock, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        if (n <= 0) {
+        if (n < 0 && connection_broken(errno)) {
             cl.peer_gone = 1;
             cl.out_len = 0;
             return;
         }
+        if (n <= 0)
+            return; // no room for now: sent when poll reports room
         cl.out_start = static_cast<int32_t>((cl.out_start + n) % OUTPUT_LIMIT);
         cl.out_len -= static_cast<int32_t>(n);
     }

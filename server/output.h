@@ -6,6 +6,8 @@
 // The buffers belong to the server thread.
 #pragma once
 
+#include <sys/socket.h>
+
 // A client whose unsent replies would pass this is dropped as one that went away.
 constexpr int OUTPUT_LIMIT = 256 * 1024;
 
@@ -14,6 +16,11 @@ constexpr int OUTPUT_LIMIT = 256 * 1024;
 void output_write(int c, const char* bytes, int len);
 
 // Sends what client `c`'s socket takes now of its waiting replies (`out_len`
-// bytes in its record). A broken connection marks it `peer_gone` and drops
-// what waited: nobody will read it, and its next receive closes it.
+// bytes in its record). A connection that a send finds broken (reset, gone)
+// marks it `peer_gone` and drops what waited: nobody will read it, and its
+// next receive closes it. Any other failure (the kernel short of buffers or
+// memory for a moment) keeps the bytes for when the socket has room again.
 void output_flush(int c);
+
+// The send that output_flush uses: sendmsg, or a test's stand-in that fails.
+extern ssize_t (*output_send)(int sock, const msghdr* message, int flags);

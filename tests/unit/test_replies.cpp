@@ -194,3 +194,37 @@ TEST_F(replies, after_the_peer_has_gone_the_commands_still_run)
     EXPECT_EQ(turtles[0].x(), 50.0);
     EXPECT_EQ(turtles[0].team, 2);
 }
+
+namespace {
+// The error that the next send fails with (0: sends go through).
+int next_send_error = 0;
+
+ssize_t send_failing_once(int sock, const msghdr* message, int flags)
+{
+    if (next_send_error == 0)
+        return sendmsg(sock, message, flags);
+    errno = next_send_error;
+    next_send_error = 0;
+    return -1;
+}
+} // namespace
+
+TEST_F(replies, a_failed_send_gives_up_on_the_client_only_when_its_connection_is_broken)
+{
+    output_send = send_failing_once;
+    struct { int error; bool broken; } cases[] = {
+        {ENOBUFS, false}, {ENOMEM, false}, {EPIPE, true}, {ECONNRESET, true}, {ETIMEDOUT, true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        clients[0].peer_gone = 0;
+        next_send_error = c.error;
+        feed_all(0, ".\n");
+        EXPECT_EQ(clients[0].peer_gone, c.broken);
+        EXPECT_EQ(clients[0].out_len, c.broken ? 0 : 10); // the reply waits for room
+        output_flush(0);                     // when poll reports room
+        feed_all(0, "Q T\n");
+        EXPECT_EQ(sent_to(0), c.broken ? "" : "OK @ 42 0\n42 OK @ 42 0\n");
+    }
+    output_send = sendmsg;
+}
