@@ -3,11 +3,18 @@
 // diagnostics, so the failed step is reported rather than logged here.
 #pragma once
 
+#include <chrono>
+
 enum class listen_failure { none, socket, bind, listen };
 
 // Connections the kernel keeps waiting for accept: room for a burst, so none
 // of it is dropped and left to retry a second later.
 constexpr int LISTEN_BACKLOG = 128;
+
+// A listener whose accept failed for want of a descriptor (or of memory)
+// waits this long at most, or until a connection closes, before it tries
+// again: the connection stays queued, and retrying at once would only spin.
+constexpr std::chrono::milliseconds ACCEPT_PAUSE{100};
 
 // The listening socket, or -1 with `failed` naming the step that failed.
 int tcp_listener_open(int port, int backlog, listen_failure& failed);

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
 trap 'rm -rf "$reports"' EXIT
 jobs=$(nproc)
-THREADED='^e2e\.(headless\.)?test_(connections|commands|faults|web_http|web_field|web_crowd|coins|sensors|battle|maze|modes|headless|replay|match)$'
+THREADED='^e2e\.(headless\.)?test_(connections|commands|faults|log|web_http|web_field|web_crowd|coins|sensors|battle|maze|modes|headless|replay|match)$'
 
 show_reports() {
     found=$(find "$reports" -type f -size +0 | head -n 20)

@@ -32,10 +32,9 @@ int wake_pipe[2] = {-1, -1};
 
 // A failed accept (out of descriptors, mostly) leaves its connection waiting,
 // so the listening socket stays readable: it sits out of the wait until a
-// connection closes, which frees a descriptor, or a pause has passed,
+// connection closes, which frees a descriptor, or ACCEPT_PAUSE has passed,
 // instead of failing again as fast as the thread can spin.
 using server_clock = std::chrono::steady_clock;
-constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
 server_clock::time_point accept_paused_until{};
 
 // Lines that a flood of connections, or of failures, would repeat.

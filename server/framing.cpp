@@ -67,34 +67,10 @@ int end_full_line(int c, unsigned char next, int& budget)
     }
     return 1;
 }
-} // namespace
 
-int feed_client_bytes(int c, const char* data, int n, int& budget)
-{
-    client& cl = clients[c];
-    if (cl.backlog)
-        frame_lines(c, budget);
-    int used = 0;
-    while (used < n && budget > 0 && !cl.backlog && !cl.send_failed) {
-        if (cl.overlong) {
-            used += skip_overlong(c, data + used, n - used, budget);
-            continue;
-        }
-        if (cl.line_len == LINE_SIZE - 1) {
-            used += end_full_line(c, static_cast<unsigned char>(data[used]), budget);
-            continue;
-        }
-        int room = LINE_SIZE - 1 - cl.line_len;
-        int take = n - used < room ? n - used : room;
-        std::memcpy(cl.line + cl.line_len, data + used, static_cast<size_t>(take));
-        cl.line_len += take;
-        cl.line[cl.line_len] = '\0';
-        used += take;
-        frame_lines(c, budget);
-    }
-    return used;
-}
-
+// Interprets and answers the complete commands in client `c`'s line, at most
+// `budget` of them, and keeps the rest: the characters of the unfinished
+// command, or when the budget ran out the bytes after the last command run.
 void frame_lines(int c, int& budget)
 {
     client& cl = clients[c];
@@ -129,6 +105,33 @@ void frame_lines(int c, int& budget)
     std::memcpy(cl.line, command, static_cast<size_t>(command_len));
     cl.line_len = command_len;
     cl.line[command_len] = '\0';
+}
+} // namespace
+
+int feed_client_bytes(int c, const char* data, int n, int& budget)
+{
+    client& cl = clients[c];
+    if (cl.backlog)
+        frame_lines(c, budget);
+    int used = 0;
+    while (used < n && budget > 0 && !cl.backlog && !cl.send_failed) {
+        if (cl.overlong) {
+            used += skip_overlong(c, data + used, n - used, budget);
+            continue;
+        }
+        if (cl.line_len == LINE_SIZE - 1) {
+            used += end_full_line(c, static_cast<unsigned char>(data[used]), budget);
+            continue;
+        }
+        int room = LINE_SIZE - 1 - cl.line_len;
+        int take = n - used < room ? n - used : room;
+        std::memcpy(cl.line + cl.line_len, data + used, static_cast<size_t>(take));
+        cl.line_len += take;
+        cl.line[cl.line_len] = '\0';
+        used += take;
+        frame_lines(c, budget);
+    }
+    return used;
 }
 
 int hex_decode(const char* text, char* out)

@@ -16,11 +16,6 @@ constexpr int DECODED_MAX = 128;   // hex_decode yields at most this many bytes
 // past the buffer.
 int feed_client_bytes(int c, const char* data, int n, int& budget);
 
-// Interprets and answers the complete commands in client `c`'s line, at most
-// `budget` of them, and keeps the rest: the characters of the unfinished
-// command, or when the budget ran out the bytes after the last command run.
-void frame_lines(int c, int& budget);
-
 // Decodes hexadecimal text into at most DECODED_MAX bytes (never a zero
 // byte) plus a terminating zero; `out` must hold DECODED_MAX + 1 bytes.
 // Returns the number of bytes decoded.

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds ACCEPT_PAUSE{100};
-
 // Accept failures that belong to one connection, not to the listener: the
 // listener goes on after them.
 bool accept_error_is_passing(int error)
@@ -44,7 +42,7 @@ bool accept_error_is_shortage(int error)
 int open_listener(int port, bool essential)
 {
     listen_failure failed;
-    int listener = tcp_listener_open(port, HTTP_BACKLOG, failed);
+    int listener = tcp_listener_open(port, LISTEN_BACKLOG, failed);
     if (failed == listen_failure::socket) {
         log_line("cannot create socket\n");
         listening_failed(false);

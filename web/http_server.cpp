@@ -197,9 +197,14 @@ bool send_output(int sock, http_output& out)
 
 std::string_view busy_response()
 {
-    return "HTTP/1.1 503 Service Unavailable\r\n"
-           "Server: Quorvane/0.1\r\n"
-           "Content-Length: 0\r\n"
-           "Connection: close\r\n"
-           "\r\n";
+    static const std::string response = [] {
+        std::string head;
+        add_line(head, "HTTP/1.1 503 Service Unavailable\r\n");
+        add_server(head);
+        add_line(head, "Content-Length: 0\r\n");
+        add_line(head, "%s\r\n", CONNECTION_CLOSE);
+        add_line(head, "\r\n");
+        return head;
+    }();
+    return response;
 }

@@ -17,7 +17,6 @@
 constexpr int HTTP_RECEIVE_SIZE = 2048;  // one read per request
 constexpr int HTTP_LINE_SIZE = 1024;     // one formatted header line
 constexpr int HTTP_IDLE_SECONDS = 5;     // an idle connection, or one that takes no bytes, is closed after this
-constexpr int HTTP_BACKLOG = 128;    // room for a burst of browsers (LISTEN_BACKLOG)
 constexpr int HTTP_MAX_LINES = HTTP_RECEIVE_SIZE; // a line is at least its line feed
 constexpr const char* SERVER_NAME = "Quorvane";
 constexpr const char* SERVER_VERSION = "0.1";
