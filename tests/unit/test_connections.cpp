@@ -6,6 +6,7 @@
 #include "world_fixture.h"
 #include "descriptor_starving.h"
 #include "core/log.h"
+#include "core/tcp_listener.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -116,6 +117,9 @@ class accepting : public world_test {};
 
 TEST_F(accepting, an_accept_without_a_descriptor_is_retried_after_a_pause_and_logged_a_few_times)
 {
+    // Long enough for a second second of failures, whose first line counts
+    // the attempts left out of the log in the first.
+    constexpr unsigned STARVED_SECONDS = 2;
     listen_sock = init_socket(0);
     ASSERT_GE(listen_sock, 0);
     sockaddr_in address{};
@@ -126,7 +130,7 @@ TEST_F(accepting, an_accept_without_a_descriptor_is_retried_after_a_pause_and_lo
     pid_t pid = fork();
     if (pid == 0) {
         dup2(log_pipe[1], STDERR_FILENO);
-        starve_descriptors_for_a_while(0);
+        starve_descriptors_for_a_while(0, STARVED_SECONDS);
         for (;;)
             server_round();
     }
@@ -152,9 +156,19 @@ TEST_F(accepting, an_accept_without_a_descriptor_is_retried_after_a_pause_and_lo
     for (ssize_t n; (n = read(log_pipe[0], buffer, sizeof buffer)) > 0;)
         log.append(buffer, static_cast<std::size_t>(n));
     close(log_pipe[0]);
-    int failures = count_of(log, "accept_connection(): accept() failure");
+    const std::string failure = "accept_connection(): accept() failure";
+    int failures = count_of(log, failure);
+    // Lines cut to a few a second: not one line per retry.
     EXPECT_GE(failures, 1) << log.substr(0, 200);
-    // A retry every 100 ms over the starved second, its lines cut to a few a
-    // second: not one line per retry.
-    EXPECT_LE(failures, 2 * LOG_LIMIT_PER_SECOND) << log.substr(0, 400);
+    EXPECT_LE(failures, static_cast<int>(STARVED_SECONDS + 1) * LOG_LIMIT_PER_SECOND) << log.substr(0, 400);
+    // And a retry after each pause, not as fast as the thread can spin: the
+    // attempts that the lines count (themselves and those left out).
+    int attempts = failures, counted = 0;
+    for (std::size_t at = log.find(failure + " ("); at != std::string::npos; at = log.find(failure + " (", at + 1)) {
+        attempts += std::atoi(log.c_str() + at + failure.size() + 2);
+        counted++;
+    }
+    EXPECT_GE(counted, 1) << "no line counted the attempts left out\n" << log.substr(0, 400);
+    const int pauses = static_cast<int>(STARVED_SECONDS * std::chrono::seconds(1) / ACCEPT_PAUSE);
+    EXPECT_LE(attempts, 2 * pauses) << log.substr(0, 400);
 }
