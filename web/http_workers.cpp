@@ -4,7 +4,10 @@
 // triggered, one read per wake-up, so that a read of HTTP_RECEIVE_SIZE bytes
 // that leaves more behind is followed by the next read, as one request each.
 // While a response is still leaving, the connection is watched for room to
-// write only, and what the browser sends meanwhile waits its turn.
+// write only, and what the browser sends meanwhile waits its turn. A
+// connection turned away (no router) has had its 503 and its end of the
+// stream already: its worker only reads and drops what comes until the
+// browser closes or its grace has passed.
 #include "web/http_workers.h"
 
 #include "core/log.h"
@@ -39,7 +42,7 @@ constexpr int EVENTS_PER_WAIT = 128;
 // One browser connection, owned by its worker.
 struct http_link {
     int sock = -1;
-    router route = nullptr;
+    router route = nullptr;    // null: turned away, read until it closes
     http_output out;
     bool close_after = false;  // the response being sent is the last
     bool writing = false;      // watched for room to write, not for requests
@@ -52,6 +55,25 @@ void shut_and_close(int sock)
     shutdown(sock, SHUT_RDWR);
     if (close(sock) != 0)
         log_line("error closing client socket\n");
+}
+
+// Takes one of `most` places counted by `taken`; false when all are taken.
+bool take_place(std::atomic<int>& taken, int most)
+{
+    int now = taken.load();
+    while (now < most)
+        if (taken.compare_exchange_weak(now, now + 1))
+            return true;
+    return false;
+}
+
+// Reads and drops one read of what the browser has sent; false once it has
+// closed its end (or the connection failed).
+bool discard_received(int sock)
+{
+    char scratch[HTTP_RECEIVE_SIZE];
+    ssize_t n = recv(sock, scratch, sizeof scratch, MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
 }
 
 } // namespace
@@ -151,32 +173,37 @@ struct http_workers::worker {
             auto link = std::make_unique<http_link>();
             link->sock = sock;
             link->route = route;
-            link->deadline = now + PATIENCE;
+            link->deadline = route ? now + PATIENCE : now + LINGER_GRACE;
             link->index = links.size();
             epoll_event ready{};
             ready.events = EPOLLIN;
             ready.data.ptr = link.get();
             if (epoll_ctl(epoll_fd, EPOLL_CTL_ADD, sock, &ready) != 0) {
-                forget(sock);
+                forget(sock, route);
                 return;
             }
+            next_look = std::min(next_look, link->deadline);
             links.push_back(std::move(link));
-            next_look = std::min(next_look, now + PATIENCE);
         } catch (const std::bad_alloc&) {
-            forget(sock);
+            forget(sock, route);
         }
     }
 
     // A connection that never got a link: closed, its place given back.
-    void forget(int sock)
+    void forget(int sock, router route)
     {
         shut_and_close(sock);
         load--;
-        pool.closed();
+        pool.closed(route != nullptr);
     }
 
     void serve(http_link& link, clock_type::time_point now)
     {
+        if (!link.route) {
+            if (!discard_received(link.sock))
+                drop(link);
+            return;
+        }
         if (link.writing) {
             send_more(link, now);
             return;
@@ -227,12 +254,13 @@ struct http_workers::worker {
     void drop(http_link& link)
     {
         shut_and_close(link.sock);
+        const bool admitted = link.route != nullptr;
         const std::size_t at = link.index;
         std::swap(links[at], links.back());
         links[at]->index = at;
         links.pop_back(); // frees `link`
         load--;
-        pool.closed();
+        pool.closed(admitted);
     }
 
     // Closes the connections whose time is up; a browser that did not take
@@ -279,27 +307,28 @@ int http_workers::start(int threads)
 
 bool http_workers::admit()
 {
-    int now = open.load();
-    while (now < max_open)
-        if (open.compare_exchange_weak(now, now + 1))
-            return true;
-    return false;
+    return take_place(open, max_open);
+}
+
+http_workers::worker* http_workers::least_loaded() const
+{
+    auto least = std::min_element(workers.begin(), workers.end(),
+                                  [](const auto& a, const auto& b) { return a->load < b->load; });
+    return least->get();
 }
 
 void http_workers::adopt(int sock, router route)
 {
     if (workers.empty()) {
         close(sock);
-        closed();
+        closed(true);
         return;
     }
     fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
     // Each response leaves in one send; nothing is gained by holding back its last piece.
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    auto least_loaded = std::min_element(workers.begin(), workers.end(),
-                                         [](const auto& a, const auto& b) { return a->load < b->load; });
-    (*least_loaded)->hand(sock, route);
+    least_loaded()->hand(sock, route);
 }
 
 void http_workers::turn_away(int sock)
@@ -307,7 +336,15 @@ void http_workers::turn_away(int sock)
     std::string_view busy = busy_response();
     ssize_t ignored = send(sock, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)ignored;
-    close(sock);
+    shutdown(sock, SHUT_WR);
+    if (!workers.empty() && take_place(lingering, LINGERING_MAX)) {
+        least_loaded()->hand(sock, nullptr);
+    } else {
+        // None may wait: a request already here (one read) is read, so
+        // that at least it does not reset the connection.
+        discard_received(sock);
+        close(sock);
+    }
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> guard(away_lock);
     away_count++;
@@ -325,9 +362,9 @@ void http_workers::wait_for_a_close(std::chrono::milliseconds most)
     close_signal.wait_for(guard, most, [&] { return closes != seen; });
 }
 
-void http_workers::closed()
+void http_workers::closed(bool admitted)
 {
-    open--;
+    (admitted ? open : lingering)--;
     {
         std::lock_guard<std::mutex> guard(close_lock);
         closes++;

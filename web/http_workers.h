@@ -6,6 +6,10 @@
 // and a connection that takes no bytes, or sends none, for HTTP_IDLE_SECONDS
 // is closed. The workers also count the open connections against a cap: a
 // listener (web/http_listener.h) asks for a place before it hands one over.
+// A connection turned away is answered with 503 and handed to a worker that
+// reads what the browser sent until it closes (for LINGER_GRACE at most),
+// since closing a socket with a request unread resets the connection, and a
+// browser may then show the reset instead of the answer.
 #pragma once
 
 #include "web/document.h"
@@ -22,6 +26,11 @@ constexpr int HTTP_THREADS_MAX = 4; // more than the browsers of one field ever 
 // tenths of it against a busy web thread, and on a machine that others keep
 // busy too the browsers still get a tenth of a share, not next to nothing.
 constexpr int HTTP_NICENESS = 10;
+// How long a connection turned away is read before it is closed, and how many
+// may be read at once (each holds a descriptor past the cap); past that
+// number one is closed at once after a read of what has arrived.
+constexpr std::chrono::milliseconds LINGER_GRACE{1000};
+constexpr int LINGERING_MAX = 128;
 
 // Gives the calling thread the web threads' lower priority and `name`.
 void become_web_thread(const char* name);
@@ -42,8 +51,9 @@ public:
     // Serves an admitted socket through `route` until it is closed. Without
     // a running worker the socket is closed at once.
     void adopt(int sock, router route);
-    // Answers a connection that found no place with 503 and closes it; says
-    // so in the log once a second at most, with the number turned away.
+    // Answers a connection that found no place with 503 and closes it once
+    // the browser has closed its end or LINGER_GRACE has passed; says so in
+    // the log once a second at most, with the number turned away.
     void turn_away(int sock);
     // Waits until some connection has closed or `most` has passed.
     void wait_for_a_close(std::chrono::milliseconds most);
@@ -52,10 +62,13 @@ public:
 
 private:
     friend struct worker;
-    void closed();
+    // A connection was closed: `admitted` ones give their place back.
+    void closed(bool admitted);
+    worker* least_loaded() const;
 
     const int max_open;
     std::atomic<int> open{0};
+    std::atomic<int> lingering{0}; // turned away, read until they close
     std::vector<std::unique_ptr<worker>> workers; // fixed once start has returned
 
     std::mutex close_lock;

@@ -1,8 +1,10 @@
-"""A crowd of browsers against the real program: 1,100 connections held open
-at once, more than the usual 1,024 descriptors of a process. Past the cap of
-512 open connections each new one gets 503 and is closed, the admitted ones
-are served, a turtle client's round trips stay fast meanwhile, and the
-program's descriptors come back when the crowd leaves. --max-browsers sets
+"""A crowd of browsers against the real program: 1,100 connections, more than
+the usual 1,024 descriptors of a process. Past the cap of 512 open
+connections each new one gets 503 and the end of the stream, never a reset
+(which can cost a browser the answer), and closes as a browser does; the
+admitted ones are held open and served, a turtle client's round trips stay
+fast meanwhile, and the program's descriptors come back when the crowd
+leaves. --max-browsers sets
 the cap, which both web ports share. All traffic stays on the loopback of
 the test's own network namespace."""
 
@@ -45,21 +47,16 @@ def raise_own_file_limit(wanted):
 
 def ask(sock):
     """The response to one GET /coin: the whole of it (head and Content-Length
-    bytes), or what came before the connection closed."""
-    try:
-        sock.sendall(b"GET /coin HTTP/1.1\r\n\r\n")
-    except (BrokenPipeError, ConnectionResetError):
-        pass  # turned away before the request arrived: the answer is waiting
+    bytes), and for one with "Connection: close" the end of the stream after
+    it, or what came before the connection closed. A reset fails the test."""
+    sock.sendall(b"GET /coin HTTP/1.1\r\n\r\n")
     data = b""
     while True:
         if b"\r\n\r\n" in data:
             head = data[:data.index(b"\r\n\r\n") + 4]
-            if len(data) >= len(head) + content_length(head):
+            if len(data) >= len(head) + content_length(head) and b"Connection: close" not in head:
                 return data
-        try:
-            chunk = sock.recv(65536)
-        except ConnectionResetError:  # closed with our request unread
-            return data
+        chunk = sock.recv(65536)
         if not chunk:
             return data
         data += chunk
@@ -95,6 +92,8 @@ class Crowd(harness.QuorvaneTest):
             s = socket.create_connection(("127.0.0.1", WEB_PORT), timeout=harness.WAIT)
             crowd.append(s)
             answers.append(ask(s))
+            if answers[-1] == BUSY:
+                s.close()  # as a browser does after "Connection: close"
             # Held, not idle: on a slow machine the crowd takes a while to gather.
             if time.monotonic() - refreshed > REFRESH:
                 refreshed = time.monotonic()

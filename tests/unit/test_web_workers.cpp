@@ -10,9 +10,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -60,6 +62,25 @@ struct browser {
         }
         return got;
     }
+
+    // Everything until the end of the stream, and how it ended: 0 for a
+    // clean end, else the error (ECONNRESET for a reset, ETIMEDOUT for none).
+    std::pair<std::string, int> receive_to_end(int seconds = 5) const
+    {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{own_end, POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0)
+                continue;
+            ssize_t n = recv(own_end, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return {got, n == 0 ? 0 : errno};
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return {got, ETIMEDOUT};
+    }
 };
 
 TEST(WebWorkers, StalledBrowserDoesNotHoldTheOnlyWorker)
@@ -92,11 +113,14 @@ TEST(WebWorkers, PastTheCapBrowsersGet503UntilOneCloses)
         workers.adopt(b->server_end, sized_router);
     }
     ASSERT_FALSE(workers.admit());
+    third.send_text("GET /coin HTTP/1.1\r\n\r\n");
     workers.turn_away(third.server_end);
     const std::string busy(busy_response());
     EXPECT_EQ(busy, "HTTP/1.1 503 Service Unavailable\r\nServer: Quorvane/0.1\r\nContent-Length: 0\r\n"
                     "Connection: close\r\n\r\n");
-    EXPECT_EQ(third.receive(busy.size() + 1), busy); // then closed
+    // The answer, then the end of the stream; the request was read, so the
+    // connection is not reset (which can cost a browser the answer).
+    EXPECT_EQ(third.receive_to_end(), std::make_pair(busy, 0));
 
     second.send_text("GET /coin HTTP/1.1\r\n\r\n");
     EXPECT_EQ(second.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE); // the admitted are served
@@ -105,6 +129,21 @@ TEST(WebWorkers, PastTheCapBrowsersGet503UntilOneCloses)
     for (int i = 0; i < 50 && !(admitted = workers.admit()); i++)
         workers.wait_for_a_close(std::chrono::milliseconds(100));
     EXPECT_TRUE(admitted);
+}
+
+TEST(WebWorkers, ABrowserTurnedAwayThatNeverClosesIsClosedAfterTheGrace)
+{
+    http_workers& workers = *new http_workers(0);
+    ASSERT_EQ(workers.start(1), 1);
+    browser stays;
+    stays.send_text("GET /coin HTTP/1.1\r\n\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    workers.turn_away(stays.server_end);
+    stays.send_text("more"); // read too, while it lingers
+    EXPECT_EQ(stays.receive_to_end(), std::make_pair(std::string(busy_response()), 0));
+    workers.wait_for_a_close(3 * LINGER_GRACE);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, LINGER_GRACE);
+    EXPECT_LT(send(stays.own_end, "x", 1, MSG_NOSIGNAL), 0); // the server's end is closed
 }
 
 } // namespace
