@@ -119,7 +119,7 @@ round_result play_round(const match_spec& m, int r)
         const timer_clock::duration period = timer_tick(m.tick_rate);
         bool last_team = false;
         {
-            frame_guard guard(world_lock);
+            world_guard guard(world_lock);
             frame_source->view();
             frame_source->step(draw_ops{});
             round.watch();

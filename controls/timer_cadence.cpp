@@ -17,9 +17,8 @@ timer_clock::duration timer_tick(int tick_rate)
     tick.store(tick.load() + 1);
     int ordinary;
     {
-        // The flags are written by the server thread. The clock is part of
-        // the frame's cadence, so it asks for the lock as the frame does.
-        frame_guard guard(world_lock);
+        // The flags are written by the server thread.
+        world_guard guard(world_lock);
         ordinary = ordinary_turtle_count();
     }
     return ordinary >= 1 ? active : active * IDLE_RATE_DIVISOR;

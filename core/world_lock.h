@@ -2,11 +2,11 @@
 // tables (turtle server receive pass, display frame, operator handlers, JSON
 // documents). It is never nested.
 //
-// A plain mutex lets the thread that releases it take it again before a
-// waiter wakes, and the turtle server takes it pass after pass. So a frame
-// asks for it through frame_guard, which says that a frame is waiting, and
-// the turtle server calls let_waiting_frames_in() before each stretch: the
-// frame gets the lock at the server's next stretch at the latest.
+// The frame takes it as everyone does. The turtle server holds it for one
+// client's turn at a time (a bounded share of its commands) and makes its
+// system calls without it, so a frame that waits gets in between two turns:
+// with nine clients pipelining queries against one CPU the frames and the
+// tick keep their full rate.
 #pragma once
 
 #include <atomic>
@@ -33,21 +33,3 @@ private:
 
 // The lock for a stretch that only reads the world and so leaves the count alone.
 using world_read_guard = std::lock_guard<std::mutex>;
-
-// The lock for a frame's stretch (the display, a timer without a window):
-// announced while it waits, so that the turtle server lets it in first.
-class frame_guard {
-public:
-    explicit frame_guard(std::mutex& m);
-    ~frame_guard();
-    frame_guard(const frame_guard&) = delete;
-    frame_guard& operator=(const frame_guard&) = delete;
-
-private:
-    std::mutex& held;
-};
-
-// Returns once no frame waits for the world lock (or after a short while, if
-// the frame that waits is not running). Called without the lock by a thread
-// that takes it over and over, before each time it takes it.
-void let_waiting_frames_in();

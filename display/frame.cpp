@@ -52,7 +52,7 @@ constexpr double BIRDS_EYE_ASPECT = 1.0;
 // What the floor pass needs of the world, read under the lock in one go.
 floor_view floor_view_take()
 {
-    frame_guard guard(world_lock);
+    world_guard guard(world_lock);
     return frame_source->view();
 }
 
@@ -178,7 +178,7 @@ void frame_render()
     {
         // Under the lock the drawing is only recorded; GL renders it after the
         // lock is released, so the servers never wait for the rasteriser.
-        frame_guard guard(world_lock);
+        world_guard guard(world_lock);
         if (frame_lists != 0)
             glNewList(frame_lists + MARKS_LIST, GL_COMPILE);
         frame_source->step(ops);
@@ -197,7 +197,7 @@ void frame_render()
 
 void frame_undrawn()
 {
-    frame_guard guard(world_lock);
+    world_guard guard(world_lock);
     frame_source->view();
     frame_source->step({});
 }

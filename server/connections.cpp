@@ -131,7 +131,6 @@ bool accept_connection()
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    let_waiting_frames_in();
     world_guard guard(world_lock);
     int index = 0;
     while (index < MAX_CLIENT && clients[index].sock >= 0)
@@ -206,7 +205,6 @@ void receive_pass(const bool readable[MAX_CLIENT])
             continue;
         bool pass_goes_on = true;
         {
-            let_waiting_frames_in();
             world_guard guard(world_lock);
             if (!drives_its_turtle(i))
                 // Its turtle ended while the server waited, and the slot may
@@ -314,7 +312,6 @@ int init_socket(int port)
 
 void close_clients_of_ended_turtles()
 {
-    let_waiting_frames_in();
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++)
         if (clients[i].sock >= 0 && !drives_its_turtle(i))

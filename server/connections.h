@@ -7,8 +7,8 @@
 // display's end of frame wakes the thread. It waits for room on the sockets
 // whose replies wait too (server/output.h): no socket call ever waits. In a
 // receive pass each client's turn holds the world lock on its own and runs at
-// most COMMANDS_PER_PASS of its commands, and a frame that asks for the lock
-// gets it before the next turn (core/world_lock.h).
+// most COMMANDS_PER_PASS of its commands, so a frame that waits for the lock
+// gets it between two turns (core/world_lock.h).
 #pragma once
 
 #include <atomic>
