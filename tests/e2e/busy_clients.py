@@ -82,7 +82,11 @@ def never_read(on, done, dropped):
 
 def main():
     # These stand for programs on other computers: on this one they must not
-    # take the processor from the program they load, which shares it.
+    # take the processor from the program they load, which shares it. On a
+    # two-core machine, at the program's own priority, the clients' processes
+    # would take most of it, and what the test saw would be the clients'
+    # share of the machine, not the server's fairness; the server thread
+    # and the frame still compete at equal priority.
     os.nice(10)
     kind, count = sys.argv[1], int(sys.argv[2])
     run = {"pipeline": pipeline, "never-read": never_read}[kind]

@@ -50,23 +50,26 @@ class Connections(harness.QuorvaneTest):
 
     def test_a_batch_runs_whole_when_its_client_leaves_at_once(self):
         # The replies of a client that has closed find the connection broken;
-        # the commands received before it left must all run all the same.
-        for leaving, name, place in (("close", "aa", 50), ("half close", "bb", -50)):
-            with self.subTest(leaving):
+        # the commands received before it left must all run all the same,
+        # also a batch longer than one pass's share of 64 commands and than
+        # one receive, whose later parts are read after the reset.
+        for leaving, name, place, turns in (("close", "aa", 50, 0), ("half close", "bb", -50, 0),
+                                            ("close", "cc", 100, 596)):
+            with self.subTest(leaving=leaving, turns=turns):
                 client = self.connect()
                 self.program.wait_for_line(f"handling client from 127.0.0.1 {client.port}")
                 hex_name = name.encode().hex()
-                client.send(f"N {hex_name};J {place} {place};J {place + 10} {place + 10};"
-                            f"I 2;J {place + 20} {place + 20}\n")
+                client.send(f"N {hex_name};T E;J {place} {place};J {place + 10} {place + 10};"
+                            f"I 2;{'T L 1;' * turns}J {place + 20} {place + 20}\n")
                 if leaving == "close":
                     client.close()
                 else:
                     client.sock.shutdown(socket.SHUT_WR)
-                    self.assertEqual(client.wait_closed().count(b"OK @ "), 5)
+                    self.assertEqual(client.wait_closed().count(b"OK @ "), 6 + turns)
                 self.program.wait_for_line(f"closing connection from 127.0.0.1 {client.port}")
                 turtle = next(t for t in json.loads(web_client.get("/turtle")) if t["name"] == name)
-                self.assertEqual((turtle["x"], turtle["y"], turtle["team"]),
-                                 (place + 20, place + 20, 2))
+                self.assertEqual((turtle["x"], turtle["y"], turtle["team"], turtle["head"]),
+                                 (place + 20, place + 20, 2, turns % 360))
 
     def test_the_readme_piped_nc_example(self):
         readme = (harness.REPO / "README.md").read_text()
@@ -164,11 +167,18 @@ class Connections(harness.QuorvaneTest):
         self.addCleanup(stop.set)
         closed = f"closing connection from 127.0.0.1 {stalled_port}"
         deadline = time.monotonic() + 3 * harness.WAIT
+        worst = 0.0
         while not self.program.count_lines(closed):
-            # every reply of the other client comes within the harness's bound
+            sent = time.monotonic()
             self.assertTrue(other.command("Q A").ok)
+            worst = max(worst, time.monotonic() - sent)
             self.assertLess(time.monotonic(), deadline, "the stalled client was never closed")
         stop.set()
+        # A server that waits for a stalled client's sends keeps the others
+        # waiting as long as it allows them (1.5 s); on a calm machine a round
+        # trip takes a few milliseconds, and half a second leaves room for a
+        # loaded one.
+        self.assertLess(worst, 0.5)
         self.assertEqual(other.command("Q N").text, "2")  # it left a zombie
         self.assertRegex(other.command(".").line, r"^OK @ \d+ 0$")
 

@@ -17,23 +17,27 @@ import harness
 
 TURNS = 4            # busy stretches, each between two quiet ones
 STRETCH = 1.0        # seconds
+# The bounds below are what a loaded machine (two cores, other test suites
+# running beside this one, as on CI) still meets, not what a calm one shows;
+# each stays far from what a server shows that makes the others wait for one
+# client, so they still catch that.
+#
 # Seconds that the load may add to the probe's worst round trip without it.
-# On a calm machine the worst stays under 15 ms either way; on a busy one the
-# server thread, hard at work for the load, now and then waits tens of
-# milliseconds for a processor. A client kept waiting for a stalled client's
-# sends waits 1.5 s.
+# On a calm machine the worst stays under 15 ms either way, well within
+# 50 ms; on a busy one the server thread, hard at work for the load, now and
+# then waits tens of milliseconds for a processor, and so does the probe, so
+# the bound is on what the load adds to the quiet worst. A client kept
+# waiting for a stalled client's sends waits 1.5 s.
 ROUND_TRIP_BOUND = 0.100
 # Of the tick rate without the load. On a calm machine the load leaves all
-# of it (0.99 and more); on a busy one the server thread, hard at work for
-# the load, takes a share of the processor from the frame (0.85 seen). The
-# loading clients run at a lower priority (busy_clients.py): they stand for
-# programs on other computers. A frame kept from the lock leaves a quarter or
-# less.
+# of it (0.99 and more, past 0.9); on a busy one the server thread, hard at
+# work for the load, takes a share of the processor from the frame (0.85
+# seen). A frame kept from the lock leaves a quarter or less.
 RATE_SHARE = 0.8
 # A client that floods and never reads keeps the server thread busy all the
 # time, most of it under the lock, where on a busy machine it is now and then
-# preempted and the frame waits for it (0.84 seen). A frame kept waiting by a
-# stalled client's sends leaves less than a tenth.
+# preempted and the frame waits for it (0.84 seen; 1.0 on a calm machine). A
+# frame kept waiting by a stalled client's sends leaves less than a tenth.
 FLOOD_RATE_SHARE = 0.7
 BUSY_CLIENTS = Path(__file__).with_name("busy_clients.py")
 
