@@ -11,9 +11,10 @@
   the niceness of the program's web threads, so that on a busy machine the
   two servers get the same share of it.
 - A thousand spectators through nginx with deploy/nginx/quorvane.conf:
-  wrk with 1,000 connections polling the viewer's mix (/turtle, /coin and
-  /floor, each revalidated with If-None-Match) for 30 s, with a field of
-  clients drawing, once at the viewer's pace (each document every 200 ms)
+  wrk with 1,000 connections polling the viewer's mix (/turtle, /coin,
+  /card, /camera and /floor, each revalidated with If-None-Match) for 30 s,
+  with a field of clients drawing, a coin and a card on it, once at the
+  viewer's pace (each document every 200 ms)
   and once as fast as nginx answers: requests a second and latency
   percentiles, how often nginx asked the program for each document (the
   goal: about once per 100 ms cache period), and the frames meanwhile
@@ -31,7 +32,7 @@ import threading
 import time
 from pathlib import Path
 
-from common import (REPO, SECONDS, WEB_PORT, Field, harness, load, quietest_cpus, report,
+from common import (REPO, SECONDS, WEB_PORT, Field, harness, quietest_cpus, report, report_at_most,
                     start_nginx)
 from web_snapshots import NGINX_PORT, start_static_nginx
 
@@ -44,7 +45,7 @@ TURN_SECONDS = 2
 SPECTATORS = 1000
 SPECTATOR_SECONDS = 30
 CACHE_PERIOD = 0.1           # seconds: the configuration's documents are kept this long
-MIX = ("/turtle", "/coin", "/floor")
+MIX = ("/turtle", "/coin", "/card", "/camera", "/floor")  # what the viewer at / polls
 VIEWER_POLL = 0.2            # seconds between two polls of one document by the viewer
 DRAWING_CLIENTS = 3
 
@@ -133,14 +134,6 @@ def bench_frames_under_crowds(cpu_count):
         field.close()
 
 
-def report_at_most(name, figure, unit, anchor, anchor_unit, limit):
-    """A figure for which lower is better: met while at most `limit` times the anchor."""
-    ratio = figure / anchor if anchor else float("inf")
-    print(f"{name:<64} {figure:>10.1f} {unit:<11} anchor {anchor:>10.1f} {anchor_unit:<11}"
-          f" ratio {ratio:6.3f}  goal <= {limit:<5} {'met' if ratio <= limit else 'MISSED':<6}"
-          f"  load {load():5.1f}", flush=True)
-
-
 def bench_turtle_against_nginx():
     raise_file_limit()
     field = Field(args=("--max-browsers", str(2 * max(SCALES))))
@@ -172,9 +165,10 @@ def bench_turtle_against_nginx():
 
 def spectators_site(root, port):
     """deploy/nginx/quorvane.conf as it stands, listening on loopback only
-    and keeping its cache under `root`."""
+    and keeping its cache under `root`, so that no run finds the copies of
+    another (tests/e2e/test_web_nginx.py runs the file with its own path)."""
     site = (REPO / "deploy" / "nginx" / "quorvane.conf").read_text()
-    for old, new in (("/var/cache/nginx/quorvane", f"{root}/cache"),
+    for old, new in (("/var/lib/nginx/quorvane", f"{root}/cache"),
                      ("    listen 80;\n    listen [::]:80;\n", f"    listen 127.0.0.1:{port};\n")):
         if old not in site:
             raise AssertionError(f"deploy/nginx/quorvane.conf no longer has {old!r}")
@@ -215,6 +209,11 @@ def bench_spectators():
     raise_file_limit()
     field = Field()
     drawing = [Drawing(field, k) for k in range(DRAWING_CLIENTS)]
+    # A coin and a card on the field, so their documents are what a field
+    # in use gives the viewer, and the crowd tells them apart by their bytes.
+    things = field.client()
+    for line in ("J 150 150", "O B", "O S", "Z 1 100 -200", "J 200 -60"):
+        things.command(line)
     root = tempfile.mkdtemp(prefix="quorvane-nginx-")
     try:
         # The viewer polls each of the documents every VIEWER_POLL seconds.

@@ -21,6 +21,7 @@ BUILD = REPO / "build"
 TOOLS = BUILD / "bench"
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 import harness  # noqa: E402  (the e2e harness starts Xvfb and the program)
+from nginx_main import write_nginx_main  # noqa: E402
 
 TIMER_RATE = 100.0   # ticks a second the timer asks for with a turtle alive
 TURTLES = 30         # slots of the turtle table
@@ -59,6 +60,14 @@ def report(name, figure, unit, anchor, anchor_unit, goal, note=""):
           f"{'  ' + note if note else ''}", flush=True)
 
 
+def report_at_most(name, figure, unit, anchor, anchor_unit, limit):
+    """A figure for which lower is better: met while at most `limit` times the anchor."""
+    ratio = figure / anchor if anchor else float("inf")
+    print(f"{name:<64} {figure:>10.1f} {unit:<11} anchor {anchor:>10.1f} {anchor_unit:<11}"
+          f" ratio {ratio:6.3f}  goal <= {limit:<5} {'met' if ratio <= limit else 'MISSED':<6}"
+          f"  load {load():5.1f}", flush=True)
+
+
 def wait_port(port, timeout=harness.WAIT):
     harness.wait_until(lambda: harness.listening(port), timeout, what=f"port {port}")
 
@@ -88,26 +97,7 @@ def start_nginx(root, http, port, niceness=0):
     """nginx as Debian ships it, with `http` in its http block, until it is
     stopped; its files under `root`. At a niceness, to meet another server
     on the same terms."""
-    conf = Path(root) / "nginx.conf"
-    # In the benchmark's user namespace only its own user exists, so the
-    # workers run as that user and keep their temporary files under `root`.
-    conf.write_text(f"""
-user root root;
-worker_processes auto;
-worker_rlimit_nofile 16384;
-daemon off;
-pid {root}/nginx.pid;
-error_log {root}/error.log;
-events {{ worker_connections 4096; }}
-http {{
-    client_body_temp_path {root}/body;
-    proxy_temp_path {root}/proxy;
-    fastcgi_temp_path {root}/fastcgi;
-    uwsgi_temp_path {root}/uwsgi;
-    scgi_temp_path {root}/scgi;
-{http}
-}}
-""")
+    conf = write_nginx_main(root, http)
     nginx = subprocess.Popen(["nice", "-n", str(niceness), "nginx", "-c", str(conf), "-p", root],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_port(port)

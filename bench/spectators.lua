@@ -1,10 +1,11 @@
 -- wrk script: each connection polls what the viewer polls, in turn, and
 -- revalidates every document with the tag of the last copy it got, as the
 -- viewer does. Which document a response is the answer to is told by its
--- body (a 304 has none, and its tag is already the one held).
+-- body (a 304 has none, and its tag is already the one held); an empty
+-- list could be the coins or the cards, and its tag is not kept.
 -- The script's argument (after "--") is the pause in ms before each request:
 -- 0, or none, polls as fast as the server answers.
-local paths = {"/turtle", "/coin", "/floor"}
+local paths = {"/turtle", "/coin", "/card", "/camera", "/floor"}
 local tags = {}
 local turn = 0
 local pause = 0
@@ -32,8 +33,12 @@ local function document_of(body)
         return "/floor"
     elseif body:find('"tid"', 1, true) then
         return "/turtle"
-    elseif body:sub(1, 1) == "[" then
+    elseif body:find('"ord"', 1, true) then
         return "/coin"
+    elseif body:find('"card"', 1, true) then
+        return "/card"
+    elseif body:find('"x0"', 1, true) then
+        return "/camera"
     end
 end
 

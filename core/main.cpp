@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/signals.h"
 #include "core/world.h"
+#include "display/bitmap_text.h"
 #include "display/offscreen.h"
 #include "display/window.h"
 #include "record/field_recording.h"
@@ -64,6 +65,7 @@ bool offscreen_start()
     if (!offscreen_open())
         return false;
     window_gl_setup();
+    bitmap_text_offscreen_start();
     return true;
 }
 

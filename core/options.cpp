@@ -34,15 +34,26 @@ struct option_entry {
     applied (*apply)(const char* value);
 };
 
-// A whole decimal integer from lo to hi; nothing else may follow it.
-bool read_integer(const char* text, long long lo, long long hi, long long& out)
+// Only decimal digits, at least one: strtoll and strtod would also take a
+// leading blank or sign, and strtod hexadecimal, exponents and "inf".
+bool all_digits(const char* text)
 {
     if (*text == '\0')
         return false;
-    char* end = nullptr;
+    for (const char* c = text; *c != '\0'; c++)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+// A whole decimal integer from lo to hi, digits only.
+bool read_integer(const char* text, long long lo, long long hi, long long& out)
+{
+    if (!all_digits(text))
+        return false;
     errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi)
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (errno != 0 || v < lo || v > hi)
         return false;
     out = v;
     return true;
@@ -54,6 +65,25 @@ applied to_int(const char* text, long long lo, long long hi, int& out)
     if (!read_integer(text, lo, hi, v))
         return applied::bad_value;
     out = static_cast<int>(v);
+    return applied::ok;
+}
+
+// A plain decimal number of seconds: digits with at most one point among them.
+applied seconds(const char* text, double& out)
+{
+    int digits = 0, points = 0;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c == '.')
+            points++;
+        else if (*c >= '0' && *c <= '9')
+            digits++;
+        else
+            return applied::bad_value;
+    }
+    const double s = std::strtod(text, nullptr);
+    if (digits == 0 || points > 1 || !std::isfinite(s))
+        return applied::bad_value;
+    out = s;
     return applied::ok;
 }
 
@@ -111,15 +141,8 @@ constexpr std::array<option_entry, 14> OPTIONS = {{
      }},
     {"zombie-timeout", "S", "erase a zombie S seconds after its client left\n"
                             "(fractions allowed; default: never)",
-     [](const char* v) {
-         char* end = nullptr;
-         const double s = std::strtod(v, &end);
-         if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s < 0)
-             return applied::bad_value;
-         settings.zombie_timeout = s;
-         return applied::ok;
-     }},
-    {"locked", nullptr, "no client may change the field for everybody:\n!, H, C F and C A answer ERR",
+     [](const char* v) { return seconds(v, settings.zombie_timeout); }},
+    {"locked", nullptr, "no client may change the field for everybody:\n!, ! -, H, C F and C A answer ERR",
      [](const char*) { settings.locked = true; return applied::ok; }},
     {"max-browsers", "N", "browser connections open at once, both web ports\n"
                           "together (default 512); past them a new one\n"

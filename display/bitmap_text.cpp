@@ -1,47 +1,30 @@
-// Bitmap text (see bitmap_text.h). The toolkit's own character call works
-// only once the toolkit has opened its window, so the glyphs are taken from
-// the toolkit's font tables and drawn with glBitmap as the toolkit draws
-// them: the window and the offscreen frame show the same pixels. Bytes above
-// 127 are drawn as the font has them (or skipped where it has none), never
-// read as signed.
+// Bitmap text (see bitmap_text.h). In the window the toolkit draws each
+// character itself. Offscreen its character call cannot be used (it needs the
+// toolkit started, with a display), so the glyphs come from the toolkit's
+// font tables (display/font_tables.h), once checked, and are drawn with
+// glBitmap as the toolkit draws them: the same pixels as in the window.
+// Bytes above 127 are drawn as the font has them (or skipped where it has
+// none), never read as signed.
 #include "display/bitmap_text.h"
 
-#include <GL/gl.h>
+#include "core/log.h"
+#include "core/settings.h"
+#include "display/font_tables.h"
 
-// The toolkit's font tables: a name, 256 glyphs of one height, each glyph its
-// advance width followed by its rows of bits, and the origin within a glyph.
-extern "C" {
-struct toolkit_font {
-    const char* name;
-    int glyph_count;
-    int height;
-    const GLubyte** glyphs;
-    float x_origin, y_origin;
-};
-extern toolkit_font fgFontHelvetica12, fgFontHelvetica18, fgFontFixed9x15;
-}
+#include <GL/glut.h>
 
 namespace {
 
-const toolkit_font& font_table(text_font font)
+bool tables_as_known = false; // set by bitmap_text_offscreen_start
+
+void* toolkit_font_handle(text_font font)
 {
-    switch (font) {
-    case text_font::helvetica_18:
-        return fgFontHelvetica18;
-    case text_font::fixed_9_by_15:
-        return fgFontFixed9x15;
-    case text_font::helvetica_12:
-        break;
-    }
-    return fgFontHelvetica12;
+    void* const handles[] = {GLUT_BITMAP_HELVETICA_12, GLUT_BITMAP_HELVETICA_18, GLUT_BITMAP_9_BY_15};
+    return handles[static_cast<size_t>(font)]; // in text_font's order
 }
 
-} // namespace
-
-void bitmap_text(double x, double y, double z, text_font font, const char* text)
+void table_text(const toolkit_font& f, const char* text)
 {
-    const toolkit_font& f = font_table(font);
-    glRasterPos3d(x, y, z);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
@@ -57,4 +40,26 @@ void bitmap_text(double x, double y, double z, text_font font, const char* text)
         glBitmap(glyph[0], f.height, f.x_origin, f.y_origin, glyph[0], 0, glyph + 1);
     }
     glPopClientAttrib();
+}
+
+} // namespace
+
+void bitmap_text_offscreen_start()
+{
+    tables_as_known = true;
+    for (text_font font : {text_font::helvetica_12, text_font::helvetica_18, text_font::fixed_9_by_15})
+        tables_as_known = tables_as_known && font_table_as_known(toolkit_font_table(font), font);
+    if (!tables_as_known)
+        log_line("bitmap_text(): the window toolkit's font tables are not as known, no text is drawn offscreen\n");
+}
+
+void bitmap_text(double x, double y, double z, text_font font, const char* text)
+{
+    glRasterPos3d(x, y, z);
+    if (!settings.headless) {
+        for (const char* c = text; *c != '\0'; c++)
+            glutBitmapCharacter(toolkit_font_handle(font), static_cast<unsigned char>(*c));
+    } else if (tables_as_known) {
+        table_text(toolkit_font_table(font), text);
+    }
 }

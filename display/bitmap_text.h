@@ -4,4 +4,9 @@
 
 enum class text_font { helvetica_12, helvetica_18, fixed_9_by_15 };
 
+// Before the first offscreen frame: checks the toolkit's font tables that
+// offscreen text is drawn from; when they are not as known, one line says so
+// and no text is drawn offscreen.
+void bitmap_text_offscreen_start();
+
 void bitmap_text(double x, double y, double z, text_font font, const char* text);

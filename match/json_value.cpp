@@ -2,6 +2,8 @@
 // a depth bound so that no input can exhaust the stack.
 #include "match/json_value.h"
 
+#include "core/hex_digit.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,24 +201,13 @@ private:
         return true;
     }
 
-    static int hex(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     bool unicode_escape(unsigned& code)
     {
         if (at + 4 > text.size())
             return fail("a \\u escape needs four hex digits");
         code = 0;
         for (int i = 0; i < 4; i++) {
-            const int d = hex(text[at + i]);
+            const int d = hex_digit_value(text[at + i]);
             if (d < 0)
                 return fail("a \\u escape needs four hex digits");
             code = code * 16 + static_cast<unsigned>(d);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/hex_digit.h"
 #include "server/commands.h"
 #include "server/connections.h"
 #include "server/replies.h"
@@ -25,15 +26,11 @@ bool is_terminator(unsigned char b)
     return b == '\n' || b == ';';
 }
 
+// A character that is not a hex digit counts as 0.
 int hex_value(char ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return 0;
+    const int v = hex_digit_value(ch);
+    return v < 0 ? 0 : v;
 }
 
 // Skips bytes of a discarded overlong command up to its terminator, which is

@@ -2,8 +2,9 @@
 // THREE) from the documents of the program that served the page. The page
 // calls webGLStart() when it has loaded; from then on the script polls
 // turtle, coin, card and camera several times a second (wall now and then),
-// moves the turtles smoothly between two polls, and fills the score boxes
-// score0..score29 with each turtle's name and score. The floor is the
+// each revalidated with the ETag of the copy it holds, moves the turtles
+// smoothly between two polls, and fills the score boxes score0..score29
+// with each turtle's name and score. The floor is the
 // program's own floor picture (/floor, with every trail and stamp), polled
 // as often and fetched again only when its ETag has changed. The page's path
 // names the camera: / looks down on the whole field, and the mouse or a
@@ -43,6 +44,7 @@ const viewer = {
   floor: null,         // the floor square: stone tiles until the first floor picture
   floorTexture: null,
   floorTag: null,      // ETag of the floor picture shown
+  documents: new Map(), // JSON document name -> { tag, body }: the last copy and its ETag
   wallGroup: null,
   wallMaterial: null,  // made with the first walls
   coinGroup: null,
@@ -205,9 +207,19 @@ function resize() {
   viewer.camera.updateProjectionMatrix();
 }
 
+// A JSON document, revalidated with the ETag of the copy last received: a
+// 304 says that copy is still the field's, and it is used again. So a
+// proxy in front of the program answers most polls without a body.
 async function fetchJson(name) {
-  const response = await fetch(viewer.base + name, { cache: 'no-store' });
-  return response.json();
+  const held = viewer.documents.get(name);
+  const headers = held ? { 'If-None-Match': held.tag } : {};
+  const response = await fetch(viewer.base + name, { cache: 'no-store', headers });
+  if (response.status === 304 && held) return held.body;
+  const body = await response.json();
+  const tag = response.headers.get('ETag');
+  if (tag) viewer.documents.set(name, { tag, body });
+  else viewer.documents.delete(name);
+  return body;
 }
 
 async function poll() {

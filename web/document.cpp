@@ -1,6 +1,8 @@
 // Construction of response bodies and their content types.
 #include "web/document.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 document owned_document(int kind, std::string text)
@@ -28,6 +30,19 @@ document shared_document(int kind, std::shared_ptr<const std::string> bytes, std
     d.shared = std::move(bytes);
     d.etag = std::move(etag);
     return d;
+}
+
+document tagged_by_content(document doc)
+{
+    // 64-bit FNV-1a: quick, and two camera documents that differ in any
+    // byte are all but certain to get different tags.
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char b : doc.data())
+        hash = (hash ^ b) * 0x100000001b3ULL;
+    char tag[24];
+    std::snprintf(tag, sizeof tag, "\"b%016llx\"", static_cast<unsigned long long>(hash));
+    doc.etag = tag;
+    return doc;
 }
 
 bool etag_matches(const char* if_none_match, std::string_view etag)

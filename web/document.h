@@ -49,6 +49,9 @@ using router = std::optional<document> (*)(const http_request& request);
 document owned_document(int kind, std::string text);
 document embedded_document(int kind, std::string_view bytes);
 document shared_document(int kind, std::shared_ptr<const std::string> bytes, std::string etag);
+// `doc` with an entity tag made from its bytes alone, for a document built for
+// each request: equal bytes, in any run of the program, give the same tag.
+document tagged_by_content(document doc);
 
 // True when an If-None-Match value (a list of tags, weak or strong, or "*")
 // names `etag`. Weak comparison, as for a GET.

@@ -2,7 +2,9 @@
 // JSON documents are built under the world lock, so that one never mixes the
 // states before and after a command or a frame; the lock is released before
 // the document is sent. The snapshots come from web/snapshot_cache.h; the
-// floor picture and the card faces are PNG files made outside the world lock.
+// camera, which depends on the path, is built for each request and tagged by
+// its bytes; the floor picture and the card faces are PNG files made outside
+// the world lock.
 #include "web/routing.h"
 
 #include "core/world.h"
@@ -99,7 +101,7 @@ std::optional<document> choose_document(const path_segments& path, const http_re
         return snapshot_document(snapshot::cards);
     if (text_equal_nocase(last, "camera")) {
         world_read_guard guard(world_lock);
-        return camera_json(find_named_turtle(path.segment[0]));
+        return tagged_by_content(camera_json(find_named_turtle(path.segment[0])));
     }
     if (text_equal_nocase(last, "floor"))
         return floor_document();

@@ -61,11 +61,6 @@ std::string page_script_base_url(const char* host)
     return "http://" + std::string(*name) + ":" + std::to_string(settings.script_port);
 }
 
-std::string_view script_base_url()
-{
-    return base_url_setting;
-}
-
 document viewer_page_for(std::string_view base_url)
 {
     std::string page(PAGE_HEAD);

@@ -1,9 +1,9 @@
 // The viewer page that a browser gets for the root (and every path the router
 // does not know), the 404 page, and the embedded images under /img/0 to
 // /img/7. The page draws nothing itself: it loads the viewer script and
-// three.js from the script server at `script_base_url` (or, when that is not
-// set, on the host the browser asked for) and leaves thirty score boxes and a
-// result box for the script to fill.
+// three.js from the script server that QUORVANE_SCRIPT_BASE_URL names (or,
+// when it is not set, the program's own on the host the browser asked for)
+// and leaves thirty score boxes and a result box for the script to fill.
 #pragma once
 
 #include "web/document.h"
@@ -18,11 +18,10 @@ constexpr const char* SCRIPT_BASE_URL_VARIABLE = "QUORVANE_SCRIPT_BASE_URL";
 constexpr const char* VIEWER_SCRIPT_PATH = "/quorvane/script/quorvane.js";
 constexpr const char* THREE_SCRIPT_PATH = "/quorvane/script/three.min.js";
 
-// Sets `script_base_url` from the environment, or to the program's own script
-// server (127.0.0.1 on the script port); called once before the web servers
-// start.
+// Reads QUORVANE_SCRIPT_BASE_URL, or takes the program's own script server
+// (127.0.0.1 on the script port) as the default of page_script_base_url;
+// called once before the web servers start.
 void load_script_base_url();
-std::string_view script_base_url();
 
 // The script server that the page for a request names: the environment's
 // setting when there is one; otherwise the host of the request's Host value

@@ -3,9 +3,9 @@
 // thread of its own.
 #pragma once
 
-// Reads `script_base_url` from the environment, then starts the workers and
-// both listeners (on the ports of the settings, with at most
-// `settings.max_browsers` connections open on the two together). A port that cannot be opened
-// is reported by its listener; a failed script port leaves everything else
-// working.
+// Reads the script server's setting (load_script_base_url), then starts the
+// workers and both listeners (on the ports of the settings, with at most
+// `settings.max_browsers` connections open on the two together). A port that
+// cannot be opened is reported by its listener; a failed script port leaves
+// everything else working.
 void start_web_servers();

@@ -3,7 +3,8 @@
 // has filled the score boxes, saves a screenshot of the page, goes through
 // the steps it is given, if any, and prints one JSON line: the score box
 // texts, whether each shows its turtle picture, the result box, the page
-// size, what each step found and any script errors or three.js warnings. The
+// size, what each step found, how the documents the viewer polls were asked
+// for and answered, and any script errors or three.js warnings. The
 // test that starts the program reads it (tests/e2e/test_web_browser.py).
 //
 // Usage: node open_viewer.js URL SCREENSHOT.png [MIN_FILLED_BOXES [STEPS]]
@@ -127,6 +128,17 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 640, height: 640 } });
     page.on('pageerror', (error) => errors.push(String(error)));
+    // Per document the viewer polls (the last segment of its path): the
+    // responses, those to a request with If-None-Match, and the 304s.
+    const documents = {};
+    page.on('response', (response) => {
+      const name = new URL(response.url()).pathname.split('/').pop();
+      if (!['turtle', 'wall', 'coin', 'card', 'camera', 'floor'].includes(name)) return;
+      const counts = documents[name] || (documents[name] = { responses: 0, conditional: 0, notModified: 0 });
+      counts.responses++;
+      if (response.request().headers()['if-none-match']) counts.conditional++;
+      if (response.status() === 304) counts.notModified++;
+    });
     // Errors, and the warnings three.js gives when it is used wrongly.
     page.on('console', (message) => {
       if (message.type() === 'error' || (message.type() === 'warning' && message.text().startsWith('THREE.')))
@@ -173,6 +185,7 @@ async function main() {
     });
     seen.steps = [];
     for (const step of steps) seen.steps.push(await runStep(page, step));
+    seen.documents = documents;
     seen.errors = errors;
     process.stdout.write(JSON.stringify(seen) + '\n');
   } finally {

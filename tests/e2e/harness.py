@@ -298,15 +298,15 @@ class Program:
     def screenshot(self):
         """The whole X screen as an Image; without a window, the frame."""
         if self.display is None:
-            return self._capture()
+            return self.capture()
         xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
                              capture_output=True, check=True, timeout=WAIT).stdout
         ppm = subprocess.run(["convert", "xwd:-", "ppm:-"], input=xwd,
                              capture_output=True, check=True, timeout=WAIT).stdout
         return Image.from_ppm(ppm)
 
-    def _capture(self):
-        """The next offscreen frame, as the program captures it on SIGUSR1 to
+    def capture(self):
+        """The next frame, as the program captures it on SIGUSR1 to
         $HOME/Desktop (emptied of older captures first)."""
         desktop = os.path.join(self.home, "Desktop")
         os.makedirs(desktop, exist_ok=True)
@@ -485,6 +485,16 @@ class QuorvaneTest(unittest.TestCase):
         if wait_port:
             program.wait_for_port()
         return program
+
+    def hold_port(self, port):
+        """Listens on TCP port, as another program would, until the test ends."""
+        holder = socket.socket()
+        self.addCleanup(holder.close)
+        # As the program does: sockets left in TIME-WAIT by an earlier test on
+        # this port must not make the bind fail.
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        holder.bind(("0.0.0.0", port))
+        holder.listen()
 
     def _stop_program(self, program):
         program.stop()

@@ -4,7 +4,6 @@ help screen and the view keys. Field point (x, y) is window pixel
 (x + 256, y + 256) from the lower left in the top view."""
 
 import json
-import socket
 import threading
 import time
 import unittest
@@ -471,12 +470,7 @@ class CommunicationError(FieldTest):
 
     @unittest.skipIf(harness.HEADLESS, "without a window a taken port ends the program")
     def test_a_taken_port_shows_the_error_lines_over_the_floor(self):
-        other = socket.socket()
-        self.addCleanup(other.close)
-        # Earlier tests' connections may linger in this namespace.
-        other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        other.bind(("0.0.0.0", harness.TURTLE_PORT))
-        other.listen()
+        self.hold_port(harness.TURTLE_PORT)
         self.program = self.start_program(wait_port=False)
         self.program.wait_for_line("cannot bind to port 2222")
 

@@ -9,6 +9,11 @@ import unittest
 
 import harness
 import web_client
+from test_web_field import FLOOR_READBACK_WAIT, floor_pixel, header
+from web_client import Png
+
+RED = (255, 0, 0)
+BLACK = (0, 0, 0)
 
 
 def run(*args):
@@ -81,13 +86,53 @@ class Options(harness.QuorvaneTest):
         harness.wait_until(lambda: stayer.command("Q N").text == "1", what="the zombie erased")
         self.assertGreater(time.monotonic() - left, 1.4)
 
-    def test_locked_refuses_what_changes_the_field_for_everybody(self):
-        self.start_program(args=["--locked"])
+
+
+class Locked(harness.QuorvaneTest):
+    """The operator's keys are needed here, so this runs with the window."""
+    headless = False
+    program_args = ["--locked"]
+
+    def published_floor(self, client):
+        """(ETag, picture) of /floor once a frame after the client's last
+        command has published it: a changed floor is read back at most every
+        40 ms, and each paced command is read only after a frame."""
+        time.sleep(FLOOR_READBACK_WAIT)
+        for _ in range(4):
+            self.assertTrue(client.command("T L 0").ok)
+        browser = web_client.HttpConnection()
+        try:
+            head, body = browser.request("GET /floor HTTP/1.1")
+        finally:
+            browser.close()
+        return header(head, "ETag"), Png(body)
+
+    def test_refusals_change_nothing_and_the_operator_keys_still_work(self):
         client = self.client()
+        self.client().close()  # a zombie, for C A to erase
+        self.program.wait_for_line("closing connection from")
+        for line in ("J 0 0", "K 1 0 0", "W 3", "P D", "J 100 0", "P U", "J 0 100"):
+            self.assertTrue(client.command(line).ok, line)
+        etag, floor = self.published_floor(client)
+        self.assertEqual(floor_pixel(floor, 50, 0), RED)
         for refused in ("!", "! -", "H 1 1 1", "C F", "C A"):
             self.assertFalse(client.command(refused).ok, refused)
+        # Nothing changed: the floor (trail, background), the zombie, the mode.
+        self.assertEqual(self.published_floor(client)[0], etag)
+        self.assertEqual(client.command("Q N").text, "2")
+        self.assertEqual(self.program.count_lines("entering"), 0)
         self.assertTrue(client.command("F 5").ok)
         self.assertTrue(client.command("C H").ok)
+
+        # The operator's keys do all of it: c repaints the floor in the
+        # background colour, still black; z erases the zombie; ! the mode.
+        self.program.key("c")
+        harness.wait_until(lambda: self.published_floor(client)[0] != etag, what="the floor repainted")
+        self.assertEqual(floor_pixel(self.published_floor(client)[1], 50, 0), BLACK)
+        self.program.key("z")
+        harness.wait_until(lambda: client.command("Q N").text == "1", what="the zombie erased")
+        self.program.key("exclam")
+        self.program.wait_for_line("entering battle mode")
 
 
 class SeededMaze(harness.QuorvaneTest):

@@ -35,13 +35,6 @@ class Startup(harness.QuorvaneTest):
         self.program.key("Q")
         self.assertEqual(self.program.wait_exit(), 0)
 
-    def test_sigterm_ends_it_with_one_line_and_status_0(self):
-        self.client().command("F 5")
-        self.program.process.send_signal(signal.SIGTERM)
-        self.assertEqual(self.program.wait_exit(timeout=5), 0)
-        self.program.wait_for_line("quorvane: ending on SIGTERM")
-        self.assertEqual(self.program.count_lines("quorvane: ending on"), 1)
-
     def test_starts_again_at_once_after_quitting_with_clients(self):
         for _ in range(3):
             self.client().command("F 5")
@@ -52,17 +45,30 @@ class Startup(harness.QuorvaneTest):
         self.assertTrue(self.client().command("Q A").ok)
 
 
+class Signals(harness.QuorvaneTest):
+    start_program_in_setup = False
+
+    def test_sigterm_and_sigint_end_it_and_sigusr1_captures_the_window(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGUSR1):
+            with self.subTest(sig.name):
+                program = self.start_program()
+                self.client().command("F 5")
+                if sig == signal.SIGUSR1:
+                    captured = program.capture()  # sends it, and waits for the whole file
+                    self.assertEqual(captured.pixel(256, 256), program.window_pixel(256, 256))
+                    self.assertIsNone(program.process.poll())
+                    continue
+                program.process.send_signal(sig)
+                self.assertEqual(program.wait_exit(timeout=5), 0)
+                program.wait_for_line(f"quorvane: ending on {sig.name}")
+                self.assertEqual(program.count_lines("quorvane: ending on"), 1)
+
+
 class PortTaken(harness.QuorvaneTest):
     start_program_in_setup = False
 
     def test_window_opens_without_the_turtle_server(self):
-        other = socket.socket()
-        self.addCleanup(other.close)
-        # As the program does: sockets left in TIME-WAIT by an earlier test on
-        # this port must not make the bind fail.
-        other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        other.bind(("0.0.0.0", harness.TURTLE_PORT))
-        other.listen()
+        self.hold_port(harness.TURTLE_PORT)
         program = self.start_program(wait_port=False)
         program.wait_for_line("init_socket(): cannot bind to port 2222")
         self.assertTrue(program.title().startswith("Private Quorvane @ "))

@@ -194,6 +194,8 @@ class Browser(harness.QuorvaneTest):
         elapsed = seen["steps"][1]
         self.assertIsNotNone(elapsed, f"the green trail drawn meanwhile never showed; see {live}")
         print(f"\ntrail drawn while the page is open showed after {elapsed} ms")
+        # Loose for a loaded machine; the half-second goal is measured by
+        # bench/browser_trails.py.
         self.assertLess(elapsed, 5000)
 
     def test_top_view_tilts_and_turns_then_looks_straight_down_again(self):
@@ -249,6 +251,13 @@ class Browser(harness.QuorvaneTest):
 
         shot = ARTIFACTS / "web_viewer_things.png"
         seen, png = self.open_viewer("/", shot, 1)
+        # The coins and the default camera stay the same bytes: after the
+        # first copy every poll revalidates it and hears 304, and the viewer
+        # draws the copy it holds (the coin below).
+        for name in ("coin", "camera"):
+            counts = seen["documents"][name]
+            self.assertEqual(counts["conditional"], counts["responses"] - 1, (name, counts))
+            self.assertGreater(counts["notModified"], 2, (name, counts))
         self.assertEqual(seen["boxes"][0], "dee: 100")  # drones and obstacles get no score box
         self.assertEqual(seen["boxes"][1:], [""] * 29)
         empty = next(spot for spot in ((200, -200), (-200, -60), (60, -200), (200, 200), (-60, 200))

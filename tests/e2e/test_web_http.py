@@ -10,7 +10,7 @@ import time
 import unittest
 
 import harness
-from field_view import FieldView, wait_view
+from field_view import FieldView
 from web_client import SCRIPT_PORT, WEB_PORT, HttpConnection, Png, get
 
 TAIL_200 = b"Connection: Keep-Alive\r\nServer: Quorvane/0.1\r\n\r\n"
@@ -186,6 +186,25 @@ class Revalidation(WebTest):
         self.assertEqual(len(json.loads(body)), 1)
         self.assertNotIn(etag_of(head), (None, tags["/coin"]))
 
+    def test_cameras_are_tagged_by_their_bytes(self):
+        alice = self.client()
+        alice.command("N " + hex_text("alice"))
+        http = self.http()
+        tag = {path: etag_of(http.request(f"GET {path} HTTP/1.1")[0]) for path in ("/camera", "/alice/camera")}
+        self.assertNotIn(None, tag.values())
+        self.assertNotEqual(tag["/camera"], tag["/alice/camera"])
+        # The default camera and a turtle that stands still stay the same
+        # bytes: 304, however many frames pass; another name with the same
+        # camera gets the same tag.
+        for path, held in (("/camera", "/camera"), ("/nobody/camera", "/camera"), ("/ALICE/camera", "/alice/camera")):
+            head, _ = http.request(f"GET {path} HTTP/1.1", [f"If-None-Match: {tag[held].decode()}"], with_body=False)
+            self.assertEqual(head, self.not_modified(tag[held]), path)
+        # Alice turns: her camera looks elsewhere, with a new tag.
+        self.assertTrue(alice.command("T L 90").ok)
+        head, body = http.request("GET /alice/camera HTTP/1.1", [f"If-None-Match: {tag['/alice/camera'].decode()}"])
+        self.assertEqual(head, json_head_200(head, len(body)))
+        self.assertNotIn(etag_of(head), (None, tag["/alice/camera"]))
+
 
 class Requests(WebTest):
     def test_head_and_post_send_the_headers_only(self):
@@ -293,11 +312,7 @@ class TakenPorts(harness.QuorvaneTest):
     def taken(self, port, line):
         """Starts the program while another holds the port; the program, or
         None once the headless program has ended as it must."""
-        holder = socket.socket()
-        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # past TIME_WAIT of earlier tests
-        holder.bind(("0.0.0.0", port))
-        holder.listen(1)
-        self.addCleanup(holder.close)
+        self.hold_port(port)
         program = self.start_program(wait_port=False)
         program.wait_for_line(line)
         if harness.HEADLESS:
@@ -306,20 +321,17 @@ class TakenPorts(harness.QuorvaneTest):
         return program
 
     def test_viewer_port_taken(self):
+        # The overlay it shows in the window: test_field_display's CommunicationError.
         program = self.taken(WEB_PORT, "httpd(): cannot bind to port 2280")
         if program is None:
             return
         program.wait_for_port()
         program.wait_for_port(SCRIPT_PORT)
-        wait_view(program, error_title_pixels, "the communication error overlay")
         self.assertEqual(self.client().command("Q A").text, "1")  # the turtle server is unaffected
 
+    @unittest.skipUnless(harness.HEADLESS, "with the window: test_startup's PortTaken")
     def test_turtle_port_taken(self):
-        program = self.taken(harness.TURTLE_PORT, "cannot bind to port 2222")
-        if program is None:
-            return
-        program.wait_for_port(WEB_PORT)
-        self.assertEqual(len(json.loads(get("/wall"))), 4)  # the viewer still serves the field
+        self.taken(harness.TURTLE_PORT, "cannot bind to port 2222")
 
     def test_script_port_taken(self):
         program = self.taken(SCRIPT_PORT, "httpd(): cannot bind to port 2281")

@@ -54,6 +54,10 @@ TEST(options, every_option_sets_its_setting)
     EXPECT_TRUE(settings.locked);
     EXPECT_EQ(settings.max_browsers, 2000);
     EXPECT_EQ(p.out + p.err, "");
+    for (const char* plain : {"2", ".5", "3."}) {
+        EXPECT_EQ(parse({"--zombie-timeout", plain}).status, OPTIONS_RUN) << plain;
+        EXPECT_EQ(settings.zombie_timeout, std::stod(plain));
+    }
 }
 
 TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
@@ -107,6 +111,14 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--seed", "many"}, "quorvane: bad value 'many' for --seed\n"},
         {{"--zombie-timeout", "-0.5"}, "quorvane: bad value '-0.5' for --zombie-timeout\n"},
         {{"--zombie-timeout", "inf"}, "quorvane: bad value 'inf' for --zombie-timeout\n"},
+        // Digits only: no blank, sign, hexadecimal or exponent that the C readers would take.
+        {{"--port", " 22"}, "quorvane: bad value ' 22' for --port\n"},
+        {{"--port", "+22"}, "quorvane: bad value '+22' for --port\n"},
+        {{"--zombie-timeout", "0x10"}, "quorvane: bad value '0x10' for --zombie-timeout\n"},
+        {{"--zombie-timeout", "1e3"}, "quorvane: bad value '1e3' for --zombie-timeout\n"},
+        {{"--zombie-timeout", " 1.5"}, "quorvane: bad value ' 1.5' for --zombie-timeout\n"},
+        {{"--zombie-timeout", "1.5."}, "quorvane: bad value '1.5.' for --zombie-timeout\n"},
+        {{"--zombie-timeout", "."}, "quorvane: bad value '.' for --zombie-timeout\n"},
         {{"--max-browsers", "0"}, "quorvane: bad value '0' for --max-browsers\n"},
         {{"--headless=yes"}, "quorvane: option '--headless' takes no value\n"},
         {{"--headless", "-display", ":1"},

@@ -78,7 +78,7 @@ TEST(WebPage, DefaultAndEnvironmentScriptServer)
 {
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
     load_script_base_url();
-    EXPECT_EQ(script_base_url(), "http://127.0.0.1:2281");
+    EXPECT_EQ(std::string(viewer_page().data()), page_for("http://127.0.0.1:2281"));
     setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
     load_script_base_url();
     EXPECT_EQ(std::string(viewer_page().data()), page_for("http://example.test:9"));

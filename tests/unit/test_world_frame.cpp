@@ -1,8 +1,10 @@
 // The field step of a frame, through a recording draw table: the order of its
 // parts, and that the world changes the same whether anything draws or not.
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sim/battle.h"
 #include "sim/coins.h"
 #include "sim/world_frame.h"
 #include "world_fixture.h"
@@ -42,6 +44,34 @@ const draw_ops recorder = {
     .blast = [](double, double, double) { drawn.push_back("blast"); },
     .overlays = [] { drawn.push_back("overlays"); },
 };
+
+// Everything of the world a frame may change, exactly (doubles in hex).
+std::string world_state()
+{
+    std::string s;
+    char line[512];
+    for (int t = 0; t < turtle_count; t++) {
+        const turtle& u = turtles[t];
+        std::snprintf(line, sizeof line,
+                      "%d: flags %x events %x head %a ttl %d bttf %d score %d bullet %a %a %a stroke %d "
+                      "coins %d eye %d radar %d label '%s' path",
+                      t, u.flags, u.events, u.head, u.ttl, u.bttf, u.score, u.bhead, u.bx, u.by, u.stroke_len,
+                      u.ncoin, u.eye_target, u.radar_target, u.label);
+        s += line;
+        for (const point& p : u.path) {
+            std::snprintf(line, sizeof line, " %a %a", p.x, p.y);
+            s += line;
+        }
+        s += '\n';
+    }
+    for (int c = 0; c < MAX_COIN; c++) {
+        std::snprintf(line, sizeof line, "coin %d %a %a %d %x\n", coins[c].id, coins[c].x, coins[c].y,
+                      coins[c].ord, coins[c].flags);
+        s += line;
+    }
+    std::snprintf(line, sizeof line, "coins %d bank %d ended %u\n", coin_count, coin_bank, turtles_ended.load());
+    return s + line;
+}
 
 class world_frame_test : public world_test {
 protected:
@@ -99,14 +129,36 @@ TEST_F(world_frame_test, sight_lines_wait_for_battle_mode)
 
 TEST_F(world_frame_test, the_world_changes_the_same_without_drawing)
 {
-    battle_mode = 1;
-    turtles[1].ttl = 1;                                 // the drone's last dying frame
-    world_frame({});
+    constexpr int FRAMES = 70; // the bullet's flight, the drone's dying and the blast
+    // The fixture afresh, with turtle 3 firing at drone 1 from 20 away and a
+    // robot drawing from the random generator; the world after each frame.
+    auto run = [this](const draw_ops& ops) {
+        TearDown();
+        SetUp();
+        battle_mode = 1;
+        place(3, 100, 80, 90);
+        fire(3);
+        turtle_spawn(flag::robot, -1);                  // no command: the label stays for the frame
+        std::vector<std::string> states;
+        for (int f = 0; f < FRAMES; f++) {
+            world_frame(ops);
+            states.push_back(world_state());
+        }
+        return states;
+    };
+    const std::vector<std::string> with_drawing = run(recorder);
+    EXPECT_NE(drawn_line("bullet"), "");
+    const std::vector<std::string> undrawn = run({});
+    for (int f = 0; f < FRAMES; f++)
+        ASSERT_EQ(undrawn[f], with_drawing[f]) << "after frame " << f;
+    // What the frames did, without drawing.
     const turtle& t0 = turtles[0];
     EXPECT_EQ(t0.stroke_len, 2);                        // the pen-down point and the move
     EXPECT_TRUE(t0.has(flag::drawn));
     EXPECT_EQ(t0.label[0], '\0');                       // the label was stamped
     EXPECT_EQ(turtles[2].events & event::coin_near, event::coin_near);
     EXPECT_EQ(turtles[2].eye_target, -1);
-    EXPECT_FALSE(turtles[1].has(flag::alive));
+    EXPECT_FALSE(turtles[1].has(flag::alive));          // hit, and done dying
+    EXPECT_EQ(turtles[3].score, 100 - SHOT_COST + HIT_REWARD);
+    EXPECT_FALSE(turtles[3].has(flag::firing));
 }

@@ -1,0 +1,117 @@
+"""deploy/nginx/quorvane.conf as shipped, with Debian's nginx: `nginx -t`
+accepts it as the README installs it, and nginx started with it in front of
+the real program serves the viewer's documents, revalidates them and keys
+its cache on what it asks the program for.
+
+The shipped file goes unchanged into the http block of a main configuration
+(tests/e2e/nginx_main.py: the pid file, the logs and the temporary files in
+the test's own folder). It keeps its cache in /var/lib/nginx,
+which Debian's nginx package makes; nginx runs in a mount namespace of its
+own with an empty tmpfs over that folder, so the test writes nothing into
+this computer's nginx folders. nginx listens on port 80 of the test's
+private network namespace, as the file says."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+import harness
+from nginx_main import write_nginx_main
+from web_client import WEB_PORT, HttpConnection, Png, get, strict_json
+
+SHIPPED = Path(__file__).resolve().parents[2] / "deploy" / "nginx" / "quorvane.conf"
+NGINX_STATE = "/var/lib/nginx"  # Debian's, where the shipped cache lives
+NGINX_PORT = 80
+
+
+def main_configuration(root):
+    """The main file that holds the shipped one."""
+    return write_nginx_main(root, f"    access_log {root}/access.log;\n    include {SHIPPED};", workers=1)
+
+
+def in_own_mounts(*command):
+    """`command` with an empty tmpfs over NGINX_STATE, seen by it alone."""
+    return ["unshare", "-m", "sh", "-c", f'mount -t tmpfs tmpfs {NGINX_STATE} && exec "$@"', "sh", *command]
+
+
+def check_tools():
+    if shutil.which("nginx") is None:
+        raise AssertionError("no nginx on PATH: scripts/install-deps.sh installs nginx-light")
+    if not os.path.isdir(NGINX_STATE):
+        raise AssertionError(f"{NGINX_STATE} is missing: is Debian's nginx-common installed?")
+    if subprocess.run(in_own_mounts("true"), capture_output=True).returncode != 0:
+        raise unittest.SkipTest("no private mount namespace here (unshare -m failed)")
+
+
+def header(head, name):
+    match = re.search(rb"\r\n" + name.encode() + rb": ([^\r]*)\r\n", head, re.I)
+    return match.group(1).decode() if match else None
+
+
+class ShippedConfiguration(unittest.TestCase):
+    def test_nginx_accepts_the_file_as_shipped(self):
+        check_tools()
+        root = tempfile.mkdtemp(prefix="quorvane-nginx-")
+        self.addCleanup(shutil.rmtree, root, True)
+        checked = subprocess.run(in_own_mounts("nginx", "-t", "-c", str(main_configuration(root)), "-p", root),
+                                 capture_output=True, text=True, timeout=harness.WAIT)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        self.assertIn("test is successful", checked.stderr)
+
+
+class ThroughNginx(harness.QuorvaneTest):
+    def setUp(self):
+        check_tools()
+        super().setUp()
+        self.program.wait_for_port(WEB_PORT)
+        root = tempfile.mkdtemp(prefix="quorvane-nginx-")
+        self.addCleanup(shutil.rmtree, root, True)
+        said = Path(root, "stderr")
+        with said.open("w") as stderr:
+            nginx = subprocess.Popen(in_own_mounts("nginx", "-c", str(main_configuration(root)), "-p", root),
+                                     stdout=subprocess.DEVNULL, stderr=stderr)
+        self.addCleanup(harness.stop_process, nginx)
+        harness.wait_until(lambda: harness.listening(NGINX_PORT) or nginx.poll() is not None, what="nginx")
+        self.assertIsNone(nginx.poll(), said.read_text())
+        self.http = HttpConnection(NGINX_PORT)
+        self.addCleanup(self.http.close)
+
+    def test_documents_revalidate_and_a_query_changes_nothing(self):
+        self.client().command("J 10 20")
+        for path in ("/turtle", "/turtle?x=1", "/a/coin?_=17", "/camera?x"):
+            head, body = self.http.request(f"GET {path} HTTP/1.1", ["Host: field"])
+            self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), (path, head))
+            self.assertEqual(header(head, "Content-Type"), "application/json", path)
+            self.assertIsNotNone(strict_json(body), path)
+        # Each document's tag, including the camera's, is revalidated by
+        # nginx: a spectator holding the bytes hears 304 and nothing more.
+        for path in ("/coin", "/camera", "/nobody/camera"):
+            head, body = self.http.request(f"GET {path} HTTP/1.1", ["Host: field"])
+            tag = header(head, "ETag")
+            self.assertIsNotNone(tag, (path, head))
+            self.assertEqual(body, get(path), path)
+            head, _ = self.http.request(f"GET {path} HTTP/1.1", ["Host: field", "If-None-Match: " + tag],
+                                        with_body=False)
+            self.assertTrue(head.startswith(b"HTTP/1.1 304 Not Modified\r\n"), (path, head))
+
+    def test_cache_is_keyed_on_the_path_the_program_is_asked_for(self):
+        # /img/%33 is not /img/3 for the program (the segment is not decoded:
+        # image 0); nginx decodes it, and a copy stored under the decoded path
+        # would give every later /img/3 the wrong picture for an hour.
+        bodies = {}
+        for path in ("/img/%33", "/img/3", "/img/3?v=2", "/img/%33"):
+            head, body = self.http.request(f"GET {path} HTTP/1.1", ["Host: field"])
+            self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), (path, head))
+            bodies[path] = body
+        self.assertEqual(bodies["/img/%33"], get("/img/%33"))
+        self.assertEqual(bodies["/img/3"], get("/img/3"))
+        self.assertEqual(bodies["/img/3?v=2"], bodies["/img/3"])
+        self.assertNotEqual(Png(bodies["/img/3"]).rows, Png(bodies["/img/%33"]).rows)
+
+
+if __name__ == "__main__":
+    unittest.main()
