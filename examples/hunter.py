@@ -1,6 +1,8 @@
 """A radar hunter bot for battle mode: it aims at the nearest turtle by the
 mean of a few radar looks (each has up to 20 degrees of noise), fires when it
-faces it and closes in. It runs until its turtle dies or the field ends it.
+faces it and closes in. It runs until its turtle dies or the field ends it,
+or until its score is 0: then the turtle can no longer fire (nor, in battle
+mode, move or turn), and the bot says so and leaves.
 
     PYTHONPATH=clients/python QUORVANE_NAME=hunter python3 examples/hunter.py
 """
@@ -23,24 +25,33 @@ def aim(t):
 
 
 def hunt(t):
+    """Hunts until the score is 0 (a Refused with reason no_score ends it)."""
+    blocked = False
     while True:
-        bearing = aim(t)
-        if bearing is None:
-            time.sleep(0.1)      # alone on the field: wait for company
-            continue
         try:
-            if abs(bearing) > AIM:
+            if blocked:
+                blocked = False
+                t.right(MAX_TURN)    # look elsewhere
+                continue
+            bearing = aim(t)
+            if bearing is None:
+                time.sleep(0.1)      # alone on the field: wait for company
+            elif abs(bearing) > AIM:
                 t.left(max(-MAX_TURN, min(MAX_TURN, bearing)))
             else:
                 t.fire()
                 t.forward(2)
-        except quorvane.Refused:
-            t.right(MAX_TURN)    # blocked, or no score to move: look elsewhere
+        except quorvane.Refused as refusal:
+            if refusal.reason == "no_score":
+                raise
+            blocked = True
 
 
 def main():
     try:
         hunt(quorvane.Turtle(home=False))
+    except quorvane.Refused as refusal:
+        print(f"hunter: {refusal}; the bot leaves")
     except quorvane.Disconnected as end:
         print(f"hunter: {end}")
     return 0

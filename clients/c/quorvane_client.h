@@ -13,7 +13,7 @@
  * commands and answer QV_DONE (0), QV_REFUSED (1: the server said ERR) or
  * QV_CLOSED (-1: the connection has ended: the turtle died, the operator
  * removed it, or the program stopped). Every function is static inline, so
- * the header can be included in several files of one program.
+ * the header can be included in several files of one program, in C or C++.
  */
 #ifndef QUORVANE_CLIENT_H
 #define QUORVANE_CLIENT_H
@@ -117,7 +117,7 @@ static inline int qv_parse_reply(const char *line, qv_reply *reply)
 static inline int qv_read_line(qv_client *c, char *line, size_t size)
 {
     for (;;) {
-        char *newline = memchr(c->pending, '\n', c->pending_len);
+        char *newline = (char *)memchr(c->pending, '\n', c->pending_len);
         if (newline) {
             size_t n = (size_t)(newline - c->pending);
             size_t kept = n < size - 1 ? n : size - 1;
@@ -220,6 +220,27 @@ static inline int qv_name(qv_client *c, const char *name)
     return qv_commandf(c, &r, "N %s", hex);
 }
 
+/* Stamps text on the floor at the turtle, in the pen colour, from the
+ * turtle to the right: at most 127 bytes, which the floor's font shows as
+ * Latin-1 (UTF-8 text shows as two characters for each accented one). */
+static inline int qv_write(qv_client *c, const char *text)
+{
+    char hex[2 * QV_TEXT_BYTES + 1];
+    qv_reply r;
+    qv_hex(text, hex);
+    return qv_commandf(c, &r, "S %s", hex);
+}
+
+/* How many turtles of this program took their name from QUORVANE_NAME: one
+ * count however many of the program's files include this header, as a weak
+ * symbol, of which the linker keeps one. (A compiler without weak symbols
+ * counts per file.) */
+#if defined(__GNUC__)
+__attribute__((weak)) unsigned qv_named_turtles;
+#else
+static unsigned qv_named_turtles;
+#endif
+
 /* Connects to the turtle server and waits for its first reply (the server
  * closes a connection it does not take at once). host NULL: QUORVANE_HOST,
  * else 127.0.0.1; port 0: QUORVANE_PORT, else 2222. The turtle is named
@@ -227,7 +248,6 @@ static inline int qv_name(qv_client *c, const char *name)
  * NULL on failure. */
 static inline qv_client *qv_connect(const char *host, int port)
 {
-    static int named;
     if (host == NULL)
         host = getenv("QUORVANE_HOST") && *getenv("QUORVANE_HOST") ? getenv("QUORVANE_HOST") : "127.0.0.1";
     if (port <= 0)
@@ -250,7 +270,7 @@ static inline qv_client *qv_connect(const char *host, int port)
         return NULL;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    qv_client *c = calloc(1, sizeof *c);
+    qv_client *c = (qv_client *)calloc(1, sizeof *c);
     if (c == NULL) {
         close(fd);
         return NULL;
@@ -264,10 +284,10 @@ static inline qv_client *qv_connect(const char *host, int port)
     const char *base = getenv("QUORVANE_NAME");
     if (base && *base) {
         char name[QV_TEXT_BYTES + 1];
-        if (++named == 1)
+        if (++qv_named_turtles == 1)
             snprintf(name, sizeof name, "%s", base);
         else
-            snprintf(name, sizeof name, "%.100s-%d", base, named);
+            snprintf(name, sizeof name, "%.100s-%u", base, qv_named_turtles);
         qv_name(c, name);
     }
     return c;

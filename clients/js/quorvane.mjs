@@ -14,6 +14,7 @@
 // command the field refuses rejects with Refused, a connection that ends
 // with Disconnected. No dependencies beyond Node's own modules.
 
+import { readFileSync } from "node:fs";
 import net from "node:net";
 
 export const Events = Object.freeze({
@@ -32,28 +33,22 @@ const REPLY_LINE = /^(?:(.*) )?(OK|ERR) @ (\d+) (\d+)$/;
 const LABEL_BYTES = 127;   // a stamped text or a name keeps 127 bytes
 const FIELD_EDGE = 256;
 const JUMP_WALL_CLEARANCE = 10;
-const HOME_LOOKOUT = 30;   // where a new turtle looks from whether (0, 0) is free
+const STEP_AWAY = 30;      // how far a turtle moves to leave one it touches
+// How far from a jump's target the turtle looks closer when it cannot tell
+// from afar whether the target is free: never exactly on the target, where
+// another turtle's centre may be.
+const HAIR = 0.001;
 const START_SENSOR_RANGE = 20;
+const BATTLE_TURN = 3;     // the largest turn battle mode allows
+const FAN_CORNERS = 5;     // corners a polygon-style stroke visits after its first
 const MAX_DRONES = 10;
 const DYING_MS = 3000;     // a hit this shortly before the end: the turtle died
 const SERVER_PEN = [1, 0, 0];
 const STYLE_LETTERS = { lines: "", points: "P", polygon: "S", curve: "B" };
 
-// The common colour names, as 0..255 components.
-const COLOR_NAMES = {
-  black: [0, 0, 0], white: [255, 255, 255], red: [255, 0, 0], green: [0, 128, 0],
-  lime: [0, 255, 0], blue: [0, 0, 255], yellow: [255, 255, 0], cyan: [0, 255, 255],
-  aqua: [0, 255, 255], magenta: [255, 0, 255], fuchsia: [255, 0, 255], orange: [255, 165, 0],
-  purple: [128, 0, 128], violet: [238, 130, 238], indigo: [75, 0, 130], pink: [255, 192, 203],
-  brown: [165, 42, 42], maroon: [128, 0, 0], olive: [128, 128, 0], navy: [0, 0, 128],
-  teal: [0, 128, 128], gray: [128, 128, 128], silver: [192, 192, 192], gold: [255, 215, 0],
-  salmon: [250, 128, 114], coral: [255, 127, 80], tomato: [255, 99, 71],
-  crimson: [220, 20, 60], chocolate: [210, 105, 30], tan: [210, 180, 140],
-  turquoise: [64, 224, 208], skyblue: [135, 206, 235], royalblue: [65, 105, 225],
-  forestgreen: [34, 139, 34], darkgreen: [0, 100, 0], darkblue: [0, 0, 139],
-  darkred: [139, 0, 0], darkorange: [255, 140, 0], darkgray: [169, 169, 169],
-  lightgray: [211, 211, 211], lightblue: [173, 216, 230], lightgreen: [144, 238, 144],
-};
+// The common colour names, as 0..255 components: the one list of every
+// client library.
+const COLOR_NAMES = JSON.parse(readFileSync(new URL("../colors.json", import.meta.url), "utf8"));
 
 export class QuorvaneError extends Error {}
 
@@ -102,9 +97,13 @@ export function number(value) {
   return String(x);
 }
 
-// Text as the hexadecimal bytes of commands N and S, cut between characters.
-export function hexText(text, limit = LABEL_BYTES) {
-  let bytes = Buffer.from(String(text).replaceAll("\0", ""), "utf8");
+// Text as the hexadecimal bytes of commands N and S, cut between characters:
+// in UTF-8 (names), or in Latin-1, the floor font's, where characters it
+// lacks become "?" (stamped texts).
+export function hexText(text, limit = LABEL_BYTES, encoding = "utf8") {
+  let flat = String(text).replaceAll("\0", "");
+  if (encoding === "latin1") flat = flat.replace(/[^\x00-\xff]/gu, "?");
+  let bytes = Buffer.from(flat, encoding);
   if (bytes.length > limit) {
     let cut = limit;
     while (cut > 0 && (bytes[cut] & 0xc0) === 0x80) cut--;
@@ -164,6 +163,33 @@ function article(what) {
 
 const degrees = (radians) => (radians * 180) / Math.PI;
 const colorWords = (rgb) => rgb.map(number).join(" ");
+const jumpLine = ([x, y]) => `J ${number(x)} ${number(y)}`;
+
+// The corners of a round dot of diameter size around a centre: enough that
+// no edge lies more than a quarter pixel inside the circle (for dots up to
+// 400 across), each to a thousandth so that the commands stay short.
+export function roundDot([x, y], size) {
+  const count = Math.max(8, Math.min(64, Math.round(4 * Math.sqrt(size))));
+  const at = (v) => Math.round(v * 1000) / 1000;
+  return Array.from({ length: count }, (_, k) => {
+    const a = (2 * Math.PI * k) / count;
+    return [at(x + (size / 2) * Math.cos(a)), at(y + (size / 2) * Math.sin(a))];
+  });
+}
+
+// The commands that fill a convex shape in the polygon style, which fills the
+// polygon of a stroke's last six points: a fan from the first corner, pen
+// down there, up to five corners, pen up, back to the first corner. They
+// start and end with the pen up; one piece draws the same as one by one.
+export function fanCommands(shape, rgb) {
+  const lines = ["P U", `K ${colorWords(rgb)}`, "L S"];
+  for (let first = 1; first < shape.length - 1;) {
+    const last = Math.min(first + FAN_CORNERS - 1, shape.length - 1);
+    lines.push(jumpLine(shape[0]), "P D", ...shape.slice(first, last + 1).map(jumpLine), "P U");
+    first = last;
+  }
+  return lines;
+}
 
 // The connection: whole lines out, reply lines back in order.
 class Connection {
@@ -263,6 +289,8 @@ export class Turtle {
     this._events = 0;
     this._blockedBy = null;   // the contact the server reports only once
     this._lastHit = null;
+    this._sensorRange = START_SENSOR_RANGE;
+    this._closedHere = false;
     this._penDown = false;
     this._penColor = SERVER_PEN;
     this._penWidth = 1;
@@ -285,6 +313,9 @@ export class Turtle {
       replies = await this._conn.exchange(lines);
     } catch (error) {
       if (!(error instanceof ClosedError)) throw error;
+      if (this._closedHere) {
+        throw new Disconnected("ended", "this program closed the turtle's connection (close())");
+      }
       const died = this._lastHit !== null && Date.now() - this._lastHit < DYING_MS;
       throw died
         ? new Disconnected("died", "the turtle died (it was hit) and Quorvane closed its connection")
@@ -369,40 +400,49 @@ export class Turtle {
 
   async _startHome() {
     if ((await this._send("T E")).text) return;   // battle mode: stays as born
-    const born = await this._query("Q P");
-    if (!(await this._goHome(born))) {
+    if ((await this._targetTaken(0, 0)) || !(await this._send("J 0 0")).ok) {
       const [x, y] = await this._query("Q P");
       process.stderr.write(`quorvane: (0, 0) is taken; this turtle starts at (${x.toFixed(1)}, ${y.toFixed(1)})\n`);
     }
     await this._pendown();
   }
 
-  // Jumps to (0, 0) unless another turtle is there. A jump does not look
-  // where it lands and a turtle that lands on another cannot jump again, so
-  // the range sensor looks first, from a point near (0, 0).
-  async _goHome([bx, by]) {
-    let [x, y] = [bx, by];
-    const distance = Math.hypot(x, y);
-    const back = `J ${number(bx)} ${number(by)}`;
-    if (distance > HOME_LOOKOUT) {
-      [x, y] = [(x * HOME_LOOKOUT) / distance, (y * HOME_LOOKOUT) / distance];
-      if (!((await this._send(`J ${number(x)} ${number(y)}`)).ok && (await this._send("F 0")).ok)) {
-        await this._stepAway();
-        await this._send(back);
-        return false;
-      }
-    }
-    if (distance > 0) {
-      const bearing = degrees(Math.atan2(-y, -x));
-      const replies = await this._exchange([`T L ${number(bearing)}`, `E ${number(Math.hypot(x, y))}`,
-                                            "Q F", `E ${START_SENSOR_RANGE}`, "T E"]);
-      const seen = replies[2].numbers()[0];
-      if ([TURTLE, DRONE, OBSTACLE].includes(seen) || !(await this._send("J 0 0")).ok) {
-        await this._send(back);
-        return false;
-      }
-    }
-    return true;
+  // Whether another turtle stands within 20 of (x, y). A jump does not look
+  // where it lands, and a turtle that lands on another cannot jump again (nor,
+  // on its very centre, ever move apart from it); so the range sensor looks
+  // first, from here towards the point, which costs one frame and moves
+  // nothing. What it sees may only lie on the way: then the turtle looks closer.
+  async _targetTaken(x, y) {
+    const [nearest, facing, position] = await this._exchange(["Q R 1", "Q D", "Q P"]);
+    if (!nearest.ok) return false;   // no other turtle on the field
+    const [heading] = facing.numbers();
+    const here = position.numbers();
+    const distance = Math.hypot(x - here[0], y - here[1]);
+    if (distance === 0) return false;
+    // Turned back by the same angle, not faced: battle mode clamps both
+    // turns alike, and facing is refused there.
+    const turn = ((((degrees(Math.atan2(y - here[1], x - here[0])) - heading + 180) % 360) + 360) % 360) - 180;
+    const replies = await this._exchange([`T L ${number(turn)}`, `E ${number(distance)}`, "Q F",
+                                          `E ${number(this._sensorRange)}`, `T L ${number(-turn)}`]);
+    this._blockedBy = null;   // as turns clear the server's contact latches
+    if (replies[2].numbers()[0] === NOTHING) return false;
+    return this._takenCloseBy(x, y, here, heading);
+  }
+
+  // The closer look: the turtle goes, pen up, to a point a hair from (x, y),
+  // where a move of length 0 is refused when another turtle is within 20, and
+  // comes back, pen and heading as they were.
+  async _takenCloseBy(x, y, here, heading) {
+    if ((await this._send("T E")).text) return false;   // battle mode: jumps are refused anyway
+    const away = Math.hypot(here[0] - x, here[1] - y);
+    const near = [x + ((here[0] - x) / away) * HAIR, y + ((here[1] - y) / away) * HAIR];
+    const lift = this._penDown ? ["P U"] : [];
+    const replies = await this._exchange([...lift, jumpLine(near), "F 0"]);
+    const taken = replies.at(-2).ok && !replies.at(-1).ok;
+    if (taken) await this._stepAway();
+    await this._exchange([jumpLine(here), "T E", `T L ${number(heading)}`, ...(this._penDown ? ["P D"] : [])]);
+    this._blockedBy = null;
+    return taken;
   }
 
   // A move away from a turtle's centre is never blocked by it, and the
@@ -410,7 +450,7 @@ export class Turtle {
   async _stepAway() {
     const nearest = await this._send("Q R 1");
     if (nearest.ok) {
-      await this._exchange([`T L ${number(nearest.numbers()[0] + 180)}`, `F ${HOME_LOOKOUT}`, "T E"]);
+      await this._exchange([`T L ${number(nearest.numbers()[0] + 180)}`, `F ${STEP_AWAY}`, "T E"]);
     }
     this._blockedBy = null;
   }
@@ -421,21 +461,35 @@ export class Turtle {
   async _left(a) { await this._do(`T L ${number(a)}`, `left(${a})`); }
   async _right(a) { await this._do(`T R ${number(a)}`, `right(${a})`); }
 
+  // Jumps, drawing a line with the pen down; refused where another turtle
+  // stands within 20 of the point (two that overlap cannot jump), and in
+  // battle mode.
   async _goto(x, y) {
     if (y === undefined) [x, y] = x;
-    await this._do(`J ${number(x)} ${number(y)}`, `goto(${x}, ${y})`);
+    const call = `goto(${x}, ${y})`;
+    if (await this._targetTaken(x, y)) {
+      throw new Refused(call, "turtle", `(${x}, ${y}) is taken: another turtle stands within 20 ` +
+                                        "of it, and a turtle landing there could not jump away again");
+    }
+    await this._do(`J ${number(x)} ${number(y)}`, call);
   }
 
   async _setx(x) { await this._goto(x, (await this._position())[1]); }
   async _sety(y) { await this._goto((await this._position())[0], y); }
 
+  // Faces the direction (degrees, 0 east, 90 north). In battle mode, which
+  // allows no facing and turns of 3 degrees at most, it turns there in steps,
+  // one frame each.
   async _setheading(to) {
+    const call = `setheading(${to})`;
     const [faced, turned] = await this._exchange(["T E", `T L ${number(to)}`]);
-    await this._do(`T L ${number(to)}`, `setheading(${to})`, turned);
-    if (faced.text) {
-      // Battle mode: no facing, only turns of at most 3 degrees.
-      const [heading] = await this._query("Q D");
-      await this._left((((to - heading + 180) % 360) + 360) % 360 - 180);
+    await this._do(`T L ${number(to)}`, call, turned);
+    if (!faced.text) return;
+    const [heading] = await this._query("Q D");
+    for (let left = ((((to - heading + 180) % 360) + 360) % 360) - 180; left !== 0;) {
+      const step = Math.max(-BATTLE_TURN, Math.min(BATTLE_TURN, left));
+      await this._do(`T L ${number(step)}`, call);
+      left -= step;
     }
   }
 
@@ -532,25 +586,33 @@ export class Turtle {
     this._style = style;
   }
 
-  // A round dot (one brush dab, brighter than lines) where the turtle stands.
-  // The display finishes a brush stroke in the frame after the pen goes up,
-  // with the style still set, so the dab needs frames of its own.
+  // A round dot of diameter size (by default a little wider than the pen) in
+  // the pen colour or the colour given, where the turtle stands: a polygon
+  // filled by jumps around the spot, after which the turtle is back with its
+  // pen as it was. Jumps make it refused in battle mode and beside another turtle.
   async _dot(size, ...color) {
     size ??= Math.max(this._penWidth + 4, 2 * this._penWidth);
+    const call = `dot(${size})`;
     const rgb = color.length ? parseColor(color, this._colormode) : this._penColor;
-    const wasDown = this._penDown;
-    if (wasDown) await this._penup();
-    await this._exchange(["L B", `W ${number(size)}`, `K ${colorWords(rgb)}`, "P D"]);
-    await this._exchange(["P U"]);
-    await this._exchange([`L ${STYLE_LETTERS[this._style]}`.trimEnd(), `W ${number(this._penWidth)}`,
-                          `K ${colorWords(this._penColor)}`]);
-    if (wasDown) await this._pendown();
+    const here = await this._position();
+    const fan = [...fanCommands(roundDot(here, size), rgb), jumpLine(here)];
+    const lines = [...fan, `L ${STYLE_LETTERS[this._style]}`.trimEnd(), `K ${colorWords(this._penColor)}`,
+                   ...(this._penDown ? ["P D"] : [])];
+    const replies = await this._exchange(lines);
+    const refused = replies.findIndex((reply) => !reply.ok);
+    if (refused < 0) return;
+    if (!replies[fan.length - 1].ok) {   // left beside another turtle
+      await this._stepAway();
+      await this._send(jumpLine(here));
+    }
+    await this._do(lines[refused], call, replies[refused]);
   }
 
-  // Stamps text at the turtle in the pen colour (at most 127 bytes).
+  // Stamps text at the turtle in the pen colour: at most 127 characters of
+  // the floor font's Latin-1 (others show as "?").
   async _write(text) {
     const flat = String(text).replace(/[\x00-\x1f]/g, " ");
-    await this._do(`S ${hexText(flat)}`, `write(${JSON.stringify(flat)})`);
+    await this._do(`S ${hexText(flat, LABEL_BYTES, "latin1")}`, `write(${JSON.stringify(flat)})`);
   }
 
   // Erases the whole floor: every turtle's trails.
@@ -597,7 +659,10 @@ export class Turtle {
     return { kind, team };
   }
 
-  async _sensorRange(reach) { await this._do(`E ${number(reach)}`, `sensorRange(${reach})`); }
+  async _sensorRange(reach) {
+    await this._do(`E ${number(reach)}`, `sensorRange(${reach})`);
+    this._sensorRange = Number(reach);
+  }
 
   // {left, front, right}: true where the way is blocked.
   async _proximity() {
@@ -680,7 +745,10 @@ export class Turtle {
   }
 
   // Ends the connection; the turtle stays on the field as a zombie.
-  close() { this._conn.end("closed by this program"); }
+  close() {
+    this._closedHere = true;
+    this._conn.end("closed by this program");
+  }
 }
 
 // The public methods: each runs _name after the calls made before it.

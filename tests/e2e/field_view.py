@@ -38,6 +38,22 @@ class FieldView:
                        input=b"P6 512 512 255\n" + b"".join(rows), check=True)
 
 
+def round_dot_misses(view, centre, size, colour):
+    """The field pixels that show a dot of this diameter and colour around
+    centre wrongly: those whose middle lies more than a pixel inside the
+    circle and do not show the colour, and those more than a pixel outside
+    that do. Empty for a round dot of the size."""
+    cx, cy = centre
+    reach = int(size / 2) + 3
+    misses = []
+    for x in range(math.floor(cx) - reach, math.floor(cx) + reach):
+        for y in range(math.floor(cy) - reach, math.floor(cy) + reach):
+            off = math.hypot(x + 0.5 - cx, y + 0.5 - cy) - size / 2
+            if (off < -1 and view.field(x, y) != colour) or (off > 1 and view.field(x, y) == colour):
+                misses.append((x, y))
+    return misses
+
+
 def wait_view(program, check, what):
     """Screenshots until check(view) holds; the last view is returned."""
     views = []

@@ -15,12 +15,13 @@ from unittest import mock
 import harness
 import web_client
 from client_programs import python_env
-from field_view import wait_view
+from field_view import round_dot_misses, wait_view
 
 sys.path.insert(0, str(harness.REPO / "clients" / "python"))
 import quorvane  # noqa: E402
 
 RED = (255, 0, 0)
+YELLOW = (255, 255, 0)
 
 
 class PythonClient(harness.QuorvaneTest):
@@ -86,6 +87,56 @@ class PythonClient(harness.QuorvaneTest):
             for _ in range(30):
                 other.buy_coins()
         self.assertEqual(caught.exception.reason, "bank_empty")
+
+    def test_dots_are_round_as_wide_as_asked_and_the_pen_goes_on_after_them(self):
+        t = self.turtle()
+        t.pensize(3)
+        t.penup()
+        t.goto(60, 60)
+        t.dot(30, "yellow")
+        t.goto(-60, 60)
+        t.pendown()
+        t.dot()                 # a little wider than the pen, in its colour: 7 across
+        t.forward(40)           # and on with the pen as it was
+        t.penup()
+        t.goto(0, -100)
+        def drawn(view):
+            beside_line = [(x, y) for x, y in round_dot_misses(view, (-60, 60), 7, RED)
+                           if x < -60 or not 58 <= y <= 61]
+            return (not round_dot_misses(view, (60, 60), 30, YELLOW) and not beside_line
+                    and view.field(-30, 59) == RED)
+        wait_view(self.program, drawn,
+                  "a yellow dot 30 across, a red one 7 across and the line after it")
+
+    def test_goto_onto_another_turtle_is_refused_and_both_go_on(self):
+        t = self.turtle()                   # at (0, 0)
+        other = self.turtle()
+        born = other.position()
+        other.penup()
+        for target in ((0, 0), (10, -10)):   # on it, and touching it
+            with self.assertRaises(quorvane.Refused) as caught:
+                other.goto(*target)
+            self.assertEqual(caught.exception.reason, "turtle")
+            self.assertIn("is taken", str(caught.exception))
+            self.assertEqual(other.position(), born)
+        other.goto(50, 0)
+        t.pencolor("lime")
+        t.pensize(3)
+        t.goto(100, 0)                      # over the other turtle: the jump is free
+        self.assertEqual(t.position(), (100.0, 0.0))
+        t.forward(10)
+        other.home()
+        self.assertEqual(other.position(), (0.0, 0.0))
+        # Beside the turtles, which stand on it at 50 and 110.
+        wait_view(self.program, lambda v: all(v.field(x, 0) == (0, 255, 0) for x in (20, 30, 70, 90)),
+                  "the green line from (0, 0) to (100, 0)")
+
+    def test_setheading_in_battle_mode_turns_all_the_way_in_steps(self):
+        t = self.turtle(home=False)
+        t.battle_mode()
+        for heading in (100, 315):
+            t.setheading(heading)
+            self.assertAlmostEqual(t.heading(), heading, places=4)
 
     def test_the_operator_ending_every_turtle_ends_the_program_with_disconnected(self):
         t = self.turtle()

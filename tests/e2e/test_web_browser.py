@@ -195,6 +195,8 @@ class Browser(harness.QuorvaneTest):
         elapsed = seen["steps"][1]
         self.assertIsNotNone(elapsed, f"the green trail drawn meanwhile never showed; see {live}")
         print(f"\ntrail drawn while the page is open showed after {elapsed} ms")
+        # Loose for a loaded machine; the half-second goal is measured by
+        # bench/browser_trails.py.
         self.assertLess(elapsed, 5000)
 
     def test_top_view_tilts_and_turns_then_looks_straight_down_again(self):

@@ -16,7 +16,7 @@ import math
 import sys
 import time
 
-from . import colors, options, protocol
+from . import colors, fills, options, protocol
 from .errors import Disconnected, Refused
 from .protocol import Events, number
 
@@ -29,11 +29,14 @@ Proximity = collections.namedtuple("Proximity", "left front right")
 Board = collections.namedtuple("Board", "time text")
 
 FIELD_EDGE = 256.0
-# Where a new turtle looks from whether (0, 0) is free: the turtles nearer
-# to the way there than 20 count as taking it.
-HOME_LOOKOUT = 30.0
+STEP_AWAY = 30.0           # how far a turtle moves to leave one it touches
+# How far from a jump's target the turtle looks closer when it cannot tell
+# from afar whether the target is free: never exactly on the target, where
+# another turtle's centre may be.
+HAIR = 0.001
 START_SENSOR_RANGE = 20.0  # what the server gives a new turtle
 JUMP_WALL_CLEARANCE = 10.0
+BATTLE_TURN = 3.0          # the largest turn battle mode allows
 MAX_DRONES = 10
 # A hit followed within this time by the end of the connection means the
 # turtle died: its dying takes half a second.
@@ -78,7 +81,7 @@ class Turtle:
         self._events = Events.NONE
         self._blocked_by = None   # the contact the server reports only once
         self._last_hit = None
-        self._last_tick = 0
+        self._sensor_range = START_SENSOR_RANGE
         self._pen_down = False
         self._pen_color = SERVER_PEN
         self._pen_width = 1.0
@@ -111,7 +114,7 @@ class Turtle:
 
     def _exchange(self, lines):
         if self._closed:
-            raise Disconnected("ended", "this turtle's connection is closed")
+            raise Disconnected("ended", "this program closed the turtle's connection (close())")
         try:
             replies = self._conn.exchange(lines)
         except protocol.Closed:
@@ -124,7 +127,6 @@ class Turtle:
     def _collect(self, replies):
         for reply in replies:
             self._events |= reply.events
-            self._last_tick = reply.tick
             if reply.events & Events.GOT_HIT:
                 self._last_hit = time.monotonic()
             for bit, what in protocol.CONTACTS:
@@ -224,34 +226,53 @@ class Turtle:
     def _start_home(self):
         if self._send("T E").text:
             return  # battle mode: the turtle stays as it was born
-        born = self._query("Q P")
-        if not self._go_home(born):
+        if self._target_taken(0, 0) or not self._send("J 0 0").ok:
             here = self._query("Q P")
             print(f"quorvane: (0, 0) is taken; this turtle starts at ({here[0]:.1f}, "
                   f"{here[1]:.1f})", file=sys.stderr)
         self.pendown()
 
-    def _go_home(self, born):
-        """Jumps to (0, 0) if no other turtle is there. A jump does not look
-        where it lands, and a turtle that lands on another cannot jump again;
-        so the range sensor looks first, from a point near (0, 0), so that
-        turtles farther away do not count."""
-        x, y = born
-        distance = math.hypot(x, y)
-        if distance > HOME_LOOKOUT:
-            x, y = x * HOME_LOOKOUT / distance, y * HOME_LOOKOUT / distance
-            if not (self._send(f"J {number(x)} {number(y)}").ok and self._send("F 0").ok):
-                self._step_away()
-                self._send(f"J {number(born[0])} {number(born[1])}")
-                return False
-        if distance > 0:
-            bearing = math.degrees(math.atan2(-y, -x))
-            seen = self._exchange([f"T L {number(bearing)}", f"E {number(math.hypot(x, y))}",
-                                   "Q F", f"E {number(START_SENSOR_RANGE)}", "T E"])[2]
-            if seen.numbers()[0] in (TURTLE, DRONE, OBSTACLE) or not self._send("J 0 0").ok:
-                self._send(f"J {number(born[0])} {number(born[1])}")
-                return False
-        return True
+    def _target_taken(self, x, y):
+        """Whether another turtle stands within 20 of (x, y). A jump does not
+        look where it lands, and a turtle that lands on another cannot jump
+        again (nor, on its very centre, ever move apart from it); so the
+        range sensor looks first, from here towards the point, which costs
+        one frame and moves nothing. What it sees may only lie on the way:
+        then the turtle looks closer."""
+        nearest, heading, here = self._exchange(["Q R 1", "Q D", "Q P"])
+        if not nearest.ok:
+            return False  # no other turtle on the field
+        heading, here = heading.numbers()[0], here.numbers()
+        distance = math.hypot(x - here[0], y - here[1])
+        if distance == 0:
+            return False
+        # Turned back by the same angle, not faced: battle mode clamps both
+        # turns alike, and facing is refused there.
+        turn = (math.degrees(math.atan2(y - here[1], x - here[0])) - heading + 180) % 360 - 180
+        seen = self._exchange([f"T L {number(turn)}", f"E {number(distance)}", "Q F",
+                               f"E {number(self._sensor_range)}", f"T L {number(-turn)}"])[2]
+        self._blocked_by = None  # as turns clear the server's contact latches
+        if int(seen.numbers()[0]) == NOTHING:
+            return False
+        return self._taken_close_by(x, y, here, heading)
+
+    def _taken_close_by(self, x, y, here, heading):
+        """The closer look: the turtle goes, pen up, to a point a hair from
+        (x, y), where a move of length 0 is refused when another turtle is
+        within 20, and comes back, pen and heading as they were."""
+        if self._send("T E").text:
+            return False  # battle mode, where jumps are refused anyway
+        away = math.hypot(here[0] - x, here[1] - y)
+        near = (x + (here[0] - x) / away * HAIR, y + (here[1] - y) / away * HAIR)
+        lift = ["P U"] if self._pen_down else []
+        replies = self._exchange(lift + [fills.jump_line(near), "F 0"])
+        taken = replies[-2].ok and not replies[-1].ok
+        if taken:
+            self._step_away()
+        self._exchange([fills.jump_line(here), "T E", f"T L {number(heading)}"]
+                       + (["P D"] if self._pen_down else []))
+        self._blocked_by = None
+        return taken
 
     def _step_away(self):
         """Leaves a turtle this one touches: a move away from a turtle's
@@ -260,7 +281,7 @@ class Turtle:
         nearest = self._send("Q R 1")
         if nearest.ok:
             self._exchange([f"T L {number(nearest.numbers()[0] + 180)}",
-                            f"F {number(HOME_LOOKOUT)}", "T E"])
+                            f"F {number(STEP_AWAY)}", "T E"])
         self._blocked_by = None
 
     # Moving and turning.
@@ -281,10 +302,17 @@ class Turtle:
 
     def goto(self, x, y=None):
         """Jumps to the point, drawing a straight line with the pen down.
-        Not allowed in battle mode."""
+        Refused where another turtle stands within 20 of the point (two
+        turtles that overlap cannot jump), and in battle mode."""
         if y is None:
             x, y = x
-        self._do(f"J {number(x)} {number(y)}", f"goto({x}, {y})")
+        call = f"goto({x}, {y})"
+        if self._target_taken(x, y):
+            self._on_refused(Refused(call, "turtle", f"({x:g}, {y:g}) is taken: another "
+                                     "turtle stands within 20 of it, and a turtle landing "
+                                     "there could not jump away again"))
+            return
+        self._do(f"J {number(x)} {number(y)}", call)
 
     def setx(self, x):
         self.goto(x, self.ycor())
@@ -293,15 +321,20 @@ class Turtle:
         self.goto(self.xcor(), y)
 
     def setheading(self, to_angle):
-        """Faces the direction to_angle (degrees, 0 east, 90 north)."""
+        """Faces the direction to_angle (degrees, 0 east, 90 north). In
+        battle mode, which allows no facing and turns of 3 degrees at most,
+        it turns there in steps, one frame each."""
+        call = f"setheading({to_angle})"
         faced, turned = self._exchange(["T E", f"T L {number(to_angle)}"])
-        if faced.text:
-            # Battle mode: no facing, only turns (at most 3 degrees each).
-            self._do(f"T L {number(to_angle)}", f"setheading({to_angle})", turned)
-            heading = self._query("Q D")[0]
-            self.left((to_angle - heading + 180) % 360 - 180)
-        else:
-            self._do(f"T L {number(to_angle)}", f"setheading({to_angle})", turned)
+        if not self._do(f"T L {number(to_angle)}", call, turned).ok or not faced.text:
+            return
+        heading = self._query("Q D")[0]
+        left = (to_angle - heading + 180) % 360 - 180
+        while left:
+            step = max(-BATTLE_TURN, min(BATTLE_TURN, left))
+            if not self._do(f"T L {number(step)}", call).ok:
+                return
+            left -= step
 
     def home(self):
         """Goes to (0, 0) and faces east."""
@@ -436,23 +469,33 @@ class Turtle:
 
     def dot(self, size=None, *color):
         """A round dot of diameter size (by default a little wider than the
-        pen) in the pen colour or the colour given, where the turtle stands.
-        It is one brush dab, so it comes out brighter than lines."""
+        pen) in the pen colour or the colour given, where the turtle stands:
+        a polygon filled by jumps around the spot, after which the turtle is
+        back with its pen as it was. Jumps make it refused in battle mode and
+        beside another turtle."""
         if size is None:
             size = max(self._pen_width + 4, 2 * self._pen_width)
+        call = f"dot({size})"
         rgb = colors.parse(color, self._color_mode()) if color else self._pen_color
-        was_down, style = self._pen_down, self._style
-        # The display finishes a brush stroke in the frame after the pen
-        # goes up, with the style still set, so the dab needs its own frames.
-        if was_down:
-            self.penup()
-        self._exchange(["L B", f"W {number(size)}", "K " + " ".join(number(c) for c in rgb),
-                        "P D"])
-        self._exchange(["P U"])
-        self._exchange([f"L {STYLE_LETTERS[style]}".rstrip(), f"W {number(self._pen_width)}",
-                        "K " + " ".join(number(c) for c in self._pen_color)])
-        if was_down:
-            self.pendown()
+        here = tuple(self._position_query(call))
+        fan = fills.fan_commands(fills.round_dot(here, size), rgb) + [fills.jump_line(here)]
+        lines = fan + self._pen_restore_lines()
+        replies = self._exchange(lines)
+        refused = [(line, reply) for line, reply in zip(lines, replies) if not reply.ok]
+        if refused:
+            if not replies[len(fan) - 1].ok:  # left beside another turtle
+                self._step_away()
+                self._send(fills.jump_line(here))
+            line, reply = refused[0]
+            self._do(line, call, reply)
+
+    def _pen_restore_lines(self):
+        """The commands that give the turtle back its style and pen colour
+        after a drawing of the library's own, pen up, and lower the pen if
+        it was down."""
+        return ([f"L {STYLE_LETTERS[self._style]}".rstrip(),
+                 "K " + " ".join(number(c) for c in self._pen_color)]
+                + (["P D"] if self._pen_down else []))
 
     def write(self, text, move=False, align="left", font=None):
         """Stamps text on the floor at the turtle, in the pen colour, from the
@@ -530,6 +573,7 @@ class Turtle:
     def sensor_range(self, reach):
         """How far the range sensor looks (20 at the start)."""
         self._do(f"E {number(reach)}", f"sensor_range({reach})")
+        self._sensor_range = float(reach)
 
     def proximity(self):
         """Proximity(left, front, right): True where the way is blocked."""

@@ -2,28 +2,13 @@
 colour mode 1.0 (components 0..1) or 255 (0..255). The server takes three
 components from 0 to 1."""
 
-# The common colour names, as 0..255 components.
-NAMES = {
-    "black": (0, 0, 0), "white": (255, 255, 255), "red": (255, 0, 0),
-    "green": (0, 128, 0), "lime": (0, 255, 0), "blue": (0, 0, 255),
-    "yellow": (255, 255, 0), "cyan": (0, 255, 255), "aqua": (0, 255, 255),
-    "magenta": (255, 0, 255), "fuchsia": (255, 0, 255), "orange": (255, 165, 0),
-    "purple": (128, 0, 128), "violet": (238, 130, 238), "indigo": (75, 0, 130),
-    "pink": (255, 192, 203), "hotpink": (255, 105, 180), "deeppink": (255, 20, 147),
-    "brown": (165, 42, 42), "maroon": (128, 0, 0), "olive": (128, 128, 0),
-    "navy": (0, 0, 128), "teal": (0, 128, 128), "gray": (128, 128, 128),
-    "silver": (192, 192, 192), "gold": (255, 215, 0), "salmon": (250, 128, 114),
-    "coral": (255, 127, 80), "tomato": (255, 99, 71), "crimson": (220, 20, 60),
-    "chocolate": (210, 105, 30), "tan": (210, 180, 140), "beige": (245, 245, 220),
-    "khaki": (240, 230, 140), "orchid": (218, 112, 214), "plum": (221, 160, 221),
-    "lavender": (230, 230, 250), "ivory": (255, 255, 240), "turquoise": (64, 224, 208),
-    "skyblue": (135, 206, 235), "steelblue": (70, 130, 180), "royalblue": (65, 105, 225),
-    "dodgerblue": (30, 144, 255), "forestgreen": (34, 139, 34), "seagreen": (46, 139, 87),
-    "springgreen": (0, 255, 127), "darkgreen": (0, 100, 0), "darkblue": (0, 0, 139),
-    "darkred": (139, 0, 0), "darkorange": (255, 140, 0), "darkviolet": (148, 0, 211),
-    "darkgray": (169, 169, 169), "lightgray": (211, 211, 211), "lightblue": (173, 216, 230),
-    "lightgreen": (144, 238, 144), "lightyellow": (255, 255, 224), "slategray": (112, 128, 144),
-}
+import json
+from pathlib import Path
+
+# The common colour names, as 0..255 components: clients/colors.json, the
+# one list of every client library.
+NAMES = {name: tuple(rgb) for name, rgb in json.loads(
+    (Path(__file__).resolve().parents[2] / "colors.json").read_text()).items()}
 
 
 def _key(name):

@@ -56,19 +56,32 @@ def is_convex(shape):
     return abs(abs(winding) - 2 * math.pi) < 1e-6
 
 
-def _jump(p):
+def jump_line(p):
+    """The command that jumps to point p."""
     return f"J {number(p[0])} {number(p[1])}"
 
 
+def round_dot(centre, size):
+    """The corners of a round dot of diameter size around centre: enough
+    that no edge lies more than a quarter pixel inside the circle (for dots
+    up to 400 across), each to a thousandth so that the commands stay short."""
+    count = max(8, min(64, round(4 * math.sqrt(size))))
+    radius = size / 2
+    return [(round(centre[0] + radius * math.cos(2 * math.pi * k / count), 3),
+             round(centre[1] + radius * math.sin(2 * math.pi * k / count), 3))
+            for k in range(count)]
+
+
 def fan_commands(shape, color):
-    """The commands that fill a convex shape in the colour (r, g, b 0..1),
-    each to be sent on its own so that each polygon gets its frame. They
-    start and end with the pen up; the caller sets the line style back."""
+    """The commands that fill a convex shape in the colour (r, g, b 0..1).
+    They start and end with the pen up; the caller sets the line style
+    back. Sent in one piece, they draw the same as one by one: the server
+    keeps every pen piece of commands that arrive together."""
     lines = ["P U", "K " + " ".join(number(c) for c in color), "L S"]
     first = 1
     while first < len(shape) - 1:
         last = min(first + FAN_CORNERS - 1, len(shape) - 1)
-        lines += [_jump(shape[0]), "P D"] + [_jump(p) for p in shape[first:last + 1]] + ["P U"]
+        lines += [jump_line(shape[0]), "P D"] + [jump_line(p) for p in shape[first:last + 1]] + ["P U"]
         first = last
     return lines
 
@@ -76,4 +89,4 @@ def fan_commands(shape, color):
 def outline_commands(path):
     """The commands that draw the path's lines again with the pen as it is,
     ending with the pen up at the path's end."""
-    return ["P U", _jump(path[0]), "P D"] + [_jump(p) for p in path[1:]] + ["P U"]
+    return ["P U", jump_line(path[0]), "P D"] + [jump_line(p) for p in path[1:]] + ["P U"]

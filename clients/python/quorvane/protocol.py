@@ -15,11 +15,9 @@ import socket
 
 REPLY_LINE = re.compile(r"^(?:(?P<text>.*) )?(?P<status>OK|ERR) @ (?P<tick>\d+) (?P<events>\d+)$")
 
-# What the server keeps of a text: a stamped label or a name holds 127 bytes,
-# a team board 128.
+# What the server keeps of a text: a stamped label or a name holds 127 bytes.
 LABEL_BYTES = 127
 NAME_BYTES = 127
-BOARD_BYTES = 128
 
 
 class Events(enum.IntFlag):

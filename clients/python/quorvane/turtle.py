@@ -7,7 +7,8 @@ its own connection; Screen() is the field. The module-level functions drive
 one anonymous turtle, made on first use, and the screen. Coordinates are the
 field's, (0, 0) in the middle and 256 to each edge; the floor is black, so
 the pen starts white. Commands the field refuses (a move into another turtle,
-a jump in battle mode) are shown once on stderr and the program goes on.
+a jump in battle mode) are shown on stderr, once for each method and reason,
+and the program goes on.
 What a shared field cannot do (clicks, keys, dialogs, shapes, undo) does
 nothing and says so once on stderr.
 """
@@ -313,8 +314,10 @@ class Turtle(client.Turtle):
         self._screen._add(self)
 
     def _on_refused(self, refusal):
-        _warn_once(("refused", refusal.reason),
-                   f"{refusal}; the program goes on (further refusals of this kind are not shown)")
+        method = refusal.command.split("(")[0]
+        _warn_once(("refused", method, refusal.reason),
+                   f"{refusal}; the program goes on (further refusals of {method}() for this "
+                   "reason are not shown)")
 
     def _color_mode(self):
         return self._screen.colormode()

@@ -9,6 +9,8 @@
 
 static int failures;
 
+qv_client *connect_from_second_file(void); /* second_file.cpp */
+
 #define CHECK(cond)                                                              \
     do {                                                                         \
         if (!(cond)) {                                                           \
@@ -165,11 +167,12 @@ static void test_helpers_send_their_commands_and_read_answers(int port)
     CHECK(qv_team(c, 2) == QV_DONE);
     CHECK(qv_post(c, "a;b") == QV_REFUSED);   /* never sent */
     CHECK(qv_post(c, "meet at the wall") == QV_DONE);
+    CHECK(qv_write(c, "caf\xe9") == QV_DONE);   /* the floor font's Latin-1 */
     const char *sent[] = {"F 50", "F 7", "T L 0.10000000000000001", "J 10 -20.5", "K 1 0.5 0",
-                          "N 5a6fc3ab", "I 2", "U meet at the wall"};
-    for (int i = 0; i < 8; i++)
+                          "N 5a6fc3ab", "I 2", "U meet at the wall", "S 636166e9"};
+    for (int i = 0; i < 9; i++)
         CHECK(logged_is(i, sent[i]));
-    CHECK(logged_count == 8);
+    CHECK(logged_count == 9);
 
     double x, y, bearing;
     int team;
@@ -211,6 +214,7 @@ static void test_a_connection_that_ends(int port)
     CHECK(qv_connect("127.0.0.1", 1) == NULL);   /* nobody listens there */
 }
 
+/* The names count over the whole program, whichever of its files connects. */
 static void test_the_environment_gives_port_and_names(int port)
 {
     static const struct answer quiet[] = {{"", "OK @ 1 0"}};
@@ -221,7 +225,7 @@ static void test_the_environment_gives_port_and_names(int port)
     script = quiet;
     logged_count = 0;
     qv_client *first = qv_connect(NULL, 0);
-    qv_client *second = qv_connect(NULL, 0);
+    qv_client *second = connect_from_second_file();
     CHECK(first != NULL && second != NULL);
     CHECK(logged_is(1, "N 616e6e") && logged_is(3, "N 616e6e2d32"));   /* ann, ann-2 */
     qv_close(first);

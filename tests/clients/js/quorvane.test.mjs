@@ -7,7 +7,7 @@ import { afterEach, describe, it } from "node:test";
 import {
   Disconnected, DRONE, Events, Refused, Reply, Turtle, circleSteps, hexText, parseColor,
 } from "../../../clients/js/quorvane.mjs";
-import { OK, fakeServer, scripted } from "./fake_server.mjs";
+import { OK, fakeServer, plainAnswers, scripted } from "./fake_server.mjs";
 
 const cleanups = [];
 afterEach(async () => {
@@ -15,11 +15,12 @@ afterEach(async () => {
 });
 
 async function serve(answers = {}) {
-  const server = await fakeServer(scripted(answers));
+  const server = await fakeServer(typeof answers === "function" ? answers : scripted(answers));
   cleanups.push(server.close);
   return server;
 }
 
+// answers: as scripted() takes them, or a handler of its own.
 async function turtle(answers = {}, options = { home: false }) {
   const server = await serve(answers);
   const t = await Turtle.connect("127.0.0.1", server.port, options);
@@ -56,6 +57,7 @@ describe("replies", () => {
     assert.deepEqual(parseColor(["#f00"]), [1, 0, 0]);
     assert.deepEqual(parseColor([[0.5, 0.25, 0]]), [0.5, 0.25, 0]);
     assert.deepEqual(parseColor([255, 51, 0], 255), [1, 0.2, 0]);
+    assert.deepEqual(parseColor(["Hot Pink"]), [1, 105 / 255, 180 / 255]);   // the list Python reads
     for (const [args, mode] of [[["nocolour"], 1], [["#12345"], 1], [[[1, 2]], 1], [[255, 0, 0], 1]]) {
       assert.throws(() => parseColor(args, mode), RangeError, JSON.stringify(args));
     }
@@ -72,12 +74,31 @@ describe("commands", () => {
     const { t, server } = await turtle();
     const calls = [t.forward(50), t.back(2.5), t.left(90), t.goto(10, -20), t.pensize(3),
                    t.pencolor("yellow"), t.pendown(), t.pencolor(0, 0, 1), t.write("Hi"),
-                   t.name("Zoë"), t.team(3), t.post("meet at the wall"), t.fire(),
-                   t.layCard(53, 10, 20), t.battleMode(false)];
+                   t.write("café €"), t.name("Zoë"), t.team(3), t.post("meet at the wall"),
+                   t.fire(), t.layCard(53, 10, 20), t.battleMode(false)];
     await Promise.all(calls);
-    assert.deepEqual(server.sent(), [
+    // Queries aside; a stamped text travels in the floor font's Latin-1, a name in UTF-8.
+    assert.deepEqual(server.sent().filter((line) => !line.startsWith("Q ")), [
       "F 50", "B 2.5", "T L 90", "J 10 -20", "W 3", "K 1 1 0", "P D", "K 0 0 1", "P D",
-      "S 4869", "N 5a6fc3ab", "I 3", "U meet at the wall", "X", "Z 53 10 20", "! -"]);
+      "S 4869", "S 636166e9203f", "N 5a6fc3ab", "I 3", "U meet at the wall", "X", "Z 53 10 20",
+      "! -"]);
+  });
+
+  it("a dot is a fan of jumps around the turtle, which comes back with its pen", async () => {
+    const { t, server } = await turtle({ "Q P": "50.000000 -20.000000 OK @ 1 0" });
+    await t.pendown();
+    await t.lineStyle("curve");
+    const before = server.sent().length;
+    await t.dot(20, "blue");
+    const lines = server.sent().slice(before);
+    assert.deepEqual(lines.slice(0, 4), ["Q P", "P U", "K 0 0 1", "L S"]);
+    const corners = new Set(lines.slice(4, -4).filter((line) => line.startsWith("J")));
+    assert.equal(corners.size, 18);
+    for (const corner of corners) {
+      const [x, y] = corner.split(" ").slice(1).map(Number);
+      assert.ok(Math.abs(Math.hypot(x - 50, y + 20) - 10) <= 1e-3, corner);
+    }
+    assert.deepEqual(lines.slice(-4), ["J 50 -20", "L B", "K 1 0 0", "P D"]);
   });
 
   it("a circle closes around its centre, each step travelling with its turn", async () => {
@@ -186,11 +207,18 @@ describe("connections", () => {
     assert.equal(unreachable.reason, "unreachable");
   });
 
-  it("a new turtle goes home by way of a lookout, faces east and lowers its pen", async () => {
+  it("a new turtle goes home, faces east and lowers its pen", async () => {
     const { t, server } = await turtle({ "Q P": "60.000000 -80.000000 OK @ 1 0" }, {});
-    assert.deepEqual(server.sent(), ["T E", "Q P", "J 18 -24", "F 0", "T L 126.86989764584402",
-                                     "E 30", "Q F", "E 20", "T E", "J 0 0", "P D"]);
+    assert.deepEqual(server.sent(), ["T E", "Q R 1", "Q D", "Q P", "J 0 0", "P D"]);
     assert.equal(t.isdown(), true);
+  });
+
+  it("a call after close() says this program closed the connection", async () => {
+    const { t } = await turtle();
+    t.close();
+    const error = await t.forward(1).catch((e) => e);
+    assert.ok(error instanceof Disconnected);
+    assert.match(error.message, /this program closed/);
   });
 
   it("host, port and names come from the environment", async () => {
@@ -205,5 +233,77 @@ describe("connections", () => {
     }
     assert.deepEqual(server.received.map((lines) => lines[1]),
                      ["N " + Buffer.from("ann").toString("hex"), "N " + Buffer.from("ann-2").toString("hex")]);
+  });
+});
+
+// The radar finds someone: this turtle is not alone on the field.
+const NOT_ALONE = { "Q R 1": "35.000000 0 OK @ 1 0" };
+
+describe("jumps", () => {
+  it("with others, the sensor looks towards the target and all is set back", async () => {
+    const { t, server } = await turtle({ ...NOT_ALONE, "Q D": "30.000000 OK @ 1 0",
+                                         "Q P": "10.000000 0.000000 OK @ 1 0" });
+    await t.sensorRange(50);
+    await t.goto(10, 40);
+    assert.deepEqual(server.sent().slice(1), ["Q R 1", "Q D", "Q P", "T L 60", "E 40", "Q F",
+                                              "E 50", "T L -60", "J 10 40"]);
+  });
+
+  it("seen on the way, it looks closer from a hair beside the target", async () => {
+    for (const [probe, free] of [["OK @ 1 0", true], ["ERR @ 1 2", false]]) {
+      const { t, server } = await turtle({ ...NOT_ALONE, "Q F": "1 0 OK @ 1 0", "F 0": probe,
+                                           "Q D": "90.000000 OK @ 1 0" });
+      await t.pendown();
+      const error = await t.goto(100, 0).then(() => null, (e) => e);
+      const lines = server.sent();
+      const look = lines.indexOf("F 0");
+      assert.equal(lines[look - 2], "P U");
+      const [x, y] = lines[look - 1].split(" ").slice(1).map(Number);
+      assert.ok(Math.abs(Math.hypot(x - 100, y) - 1e-3) < 1e-9, lines[look - 1]);
+      const back = ["J 0 0", "T E", "T L 90", "P D"];
+      if (free) {
+        assert.equal(error, null);
+        assert.deepEqual(lines.slice(-5), [...back, "J 100 0"]);
+      } else {
+        assert.ok(error instanceof Refused);
+        assert.equal(error.reason, "turtle");
+        assert.deepEqual(lines.slice(-4), back);
+        assert.ok(lines.slice(look).includes("F 30"), "it stepped away before going back");
+      }
+    }
+  });
+});
+
+// Answers as a field in battle mode does: facing refused (answered with the
+// position), turns clamped to 3 degrees and refused without score.
+function battleField(score = 100) {
+  let heading = 0;
+  return (line) => {
+    if (line === "T E") return "0.000000 0.000000 OK @ 1 0";
+    if (line.startsWith("T L ")) {
+      if (score < 1) return "ERR @ 1 0";
+      heading += Math.max(-3, Math.min(3, Number(line.slice(4))));
+      return OK;
+    }
+    if (line === "Q D") return `${heading.toFixed(6)} OK @ 1 0`;
+    if (line === "Q S") return `${score} OK @ 1 0`;
+    return plainAnswers(line);
+  };
+}
+
+describe("battle turns", () => {
+  it("setheading turns there in steps, the short way", async () => {
+    for (const [to, heading, turns] of [[90, 90, 31], [-170, 190, 58], [2, 2, 1]]) {
+      const { t, server } = await turtle(battleField());
+      await t.setheading(to);
+      assert.ok(Math.abs((await t.heading()) - heading) < 1e-5, `setheading(${to})`);
+      assert.ok(server.sent().filter((line) => line.startsWith("T L")).length <= turns + 1);
+    }
+  });
+
+  it("without score setheading is refused at once", async () => {
+    const { t, server } = await turtle(battleField(0));
+    assert.equal((await refusal(t.setheading(90))).reason, "no_score");
+    assert.equal(server.sent().filter((line) => line.startsWith("T L")).length, 1);
   });
 });

@@ -114,11 +114,13 @@ class Commands(ClientTest):
         t.post("meet at the wall")
         t.fire()
         t.lay_card(53, 10, 20)
+        t.write("café €")   # in the floor font's Latin-1
         t.battle_mode(False)
-        self.assertEqual(self.sent(), [
+        commands = [line for line in self.sent() if not line.startswith("Q ")]  # queries aside
+        self.assertEqual(commands, [
             "F 50.0", "B 2.5", "T L 90.0", "T R 0.001", "J 10.0 -20.0", "J 1.0 2.0", "W 3.0",
             "K 1.0 1.0 0.0", "K 0.0 0.0 1.0", "P U", "P D", "S 4869", "N 5a6fc3ab", "I 3",
-            "U meet at the wall", "X", "Z 53 10.0 20.0", "! -"])
+            "U meet at the wall", "X", "Z 53 10.0 20.0", "S 636166e9203f", "! -"])
         self.assertTrue(t.isdown())
         self.assertEqual(t.pensize(), 3.0)
         self.assertEqual(t.pencolor(), (0, 0, 255))
@@ -282,26 +284,146 @@ class Disconnections(ClientTest):
         self.assertEqual(caught.exception.reason, "unreachable")
 
 
-class Start(ClientTest):
-    def test_a_new_turtle_goes_home_by_way_of_a_lookout_facing_east_pen_down(self):
+# The radar finds someone: this turtle is not alone on the field.
+NOT_ALONE = {"Q R 1": "35.000000 0 OK @ 1 0"}
+
+
+def jump_target(line):
+    x, y = line.split()[1:]
+    return float(x), float(y)
+
+
+class Jumps(ClientTest):
+    def test_alone_on_the_field_a_jump_goes_straight(self):
+        t = self.turtle()
+        t.goto(5, 5)
+        self.assertEqual(self.sent(), ["Q R 1", "Q D", "Q P", "J 5.0 5.0"])
+
+    def test_with_others_the_sensor_looks_towards_the_target_and_all_is_set_back(self):
+        t = self.turtle({**NOT_ALONE, "Q D": "30.000000 OK @ 1 0",
+                         "Q P": "10.000000 0.000000 OK @ 1 0"})
+        t.sensor_range(50)
+        t.goto(10, 40)
+        self.assertEqual(self.sent()[1:], ["Q R 1", "Q D", "Q P", "T L 60.0", "E 40.0", "Q F",
+                                           "E 50.0", "T L -60.0", "J 10.0 40.0"])
+
+    def test_seen_on_the_way_it_looks_closer_from_a_hair_beside_the_target(self):
+        # A move of length 0 there tells whether another turtle is within 20.
+        for probe, free in (("OK @ 1 0", True), ("ERR @ 1 2", False)):
+            with self.subTest(free=free):
+                t = self.turtle({**NOT_ALONE, "Q F": "1 0 OK @ 1 0", "F 0": probe,
+                                 "Q D": "90.000000 OK @ 1 0"})
+                t.pendown()
+                try:
+                    t.goto(100, 0)
+                    refusal = None
+                except quorvane.Refused as caught:
+                    refusal = caught
+                lines = self.sent()
+                look = lines.index("F 0")
+                self.assertEqual(lines[look - 2], "P U")
+                self.assertAlmostEqual(math.dist(jump_target(lines[look - 1]), (100, 0)), 1e-3)
+                back = ["J 0.0 0.0", "T E", "T L 90.0", "P D"]   # where, how and as it was
+                if free:
+                    self.assertEqual(lines[-5:], back + ["J 100.0 0.0"])
+                    self.assertIsNone(refusal)
+                else:
+                    self.assertEqual(lines[-4:], back)
+                    self.assertEqual(refusal.reason, "turtle")
+                    self.assertIn("(100, 0) is taken", str(refusal))
+                    self.assertIn("F 30.0", lines[look:])   # it stepped away before going back
+                    self.assertNotIn("J 100.0 0.0", lines)
+
+    def test_a_new_turtle_goes_home_faces_east_and_lowers_its_pen(self):
         t = self.turtle({"Q P": "60.000000 -80.000000 OK @ 1 0"}, home=True)
-        self.assertEqual(self.sent(), [
-            "T E", "Q P", "J 18.0 -24.0", "F 0",
-            "T L 126.86989764584402", "E 30.0", "Q F", "E 20.0", "T E", "J 0 0", "P D"])
+        self.assertEqual(self.sent(), ["T E", "Q R 1", "Q D", "Q P", "J 0 0", "P D"])
         self.assertTrue(t.isdown())
 
-    def test_where_home_is_taken_it_says_so_and_goes_back_where_it_was_born(self):
+    def test_where_home_is_taken_it_says_so_and_starts_where_it_was_born(self):
         stderr = io.StringIO()
         with contextlib.redirect_stderr(stderr):
-            self.turtle({"Q P": "0.000000 -10.000000 OK @ 1 0", "Q F": "1 0 OK @ 1 0"},
-                        home=True)
-        self.assertIn("J 0.0 -10.0", self.sent())
+            self.turtle({**NOT_ALONE, "Q P": "0.000000 -40.000000 OK @ 1 0",
+                         "Q F": "1 0 OK @ 1 0", "F 0": "ERR @ 1 2"}, home=True)
         self.assertNotIn("J 0 0", self.sent())
-        self.assertIn("(0, 0) is taken", stderr.getvalue())
+        self.assertIn("J 0.0 -40.0", self.sent())
+        self.assertIn("(0, 0) is taken; this turtle starts at (0.0, -40.0)", stderr.getvalue())
 
     def test_in_battle_mode_a_new_turtle_stays_as_it_was_born(self):
         self.turtle({"T E": "1.000000 2.000000 OK @ 1 0"}, home=True)
         self.assertEqual(self.sent(), ["T E"])
+
+
+def battle_field(score=100):
+    """Answers as a field in battle mode does: facing refused (answered with
+    the position), turns clamped to 3 degrees and refused without score."""
+    heading = [0.0]
+
+    def handler(line):
+        if line == "T E":
+            return "0.000000 0.000000 OK @ 1 0"
+        if line.startswith("T L "):
+            if score < 1:
+                return "ERR @ 1 0"
+            heading[0] += max(-3.0, min(3.0, float(line[4:])))
+            return OK
+        if line == "Q D":
+            return f"{heading[0]:.6f} OK @ 1 0"
+        if line == "Q S":
+            return f"{score} OK @ 1 0"
+        return plain_answers(line)
+    return handler
+
+
+class BattleTurns(ClientTest):
+    def battle_turtle(self, score=100):
+        self.server = FakeServer(battle_field(score))
+        self.addCleanup(self.server.close)
+        t = quorvane.Turtle(port=self.server.port, home=False)
+        self.addCleanup(t.close)
+        return t
+
+    def test_setheading_turns_there_in_steps_the_short_way(self):
+        for to, heading, turns in ((90, 90.0, 31), (-170, 190.0, 58), (2, 2.0, 1)):
+            with self.subTest(to=to):
+                t = self.battle_turtle()
+                t.setheading(to)
+                self.assertAlmostEqual(t.heading(), heading, places=5)
+                sent_turns = [line for line in self.sent() if line.startswith("T L")]
+                self.assertLessEqual(len(sent_turns), turns + 1)
+
+    def test_without_score_setheading_is_refused_at_once(self):
+        t = self.battle_turtle(score=0)
+        with self.assertRaises(quorvane.Refused) as caught:
+            t.setheading(90)
+        self.assertEqual(caught.exception.reason, "no_score")
+        self.assertEqual(sum(line.startswith("T L") for line in self.sent()), 1)
+
+
+class Dots(ClientTest):
+    def test_a_dot_is_a_fan_of_jumps_around_the_turtle_which_comes_back_with_its_pen(self):
+        t = self.turtle({"Q P": "50.000000 -20.000000 OK @ 1 0"})
+        t.pendown()
+        t.line_style("curve")
+        del self.server.received[0][1:]
+        t.dot(20, "blue")
+        lines = self.sent()
+        self.assertEqual(lines[:4], ["Q P", "P U", "K 0.0 0.0 1.0", "L S"])
+        corners = {jump_target(line) for line in lines[4:-4] if line.startswith("J")}
+        self.assertEqual(len(corners), 18)
+        for corner in corners:
+            self.assertAlmostEqual(math.dist(corner, (50, -20)), 10, delta=1e-3)
+        self.assertEqual(lines[-4:], ["J 50.0 -20.0", "L B", "K 1.0 0.0 0.0", "P D"])
+
+    def test_a_dot_refused_beside_another_turtle_steps_away_and_comes_back(self):
+        t = self.turtle({**NOT_ALONE, "Q P": "50.000000 -20.000000 OK @ 1 0",
+                         "J 50.0 -20.0": ["ERR @ 1 0", OK]})
+        with self.assertRaises(quorvane.Refused) as caught:
+            t.dot(10)
+        self.assertEqual(caught.exception.reason, "turtle")
+        lines = self.sent()
+        back = lines.index("J 50.0 -20.0")
+        self.assertEqual(lines[back + 3:back + 8],
+                         ["Q R 1", "T L 215.0", "F 30.0", "T E", "J 50.0 -20.0"])
 
 
 class Environment(ClientTest):

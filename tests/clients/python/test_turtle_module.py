@@ -103,13 +103,20 @@ class Meanings(ModuleTest):
 
 
 class Warnings(ModuleTest):
-    def test_a_refused_move_warns_once_and_the_program_goes_on(self):
-        self.answers["F"] = "ERR @ 1 2"
+    def test_each_kind_of_refusal_warns_once_and_the_program_goes_on(self):
         t = qturtle.Turtle()
+        self.answers.update({"F": "ERR @ 1 2", "B": "ERR @ 1 16", "J": "ERR @ 1 0"})
         for _ in range(3):
             t.forward(10)
+            t.back(10)
+            t.goto(5, 5)
         t.left(5)
-        self.assertEqual(self.stderr.getvalue().count("refused: blocked by a turtle"), 1)
+        warnings = self.stderr.getvalue().splitlines()
+        self.assertEqual(len(warnings), 3, warnings)
+        for warning, says in zip(warnings, ("forward(10) refused: blocked by a turtle",
+                                            "back(10) refused: blocked by a wall",
+                                            "goto(5.0, 5.0) refused")):
+            self.assertIn(says, warning)
         self.assertEqual(self.sent()[-1], "T L 5.0")
 
     def test_what_a_shared_field_cannot_do_warns_once_and_returns(self):
