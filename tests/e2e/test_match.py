@@ -104,11 +104,12 @@ class Match(unittest.TestCase):
                 at = json.loads(get("/replay", REPLAY_WEB_PORT))
                 # A frame a tick: every tick of the round is in it.
                 self.assertGreaterEqual(at["frames"], results["rounds"][r - 1]["ticks"])
-                # Each bot's turtle played on its team of the match.
+                # Each bot's turtle played on its team of the match (from the
+                # frame after the one in which it took its name).
                 teams = harness.wait_until(
-                    lambda: (lambda seen: seen if set(seen) >= {"hunter", "spinner"} else None)(
+                    lambda: (lambda seen: seen if seen.get("hunter") and seen.get("spinner") else None)(
                         {t["name"]: t["team"] for t in json.loads(get("/turtle", REPLAY_WEB_PORT))}),
-                    what="the bots in the replay")
+                    what="the bots in the replay, on teams")
                 self.assertEqual((teams["hunter"], teams["spinner"]), (1, 2), teams)
             finally:
                 replay.stop()
