@@ -31,6 +31,9 @@ WEB_PORT = 2280
 SMALL_MACHINE_CPUS = 2   # the CI machines and many classroom computers
 
 
+C_TOOLS = ["roundtrip", "paced_clients"]   # bench/<name>.c, programs of build/bench
+
+
 def build_tools():
     subprocess.run(["cmake", "--build", str(BUILD)], check=True, stdout=subprocess.DEVNULL)
     TOOLS.mkdir(exist_ok=True)
@@ -38,8 +41,9 @@ def build_tools():
     subprocess.run([cc, "-O2", "-Wall", "-Wextra", "-shared", "-fPIC", "-o",
                     str(TOOLS / "frame_counter.so"), str(REPO / "bench" / "frame_counter.c"),
                     "-ldl"], check=True)
-    subprocess.run([cc, "-O2", "-Wall", "-Wextra", "-o", str(TOOLS / "roundtrip"),
-                    str(REPO / "bench" / "roundtrip.c")], check=True)
+    for tool in C_TOOLS:
+        subprocess.run([cc, "-O2", "-Wall", "-Wextra", "-o", str(TOOLS / tool),
+                        str(REPO / "bench" / f"{tool}.c")], check=True)
 
 
 def load():
@@ -102,10 +106,11 @@ def start_nginx(root, http, port, niceness=0):
 
 class Field:
     """The program under Xvfb with its frames counted, started with the
-    options `args`. With `cpus`, the program (its GL rasteriser threads too)
+    options `args`; with `headless`, without a window or an X server
+    (--headless). With `cpus`, the program (its GL rasteriser threads too)
     and its X server run on those CPUs only."""
 
-    def __init__(self, cpus=None, args=()):
+    def __init__(self, cpus=None, args=(), headless=False):
         self.cpus = cpus
         self.home = tempfile.mkdtemp(prefix="quorvane-bench-")
         self.count_file = Path(self.home) / "frames"
@@ -118,8 +123,8 @@ class Field:
             # Children inherit the affinity of the thread that starts them.
             if cpus:
                 os.sched_setaffinity(0, cpus)
-            self.xvfb = harness.Xvfb()
-            self.program = harness.Program(self.xvfb.display, self.home, args)
+            self.xvfb = None if headless else harness.Xvfb()
+            self.program = harness.Program(self.xvfb.display if self.xvfb else None, self.home, args)
         finally:
             os.sched_setaffinity(0, saved_cpus)
             os.environ.clear()
@@ -149,7 +154,8 @@ class Field:
             c.close()
         self._counter.close()
         self.program.stop()
-        self.xvfb.stop()
+        if self.xvfb:
+            self.xvfb.stop()
         shutil.rmtree(self.home, True)
 
 

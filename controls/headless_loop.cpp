@@ -15,8 +15,17 @@
 
 namespace {
 
+// No window shows the frame: its scene is drawn only for a capture, and
+// otherwise only what must persist, the floor marks. Those the software
+// renderer may gather over several frames and render in one go, when the
+// floor is read back or a whole frame is drawn; waking its threads for the
+// few pieces of every frame took most of a frame at a thousand a second.
 void drawn_frame()
 {
+    if (!screen_capture_asked()) {
+        frame_render_floor();
+        return;
+    }
     frame_render();
     // As a swap would: the frame is finished before the next one is started.
     glFinish();

@@ -6,11 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "controls/timer_cadence.h"
@@ -18,13 +15,17 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/signals.h"
+#include "core/tcp_listener.h"
 #include "core/world_lock.h"
+#include "match/bot_entry.h"
 #include "match/bot_process.h"
 #include "match/match_results.h"
 #include "match/match_round.h"
 #include "match/match_spec.h"
 #include "record/field_recording.h"
+#include "server/connections.h"
 #include "server/turtle_server.h"
+#include "sim/lifecycle.h"
 #include "web/web_server.h"
 
 namespace {
@@ -42,40 +43,31 @@ void stop_bots()
         bot_stop(p);
 }
 
-// A match ended by SIGTERM or SIGINT stops its bots and did not run to its end.
+// A match ended by SIGTERM or SIGINT stops its bots, then ends the round's
+// recording (within the writer's deadline), and did not run to its end.
 void interrupted()
 {
     if (finished)
         return;
     bots_lock.lock(); // held until the end: the match's thread starts no bot more
     stop_bots();
+    field_recording_stop();
     log_line("match: interrupted; no results\n");
     log_flush();
     std::_Exit(1);
 }
 
-// A TCP port that nothing listens on now.
-int free_port()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
-std::string bot_status(const bot_process& p, bool started, bool connected, std::string& detail)
+// What became of a bot in the round.
+std::string bot_status(const bot_process& p, bool started, bool connected, bool refused, std::string& detail)
 {
     if (!started)
         return "crashed";
+    if (!connected && refused) {
+        detail = "the field had no room for its turtle";
+        if (p.exited)
+            detail += "; " + bot_exit_text(p);
+        return "refused";
+    }
     if (p.exited && (p.exit_code != 0 || p.signal != 0)) {
         detail = bot_exit_text(p);
         return "crashed";
@@ -92,75 +84,150 @@ std::string bot_status(const bot_process& p, bool started, bool connected, std::
     return "ok";
 }
 
-round_result play_round(const match_spec& m, int r)
+// The bots of a round: started all at once on an open field, one at a time
+// in a maze (match/bot_entry.h). Runs on the match's thread.
+class round_bots {
+public:
+    explicit round_bots(const match_spec& m)
+        : spec(m), entry(m.bots.size(), entry_clock::now()), tried(m.bots.size(), false),
+          started(m.bots.size(), false), start_errors(m.bots.size())
+    {
+        std::lock_guard<std::mutex> hold(bots_lock);
+        running.assign(m.bots.size(), bot_process{});
+        if (!spec.maze)
+            for (size_t b = 0; b < spec.bots.size(); b++)
+                start(b);
+    }
+
+    // After each frame, with what the field showed in it.
+    void after_frame(const match_round& round, bool cell_taken)
+    {
+        std::lock_guard<std::mutex> hold(bots_lock);
+        if (spec.maze)
+            let_in(round, cell_taken);
+        for (size_t b = 0; b < running.size(); b++) {
+            const bool was_running = running[b].running;
+            bot_poll(running[b]);
+            if (was_running && running[b].exited)
+                log_line("match: bot %s ended by itself (%s)\n", spec.bots[b].name.c_str(),
+                         bot_exit_text(running[b]).c_str());
+        }
+    }
+
+    // Some bot still runs or is still to come.
+    bool any_left() const
+    {
+        std::lock_guard<std::mutex> hold(bots_lock);
+        bool any = spec.maze && !entry.all_in();
+        for (const bot_process& p : running)
+            any = any || p.running;
+        return any;
+    }
+
+    // Stops them all; each one's status in the round.
+    void finish(const match_round& round, std::vector<bot_result>& results)
+    {
+        std::vector<bot_process> ended;
+        {
+            std::lock_guard<std::mutex> hold(bots_lock);
+            stop_bots();
+            ended = std::move(running);
+            running.clear();
+        }
+        for (size_t b = 0; b < results.size(); b++) {
+            if (!tried[b]) {
+                results[b].status = "never connected";
+                results[b].detail = "the round ended before its turn to enter the maze";
+                continue;
+            }
+            std::string detail = started[b] ? "" : "cannot start: " + start_errors[b];
+            const bool refused = spec.maze && entry.was_refused(b);
+            results[b].status =
+                bot_status(ended[b], started[b], round.ever_connected(static_cast<int>(b)), refused, detail);
+            results[b].detail = detail;
+        }
+    }
+
+private:
+    const match_spec& spec;
+    bot_entry entry;
+    std::vector<bool> tried, started;
+    std::vector<std::string> start_errors;
+
+    void start(size_t b)
+    {
+        tried[b] = true;
+        started[b] = bot_start(spec.bots[b], settings.turtle_port, running[b], start_errors[b]);
+        if (!started[b])
+            log_line("match: bot %s cannot start: %s\n", spec.bots[b].name.c_str(), start_errors[b].c_str());
+    }
+
+    void let_in(const match_round& round, bool cell_taken)
+    {
+        const size_t b = entry.current();
+        if (entry.all_in())
+            return;
+        const bool connected = round.ever_connected(static_cast<int>(b));
+        const bool ended = tried[b] && !running[b].running;
+        switch (entry.step(entry_clock::now(), cell_taken, connections_refused.load(), connected, ended)) {
+        case bot_entry::action::start:
+            start(b);
+            break;
+        case bot_entry::action::stop:
+            log_line("match: bot %s was refused a turtle (no room in the maze's birth cell); it starts again\n",
+                     spec.bots[b].name.c_str());
+            bot_stop(running[b]);
+            break;
+        case bot_entry::action::none:
+            break;
+        }
+    }
+};
+
+// One round; false when it cannot be recorded as the match file asks.
+bool play_round(const match_spec& m, int r, round_result& result)
 {
     match_round round(m, r);
     {
         world_guard guard(world_lock);
         round.set_up_field();
     }
-    if (!m.record.empty())
-        field_recording_start(round_record_path(m, r).c_str());
-    log_line("match: round %d of %d\n", r, m.rounds);
-    std::vector<std::string> start_errors(m.bots.size());
-    std::vector<bool> started(m.bots.size(), false);
-    std::unique_lock<std::mutex> bots(bots_lock);
-    running.assign(m.bots.size(), bot_process{});
-    for (size_t b = 0; b < m.bots.size(); b++) {
-        started[b] = bot_start(m.bots[b], settings.turtle_port, running[b], start_errors[b]);
-        if (!started[b])
-            log_line("match: bot %s cannot start: %s\n", m.bots[b].name.c_str(), start_errors[b].c_str());
+    if (!m.record.empty() && !field_recording_start(round_record_path(m, r).c_str())) {
+        log_line("quorvane match: round %d cannot be recorded; the match ends\n", r);
+        return false;
     }
-    bots.unlock();
+    log_line("match: round %d of %d\n", r, m.rounds);
+    round_bots bots(m);
     const uint32_t first_tick = tick.load();
     long ticks_run = 0;
     timer_cadence cadence;
     for (;;) {
         const timer_clock::duration period = timer_tick(m.tick_rate);
-        bool last_team = false;
+        bool last_team = false, cell_taken = false;
         {
             world_guard guard(world_lock);
             frame_source->view();
             frame_source->step(draw_ops{});
             round.watch();
             last_team = round.one_team_left();
+            cell_taken = m.maze && birth_cell_taken();
         }
         ticks_run = static_cast<long>(tick.load() - first_tick);
-        bots.lock();
-        bool any_running = false;
-        for (size_t b = 0; b < running.size(); b++) {
-            const bool was_running = running[b].running;
-            bot_poll(running[b]);
-            if (was_running && running[b].exited)
-                log_line("match: bot %s ended by itself (%s)\n", m.bots[b].name.c_str(),
-                         bot_exit_text(running[b]).c_str());
-            any_running = any_running || running[b].running;
-        }
-        bots.unlock();
-        if (ticks_run >= m.ticks || (m.until_one_team && last_team) || !any_running)
+        bots.after_frame(round, cell_taken);
+        if (ticks_run >= m.ticks || (m.until_one_team && last_team) || !bots.any_left())
             break;
         std::this_thread::sleep_for(cadence.delay_to_next_call(period));
     }
-    bots.lock();
-    stop_bots();
-    std::vector<bot_process> ended = std::move(running);
-    running.clear();
-    bots.unlock();
-    field_recording_stop();
-    round_result result;
     result.round = r;
     result.ticks = ticks_run;
     {
         world_guard guard(world_lock);
         result.bots = round.tallies();
     }
-    for (size_t b = 0; b < result.bots.size(); b++) {
-        std::string detail = started[b] ? "" : "cannot start: " + start_errors[b];
-        result.bots[b].status = bot_status(ended[b], started[b], round.ever_connected(static_cast<int>(b)), detail);
-        result.bots[b].detail = detail;
-    }
+    bots.finish(round, result.bots);
+    field_recording_stop();
     rank_bots(result.bots);
-    return result;
+    return true;
 }
 
 } // namespace
@@ -175,9 +242,11 @@ int match_run(const char* match_file)
     }
     settings.headless = true;
     settings.tick_rate = m.tick_rate;
-    settings.turtle_port = free_port();
-    settings.web_port = free_port();
-    settings.script_port = free_port();
+    // Held open from here on by the listeners that take them: no other
+    // program can take them meanwhile, and no two are the same.
+    settings.turtle_port = tcp_listener_reserve();
+    settings.web_port = tcp_listener_reserve();
+    settings.script_port = tcp_listener_reserve();
     if (!settings.turtle_port || !settings.web_port || !settings.script_port) {
         log_line("quorvane match: no free ports for the field\n");
         return 1;
@@ -189,8 +258,14 @@ int match_run(const char* match_file)
     log_line("match: %s, %d round%s; the field is on port %d, to watch: http://127.0.0.1:%d/\n", match_file,
              m.rounds, m.rounds == 1 ? "" : "s", settings.turtle_port, settings.web_port);
     std::vector<round_result> rounds;
-    for (int r = 1; r <= m.rounds; r++)
-        rounds.push_back(play_round(m, r));
+    for (int r = 1; r <= m.rounds; r++) {
+        round_result result;
+        if (!play_round(m, r, result)) {
+            finished = true;
+            return 1;
+        }
+        rounds.push_back(result);
+    }
     const std::vector<bot_result> total = match_totals(rounds);
     std::fputs(results_table(rounds, total).c_str(), stdout);
     const std::string results = m.folder + "/results.json";
@@ -203,6 +278,5 @@ int match_run(const char* match_file)
         return 1;
     }
     log_line("match: results in %s\n", results.c_str());
-    finished = true;
     return 0;
 }

@@ -24,6 +24,11 @@ void screen_capture()
     capture_tick = tick.load(std::memory_order_relaxed);
 }
 
+bool screen_capture_asked()
+{
+    return capture_requested;
+}
+
 void screen_capture_take()
 {
     if (!capture_requested)

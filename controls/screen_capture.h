@@ -11,6 +11,8 @@
 
 // Asks for a capture of the next frame.
 void screen_capture();
+// A capture is asked for: the next frame must be drawn whole.
+bool screen_capture_asked();
 // Called by the frame with the frame drawn, before any swap: writes the
 // capture if one was asked for.
 void screen_capture_take();

@@ -16,8 +16,15 @@ constexpr int LISTEN_BACKLOG = 128;
 // again: the connection stays queued, and retrying at once would only spin.
 constexpr std::chrono::milliseconds ACCEPT_PAUSE{100};
 
-// The listening socket, or -1 with `failed` naming the step that failed.
+// The listening socket, or -1 with `failed` naming the step that failed. A
+// port reserved below gives its reserved socket, once.
 int tcp_listener_open(int port, int backlog, listen_failure& failed);
+
+// Opens a listening socket on a port the system picks and keeps it for the
+// tcp_listener_open of that port: the port is known before the server that
+// listens on it starts, and nothing else can take it meanwhile. 0 when no
+// port can be had.
+int tcp_listener_reserve();
 
 // A listening port could not be opened, and its caller has said why on
 // standard error. Without a window the program then ends with status 1, so

@@ -13,6 +13,7 @@ namespace {
 
 GLuint floor_frame = 0;    // 0 until made
 GLint drawn_before = 0;    // the frame buffer bound before floor_frame_begin
+bool floor_frame_bound = false;
 
 void floor_frame_make()
 {
@@ -30,14 +31,20 @@ void floor_frame_make()
 
 void floor_frame_begin()
 {
+    if (floor_frame_bound)
+        return;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawn_before);
     if (floor_frame == 0)
         floor_frame_make();
     else
         glBindFramebuffer(GL_FRAMEBUFFER, floor_frame);
+    floor_frame_bound = true;
 }
 
 void floor_frame_end()
 {
+    if (!floor_frame_bound)
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn_before));
+    floor_frame_bound = false;
 }

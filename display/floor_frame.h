@@ -7,8 +7,11 @@
 
 // Draws into floor_texture from here on, until floor_frame_end; the first
 // call makes the framebuffer object (and gives the texture its RGB format).
+// Nothing to do while it is still bound from an earlier frame.
 void floor_frame_begin();
 
 // Draws into the frame buffer that was bound before floor_frame_begin again:
-// the window's, or the one a window-less frame draws into.
+// the window's, or the one a window-less frame draws into. Until it is
+// called, the software renderer may keep the floor's drawing of several
+// frames and render it in one go.
 void floor_frame_end();

@@ -135,6 +135,47 @@ void scene_begin()
     draw_scene_before_turtles();
 }
 
+// The frame with its scene, or only what persists from it: the floor
+// marks, drawn into the floor texture.
+void frame_draw(bool scene)
+{
+    const floor_view view = floor_view_take();
+    if (scene)
+        turtle_models_prepare();
+    if (frame_lists == 0)
+        frame_lists = glGenLists(2);
+    floor_frame_begin();
+    floor_pass(view);
+    draw_ops ops{};
+    if (scene) {
+        ops = gl_draw_ops;
+        ops.scene = scene_begin;
+    } else {
+        ops.marks = gl_draw_ops.marks;
+    }
+    {
+        // Under the lock the drawing is only recorded; GL renders it after the
+        // lock is released, so the servers never wait for the rasteriser.
+        world_guard guard(world_lock);
+        if (frame_lists != 0)
+            glNewList(frame_lists + MARKS_LIST, GL_COMPILE);
+        frame_source->step(ops);
+        if (frame_lists != 0)
+            glEndList();
+    }
+    if (frame_lists != 0)
+        glCallList(frame_lists + MARKS_LIST);
+    if (scene) {
+        floor_frame_end();
+        if (frame_lists != 0)
+            glCallList(frame_lists + SCENE_LIST);
+    }
+    floor_readback(floor_dirty);
+    // The finished frame is still in the buffer drawn into: the capture reads it there.
+    if (scene)
+        screen_capture_take();
+}
+
 } // namespace
 
 void draw_scene_before_turtles()
@@ -167,32 +208,12 @@ void draw_scene_after_turtles()
 
 void frame_render()
 {
-    const floor_view view = floor_view_take();
-    turtle_models_prepare();
-    if (frame_lists == 0)
-        frame_lists = glGenLists(2);
-    floor_frame_begin();
-    floor_pass(view);
-    draw_ops ops = gl_draw_ops;
-    ops.scene = scene_begin;
-    {
-        // Under the lock the drawing is only recorded; GL renders it after the
-        // lock is released, so the servers never wait for the rasteriser.
-        world_guard guard(world_lock);
-        if (frame_lists != 0)
-            glNewList(frame_lists + MARKS_LIST, GL_COMPILE);
-        frame_source->step(ops);
-        if (frame_lists != 0)
-            glEndList();
-    }
-    if (frame_lists != 0) {
-        glCallList(frame_lists + MARKS_LIST);
-        floor_frame_end();
-        glCallList(frame_lists + SCENE_LIST);
-    }
-    floor_readback(floor_dirty);
-    // The finished frame is still in the buffer drawn into: the capture reads it there.
-    screen_capture_take();
+    frame_draw(true);
+}
+
+void frame_render_floor()
+{
+    frame_draw(false);
 }
 
 void frame_undrawn()

@@ -17,6 +17,10 @@ extern int32_t floor_dirty;
 // then the replay of what was drawn there, and the screen capture if one was
 // asked for. The window's display callback swaps the buffers after it.
 void frame_render();
+// A frame of which only what persists is drawn: the floor pass and the new
+// floor marks into the floor texture, the floor read back when due; the field
+// step is the same, with no scene. For a window-less frame that nothing reads.
+void frame_render_floor();
 // The frame when nothing can be drawn (no GL context): the same source asked
 // the same things under the world lock, with no drawing hooks.
 void frame_undrawn();

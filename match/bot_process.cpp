@@ -1,13 +1,18 @@
-// Bot processes (see bot_process.h). posix_spawn starts them: no code runs
-// between fork and exec in a process that has threads, and a program that
-// cannot be executed is reported at once.
+// Bot processes (see bot_process.h). Each bot runs under a keeper: a child
+// of the match that leads the bot's process group, starts the bot, passes on
+// its end as its own, and ends the whole group when the match is gone, also
+// when the match was killed with SIGKILL (the keeper's parent-death signal
+// wakes it). Between fork and exec only calls that are safe in the child of
+// a process with threads are made; everything they need is made before.
 #include "match/bot_process.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +60,96 @@ std::vector<char*> pointers(std::vector<std::string>& words)
     return out;
 }
 
+// Why the bot could not be started (its folder, its program, the fork), an
+// errno sent back from the far side of the fork.
+[[noreturn]] void report_failure(int fd, int error)
+{
+    ssize_t ignored = write(fd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+void set_disposition(int signal, void (*handler)(int))
+{
+    struct sigaction a {};
+    a.sa_handler = handler;
+    sigaction(signal, &a, nullptr);
+}
+
+// The keeper ends as the bot did.
+[[noreturn]] void end_as(int status)
+{
+    if (WIFEXITED(status))
+        _exit(WEXITSTATUS(status));
+    const int signal = WTERMSIG(status);
+    const rlimit no_core{0, 0}; // the bot's crash, not the keeper's: no second core file
+    setrlimit(RLIMIT_CORE, &no_core);
+    set_disposition(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    kill(getpid(), signal);
+    _exit(128 + signal);
+}
+
+// The match is gone: the group ends as at the end of a round.
+[[noreturn]] void end_group(pid_t bot)
+{
+    kill(0, SIGTERM);
+    const timespec step{0, 10 * 1000 * 1000};
+    int status = 0;
+    for (int waited = 0; waited < 100 && waitpid(bot, &status, WNOHANG) != bot; waited++)
+        nanosleep(&step, nullptr);
+    kill(0, SIGKILL); // the keeper with it
+    _exit(1);
+}
+
+[[noreturn]] void keeper(const char* dir, char* const* argv, char* const* envp, const int report[2], pid_t match)
+{
+    close(report[0]);
+    // None of the field's sockets and files: a bot outliving the match must
+    // not hold its ports.
+    close_range(STDERR_FILENO + 1, static_cast<unsigned>(report[1]) - 1, 0);
+    close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    setpgid(0, 0);
+    // The keeper waits for the bot's end and for its parent's; a stop of the
+    // group (SIGTERM) is the bot's to answer, and the keeper follows it.
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, SIGCHLD);
+    sigaddset(&waited, SIGHUP);
+    sigprocmask(SIG_SETMASK, &waited, nullptr);
+    set_disposition(SIGTERM, SIG_IGN);
+    set_disposition(SIGINT, SIG_IGN);
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    const pid_t bot = fork();
+    if (bot < 0)
+        report_failure(report[1], errno);
+    if (bot == 0) {
+        for (const int s : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+            set_disposition(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (chdir(dir) != 0)
+            report_failure(report[1], errno);
+        execvpe(argv[0], argv, envp);
+        report_failure(report[1], errno);
+    }
+    close(report[1]);
+    for (;;) {
+        const timespec slice{1, 0};
+        sigtimedwait(&waited, nullptr, &slice);
+        int status = 0;
+        if (waitpid(bot, &status, WNOHANG) == bot)
+            end_as(status);
+        if (getppid() != match)
+            end_group(bot);
+    }
+}
+
 } // namespace
 
 bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error)
@@ -63,32 +158,32 @@ bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error
     std::vector<std::string> args = bot.run;
     std::vector<std::string> env = bot_environment(bot, port);
     std::vector<char*> argv = pointers(args), envp = pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, bot.dir.c_str());
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    // None of the field's sockets and files: a bot outliving the match must
-    // not hold its ports.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (failed != 0) {
-        error = bot.run[0] + " in " + bot.dir + ": " + std::strerror(failed);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        error = std::string("no pipe to start it: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t match = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+        keeper(bot.dir.c_str(), argv.data(), envp.data(), report, match);
+    close(report[1]);
+    if (pid < 0) {
+        error = std::string("cannot fork: ") + std::strerror(errno);
+        close(report[0]);
+        return false;
+    }
+    // Nothing comes back once the bot's program runs (the pipe closes on exec).
+    int failure = 0;
+    ssize_t got;
+    do
+        got = read(report[0], &failure, sizeof failure);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        error = bot.run[0] + " in " + bot.dir + ": " + std::strerror(failure);
         return false;
     }
     p.pid = pid;
@@ -110,8 +205,12 @@ void bot_poll(bot_process& p)
 void bot_stop(bot_process& p)
 {
     bot_poll(p);
-    if (!p.running)
+    if (!p.running) {
+        // What it left running in its group goes with the round.
+        if (p.pid > 0)
+            kill(-p.pid, SIGKILL);
         return;
+    }
     kill(-p.pid, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + STOP_GRACE;

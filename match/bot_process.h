@@ -1,7 +1,9 @@
 // A bot of a match as a process: started in its working folder with the
 // field's address and its name in the environment, in a process group of its
 // own so that stopping it also ends what it started, watched for an early
-// exit, and stopped by its id at the end of the round. Its output goes to the
+// exit, and stopped by its id at the end of the round. Its group also ends
+// when the match ends in any way, even by SIGKILL; only a process that leaves
+// the group (setsid, setpgid) escapes that. Its output goes to the
 // match's standard error, so the results on standard output stay readable.
 #pragma once
 
@@ -11,7 +13,7 @@
 #include "match/match_spec.h"
 
 struct bot_process {
-    pid_t pid = -1;
+    pid_t pid = -1;        // its keeper's, which leads its group and ends as it did
     bool running = false;
     bool exited = false;   // ended by itself before it was stopped
     int exit_code = 0;     // when it exited
@@ -25,7 +27,8 @@ bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error
 void bot_poll(bot_process& p);
 
 // Ends the bot's process group: SIGTERM, then SIGKILL if it is still there
-// after a grace period; reaps it.
+// after a grace period; reaps it. What a bot that ended by itself left in
+// its group is killed.
 void bot_stop(bot_process& p);
 
 // How the bot ended, for the results: "" while it runs.

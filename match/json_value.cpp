@@ -3,8 +3,8 @@
 #include "match/json_value.h"
 
 #include "core/hex_digit.h"
+#include "web/json_documents.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -315,17 +315,6 @@ bool json_parse(const std::string& text, json_value& out, std::string& error)
 std::string json_quote(const std::string& s)
 {
     std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
+    append_json_escaped(out, s);
     return out + "\"";
 }

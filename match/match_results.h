@@ -14,7 +14,7 @@ struct bot_result {
     long deaths = 0;
     long coins = 0;
     int rank = 0;
-    std::string status = "ok";   // "ok", "exited", "crashed", "never connected"
+    std::string status = "ok";   // "ok", "exited", "crashed", "never connected", "refused"
     std::string detail;          // how it ended, when it did not run to the end
 };
 

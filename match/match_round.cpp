@@ -95,6 +95,10 @@ void match_round::watch()
             const size_t k = static_cast<size_t>(b);
             connected[k] = true;
             const int team = spec.bots[k].team;
+            // The bot's turtles play on its team of the match (as its own `I`
+            // would put them): team-mates see each other and share a board.
+            if (!t.has(flag::zombie))
+                turtles[i].team = team;
             team_seen[static_cast<size_t>(team)] = true;
             // A zombie's bot has gone; a dying turtle is out of the game.
             if (!t.has(flag::zombie) && t.ttl == 0)

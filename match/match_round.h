@@ -2,8 +2,8 @@
 // the field set up for the round (the seed, so that the same seed gives the
 // same maze and obstacles every time; the mode; the maze), then a look at
 // the field after every frame that keeps each bot's tallies (the turtles
-// named after it: NAME, or NAME-2, NAME-3 ... for its further turtles), and
-// tells when one team is left. The bots' hits are counted as they happen.
+// named after it: NAME, or NAME-2, NAME-3 ... for its further turtles, each
+// put on the bot's team), and tells when one team is left. The bots' hits are counted as they happen.
 // Everything here runs under the world lock, on the thread of the frames.
 #pragma once
 

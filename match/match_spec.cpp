@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <set>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "core/world.h"
 #include "match/json_value.h"
@@ -194,7 +195,19 @@ bool match_spec_read(const std::string& path, match_spec& out, std::string& erro
         return false;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return match_spec_parse(text, folder_of(path), out, error);
+    if (!match_spec_parse(text, folder_of(path), out, error))
+        return false;
+    // A round that cannot be recorded would end the match: said before it starts.
+    for (int r = 1; !out.record.empty() && r <= out.rounds; r++) {
+        const std::string file = round_record_path(out, r);
+        const std::string dir = file.substr(0, file.rfind('/') + 1);
+        struct stat st;
+        if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = "\"record\": there is no folder " + dir + " for " + file;
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string round_record_path(const match_spec& m, int round)

@@ -2,6 +2,7 @@
 #include "record/field_recording.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -128,13 +129,20 @@ void overlays()
 }
 
 // A program ended by Q, "Exit" or a signal still ends its recording cleanly:
-// what is queued is written and the last stream finished.
+// what is queued is written and the last stream finished, within the
+// writer's deadline. Without the world lock: the frames may go on meanwhile
+// (the closed recorder takes none of them), and whatever holds the lock
+// cannot keep the program from ending. Registered before main, so that an
+// exit handler of a match, registered later, runs first: it stops its bots
+// and ends the recording itself.
 void finish_at_exit()
 {
-    world_guard guard(world_lock);
     if (recorder)
         recorder->close();
+    log_flush();
 }
+
+[[maybe_unused]] const bool finish_registered = std::at_quick_exit(finish_at_exit) == 0;
 
 } // namespace
 
@@ -146,8 +154,6 @@ bool field_recording_start(const char* path)
         log_line("record: cannot record: %s\n", error.c_str());
         return false;
     }
-    static const bool registered = at_quick_exit(finish_at_exit) == 0;
-    (void)registered;
     world_guard guard(world_lock);
     recorder = std::move(opened);
     started = std::chrono::steady_clock::now();
@@ -155,17 +161,13 @@ bool field_recording_start(const char* path)
     return true;
 }
 
-bool field_recording_on()
-{
-    return recorder != nullptr;
-}
-
 void field_recording_floor_view(bool repaint, rgb floor_color, int32_t battle)
 {
     if (!recorder)
         return;
     recorded_frame& f = frame();
-    f.repaint = repaint;
+    if (repaint)
+        recorder->repaint();
     f.modes.floor_color = floor_color;
     f.modes.floor_battle = battle;
 }
@@ -188,8 +190,6 @@ void field_recording_frame_end()
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
     capture_world(f);
     recorder->frame_end();
-    // A frame whose floor pass told nothing repainted nothing.
-    frame().repaint = false;
 }
 
 void field_recording_stop()

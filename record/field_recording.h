@@ -13,7 +13,6 @@
 // Opens the recording; false (and a line on stderr) when the file cannot be
 // written.
 bool field_recording_start(const char* path);
-bool field_recording_on();
 
 // What the frame's floor pass works with, read before the locked stretch.
 void field_recording_floor_view(bool repaint, rgb floor_color, int32_t battle);
@@ -26,7 +25,8 @@ const draw_ops& field_recording_ops(const draw_ops& display);
 // After the field step, still under the world lock.
 void field_recording_frame_end();
 
-// Writes out what is queued and closes the file (at the end of the program).
+// Writes out what is queued and closes the file (at the end of a round), within
+// the writer's deadline and without the world lock held meanwhile.
 void field_recording_stop();
 
 // The tables of the world as a recorded frame's state: turtles, walls, coins,

@@ -461,8 +461,8 @@ public:
             return false;
         if ((sections & section::coins) && !coins())
             return false;
-        if (sections & section::cards)
-            cards();
+        if ((sections & section::cards) && !cards())
+            return false;
         return marks() && draws() && r.ok() && r.done();
     }
 
@@ -555,7 +555,8 @@ private:
         state.coin_count = get_int(r);
         state.coin_bank = get_int(r);
         const uint64_t changed = r.uvar();
-        if (changed > MAX_COIN)
+        // The coin count bounds the loops over the coin table.
+        if (state.coin_count < 0 || state.coin_count > MAX_COIN || changed > MAX_COIN)
             return false;
         for (uint64_t k = 0; k < changed; k++) {
             const uint64_t i = r.uvar();
@@ -570,15 +571,20 @@ private:
         return r.ok();
     }
 
-    void cards()
+    bool cards()
     {
         for (card& c : state.cards) {
             c.flags = get_int(r);
             c.x = r.f64();
             c.y = r.f64();
         }
-        for (int32_t& s : state.card_order)
+        // The order holds slot numbers, by which the card table is read.
+        bool slots = true;
+        for (int32_t& s : state.card_order) {
             s = r.u8();
+            slots = slots && s < MAX_CARD;
+        }
+        return slots;
     }
 
     bool marks()

@@ -17,6 +17,12 @@ bool frame_recorder::open(const char* path, std::string& error)
     return writer.open(path, error);
 }
 
+void frame_recorder::repaint()
+{
+    now->repaint = true;
+    now->mark_count = 0;
+}
+
 bool frame_recorder::frame_end()
 {
     const bool key = key_next || since_key >= key_interval;
@@ -24,12 +30,16 @@ bool frame_recorder::frame_end()
     record.clear();
     encode_frame(*now, *last, key, record);
     if (!writer.push(record, key)) {
+        if (writer.closed())
+            return false;
         if (dropped == 0)
             log_line("record: the disk is behind, frames are lost from tick %u on\n", now->tick);
         dropped++;
         dropped_total++;
-        // The frames after the gap cannot build on the last one written.
+        // The frames after the gap cannot build on the last one written. Its
+        // marks and its repaint stay for the frame that gets through.
         key_next = true;
+        now->draw_count = 0;
         return false;
     }
     dropped = 0;
@@ -38,6 +48,7 @@ bool frame_recorder::frame_end()
     // The frame written is what the next one is encoded against; it keeps its
     // tables, and its marks and drawing calls start empty.
     copy_state(*now, *last);
+    now->repaint = false;
     now->mark_count = 0;
     now->draw_count = 0;
     return true;

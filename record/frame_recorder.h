@@ -3,7 +3,9 @@
 // and after frames were lost, a key frame starts a new self-contained block.
 // When the queue is full the frame is dropped: the first drop of a gap logs a
 // line, and the next frame that gets through is a key frame that carries the
-// number of frames lost, so the gap is marked in the file.
+// number of frames lost, so the gap is marked in the file. It also carries
+// the floor marks of the frames lost (so the trails drawn meanwhile are
+// not), but none of their drawing calls: those were of frames long gone.
 #pragma once
 
 #include <cstddef>
@@ -28,11 +30,16 @@ public:
     // and keeps what the previous frame left in it.
     recorded_frame& frame() { return *now; }
 
-    // Queues the frame's record; false when it was dropped.
+    // The frame's floor pass repaints: the marks kept from frames lost before
+    // it are painted over.
+    void repaint();
+
+    // Queues the frame's record; false when it was dropped, or when the
+    // recorder is closed.
     bool frame_end();
 
-    // Writes out what is queued and closes the file.
-    void close() { writer.close(); }
+    // Writes out what is queued and closes the file (see recording_writer).
+    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE) { writer.close(deadline); }
 
     uint32_t frames_dropped() const { return dropped_total; }
 

@@ -1,12 +1,15 @@
 // The recording writer (see recording_writer.h). The queue is a ring of
 // buffers that change hands by swapping, so a record's bytes are copied only
 // by the compressor. A write that fails (the disk full) is logged once; the
-// thread then goes on emptying the queue without writing.
+// thread then goes on emptying the queue without writing. The file is written
+// without blocking, waiting for room in slices, so that a destination that
+// takes nothing can be given up.
 #include "record/recording_writer.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -16,6 +19,7 @@
 namespace {
 constexpr size_t OUT_CHUNK = 64 * 1024;
 constexpr int LEVEL = 6;
+constexpr int ROOM_SLICE_MS = 50; // how often a wait for room looks whether it is given up
 } // namespace
 
 struct recording_writer::compressor {
@@ -39,6 +43,8 @@ bool recording_writer::open(const char* file, std::string& error)
         error = path + ": " + std::strerror(errno);
         return false;
     }
+    // A pipe or a socket may stall; a regular file ignores the flag.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     uint8_t header[RECORDING_HEADER_SIZE];
     recording_header(header);
     write_out(header, sizeof header);
@@ -57,14 +63,21 @@ bool recording_writer::open(const char* file, std::string& error)
         fd = -1;
         return false;
     }
+    started = true;
     thread = std::thread(&recording_writer::run, this);
     return true;
+}
+
+bool recording_writer::closed()
+{
+    std::lock_guard<std::mutex> hold(queue_lock);
+    return closing;
 }
 
 bool recording_writer::push(std::vector<uint8_t>& record, bool key)
 {
     std::lock_guard<std::mutex> hold(queue_lock);
-    if (closing || !thread.joinable() || queued == queue.size())
+    if (closing || !started || queued == queue.size())
         return false;
     slot& s = queue[(first + queued) % queue.size()];
     s.bytes.swap(record);
@@ -75,13 +88,18 @@ bool recording_writer::push(std::vector<uint8_t>& record, bool key)
     return true;
 }
 
-void recording_writer::close()
+void recording_writer::close(std::chrono::milliseconds deadline)
 {
     {
-        std::lock_guard<std::mutex> hold(queue_lock);
+        std::unique_lock<std::mutex> hold(queue_lock);
         closing = true;
         queue_ready.notify_one();
+        if (started && !thread_done.wait_for(hold, deadline, [this] { return finished; })) {
+            abandon = true;
+            log_line("record: %s takes nothing in time; the recording is given up, cut off there\n", path.c_str());
+        }
     }
+    // Given up, the thread is back from its wait for room within a slice.
     if (thread.joinable())
         thread.join();
     if (z) {
@@ -122,10 +140,18 @@ void recording_writer::run()
         if (last) {
             if (z->started)
                 compress(nullptr, 0, Z_FINISH);
+            note_finished();
             return;
         }
         compress(nullptr, 0, Z_SYNC_FLUSH);
     }
+}
+
+void recording_writer::note_finished()
+{
+    std::lock_guard<std::mutex> hold(queue_lock);
+    finished = true;
+    thread_done.notify_one();
 }
 
 void recording_writer::compress(const uint8_t* data, size_t length, int flush)
@@ -144,9 +170,18 @@ void recording_writer::compress(const uint8_t* data, size_t length, int flush)
 void recording_writer::write_out(const uint8_t* data, size_t length)
 {
     while (length > 0 && !failed) {
+        if (abandon) {
+            failed = true;
+            return;
+        }
         const ssize_t n = ::write(fd, data, length);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd room = {fd, POLLOUT, 0};
+            poll(&room, 1, ROOM_SLICE_MS);
+            continue;
+        }
         if (n <= 0) {
             log_line("record: cannot write %s: %s; the recording stops here\n", path.c_str(),
                      n < 0 ? std::strerror(errno) : "nothing written");

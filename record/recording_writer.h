@@ -3,8 +3,12 @@
 // a record over never waits for the disk. A key record starts a new zlib
 // stream. After each batch of records the stream is flushed to the file, so
 // a program killed meanwhile leaves every record written so far readable.
+// Closing waits for the disk a bounded time: a destination that takes
+// nothing (a pipe nobody reads) is given up, so the program can still end.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +16,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// How long closing waits for what is queued to be written.
+constexpr std::chrono::milliseconds CLOSE_DEADLINE{2000};
 
 class recording_writer {
 public:
@@ -26,11 +33,16 @@ public:
     bool open(const char* path, std::string& error);
 
     // Queues one record. Its bytes are taken over: `record` comes back as an
-    // empty buffer to fill next. False, and nothing taken, when the queue is full.
+    // empty buffer to fill next. False, and nothing taken, when the queue is
+    // full or the writer is closed.
     bool push(std::vector<uint8_t>& record, bool key);
 
-    // Writes out what is queued, ends the stream, closes the file; the thread ends.
-    void close();
+    // Writes out what is queued, ends the stream, closes the file; the thread
+    // ends. What the file has not taken by the deadline is left out of it.
+    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE);
+
+    // Closing has begun: nothing more is taken.
+    bool closed();
 
 private:
     struct slot {
@@ -40,10 +52,13 @@ private:
 
     std::vector<slot> queue;
     size_t first = 0, queued = 0;
+    bool started = false;
     bool closing = false;
+    bool finished = false;  // the thread has done its last write
     std::mutex queue_lock;
-    std::condition_variable queue_ready;
+    std::condition_variable queue_ready, thread_done;
     std::thread thread;
+    std::atomic<bool> abandon{false};  // the thread stops writing at once
 
     // Writer-thread side: the file and the compressor.
     int fd = -1;
@@ -53,6 +68,7 @@ private:
     compressor* z = nullptr;
 
     void run();
+    void note_finished();
     void compress(const uint8_t* data, size_t length, int flush);
     void write_out(const uint8_t* data, size_t length);
 };

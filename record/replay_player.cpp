@@ -39,15 +39,35 @@ bool due(uint64_t time_us)
     return static_cast<int64_t>(time_us - p->first_us) <= p->position_us;
 }
 
-// Takes in the next record; it becomes the one shown.
-const recorded_frame& take_next()
+// Whether a record follows the one shown, and what it is like. Only the
+// frames counted at open are read: a record after them is damaged (it was
+// not whole when the file was opened, or it does not decode).
+bool peek_next(uint64_t& time_us, bool& repaint)
+{
+    return p->shown < p->frames && p->reader.peek(time_us, repaint);
+}
+
+// Takes in the next record; it becomes the one shown. Null when the record
+// cannot be read after all (the file changed since it was opened): the
+// recording ends at the frame shown, read again, since the record that
+// failed has left the reader's state half applied.
+const recorded_frame* take_next()
 {
     const recorded_frame* f = p->reader.next();
+    if (!f) {
+        log_line("replay: frame %u of %u cannot be read; the replay ends before it\n", p->shown + 1, p->frames);
+        p->reader.rewind();
+        uint32_t whole = 0;
+        while (whole < p->shown && p->reader.next())
+            whole++;
+        p->shown = p->frames = whole;
+        return nullptr;
+    }
     p->shown++;
     if (f->dropped_before > 0)
         log_line("replay: %u frames are missing before tick %u (the recording lost them)\n", f->dropped_before,
                  f->tick);
-    return *f;
+    return f;
 }
 
 floor_view replay_view()
@@ -59,12 +79,14 @@ floor_view replay_view()
     p->last_wall = now;
     uint64_t next_us = 0;
     bool repaint = false;
-    p->fresh = p->reader.peek(next_us, repaint) && (p->step_once || (!p->paused && due(next_us)));
-    if (p->fresh) {
-        const recorded_frame& f = take_next();
+    const recorded_frame* taken = nullptr;
+    if (peek_next(next_us, repaint) && (p->step_once || (!p->paused && due(next_us))))
+        taken = take_next();
+    p->fresh = taken != nullptr;
+    if (taken) {
         if (p->step_once)
-            p->position_us = static_cast<int64_t>(f.time_us - p->first_us);
-        repaint = f.repaint;
+            p->position_us = static_cast<int64_t>(taken->time_us - p->first_us);
+        repaint = taken->repaint;
     }
     const recorded_frame& f = p->reader.current();
     const floor_view view{f.modes.floor_color, f.modes.floor_battle, repaint || p->force_repaint};
@@ -79,10 +101,14 @@ void replay_step(const draw_ops& ops)
         replay_marks(f, ops);
         uint64_t next_us = 0;
         bool repaint = false;
-        for (int n = 1; !p->step_once && !p->paused && n < MAX_BATCH && p->reader.peek(next_us, repaint) && !repaint &&
+        for (int n = 1; !p->step_once && !p->paused && n < MAX_BATCH && peek_next(next_us, repaint) && !repaint &&
                         due(next_us);
-             n++)
-            replay_marks(take_next(), ops);
+             n++) {
+            const recorded_frame* more = take_next();
+            if (!more)
+                break;
+            replay_marks(*more, ops);
+        }
     }
     p->step_once = false;
     replay_world(f);
@@ -166,9 +192,6 @@ void replay_restart()
 replay_position replay_where()
 {
     const recorded_frame& f = p->reader.current();
-    uint64_t next_us = 0;
-    bool repaint = false;
-    const bool more = p->reader.peek(next_us, repaint);
     return {p->shown,
             p->frames,
             f.tick,
@@ -176,5 +199,5 @@ replay_position replay_where()
             static_cast<double>(p->last_us - p->first_us) / 1e6,
             p->paused,
             p->speed,
-            !more};
+            p->shown >= p->frames};
 }

@@ -23,6 +23,7 @@
 client clients[MAX_CLIENT];
 int32_t client_count = 0;
 int listen_sock = -1;
+std::atomic<uint32_t> connections_refused{0};
 
 namespace {
 constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
@@ -119,6 +120,7 @@ bool accept_connection()
     peer_text who = describe(peer);
     if (client_count >= MAX_CLIENT) {
         close(sock);
+        connections_refused++;
         log_limited(full_table, "accept_connection(): reaches MAX_CLIENT\n");
         return true;
     }
@@ -138,6 +140,7 @@ bool accept_connection()
     int tid = index < MAX_CLIENT ? turtle_spawn(0, index) : -1;
     if (tid < 0) {
         close(sock);
+        connections_refused++;
         log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
         return true;
     }

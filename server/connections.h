@@ -23,6 +23,10 @@ constexpr int WAIT_MS = 5;            // bound of each wait for sockets
 // waits for the next pass, so a pass, and its hold of the world lock, is short.
 constexpr int COMMANDS_PER_PASS = 64;
 
+// Connections closed at once since the start for want of a turtle (the client
+// table full, or no room to be born): a match tells its bots' refusals by it.
+extern std::atomic<uint32_t> connections_refused;
+
 struct client {
     int sock;                         // -1 when the record is free
     sockaddr_in peer;

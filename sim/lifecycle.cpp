@@ -106,6 +106,15 @@ int turtle_spawn(uint32_t extra, int owner)
     return -1;
 }
 
+bool birth_cell_taken()
+{
+    const double reach = field_min + MAZE_CELL + MAZE_CLEARANCE;
+    for (int i = 0; i < turtle_count; i++)
+        if (turtles[i].has(flag::alive) && turtles[i].x() < reach && turtles[i].y() < reach)
+            return true;
+    return false;
+}
+
 int turtle_spawn_fixed(double x, double y, uint32_t kind)
 {
     if (nearest_turtle_distance(-1, {x, y}) <= SPAWN_CLEARANCE)

@@ -104,10 +104,13 @@ class Match(unittest.TestCase):
                 at = json.loads(get("/replay", REPLAY_WEB_PORT))
                 # A frame a tick: every tick of the round is in it.
                 self.assertGreaterEqual(at["frames"], results["rounds"][r - 1]["ticks"])
-                names = harness.wait_until(
-                    lambda: {t["name"] for t in json.loads(get("/turtle", REPLAY_WEB_PORT))} >= {"hunter", "spinner"},
-                    what="the bots in the replay")
-                self.assertTrue(names)
+                # Each bot's turtle played on its team of the match (from the
+                # frame after the one in which it took its name).
+                teams = harness.wait_until(
+                    lambda: (lambda seen: seen if seen.get("hunter") and seen.get("spinner") else None)(
+                        {t["name"]: t["team"] for t in json.loads(get("/turtle", REPLAY_WEB_PORT))}),
+                    what="the bots in the replay, on teams")
+                self.assertEqual((teams["hunter"], teams["spinner"]), (1, 2), teams)
             finally:
                 replay.stop()
 
@@ -128,6 +131,63 @@ class Match(unittest.TestCase):
         self.assertEqual(out, "")
         self.assertEqual(processes_in(self.folder), [])
         self.assertFalse((Path(self.folder) / "results.json").exists())
+
+    def test_a_maze_match_lets_its_bots_in_one_at_a_time(self):
+        # Two bots that walk out of the birth cell, then one that fills it, so
+        # that the bot after it is refused a turtle, tried again while its
+        # time lasts and reported as refused.
+        walker = ("import quorvane\n"
+                  "t = quorvane.Turtle(home=False)\n"
+                  "while True:\n"
+                  "    try:\n"
+                  "        t.forward(2)\n"
+                  "    except quorvane.Refused:\n"
+                  "        t.left(30)\n")
+        sitter = str(harness.REPO / "tests" / "e2e" / "turtle_programs" / "maze_cell_sitter.py")
+        bots = [{"name": f"walker{k}", "team": k, "run": [sys.executable, "-c", walker]} for k in (1, 2)]
+        bots += [{"name": "sitter", "team": 3, "run": [sys.executable, sitter]},
+                 {"name": "late", "team": 4, "run": [sys.executable, "-c", walker]}]
+        match = {"mode": "graphics", "maze": True, "ticks": 1500, "tick_rate": 100, "seed": 3, "bots": bots}
+        done = run_match(self.folder, match)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        status = {b["name"]: (b["status"], b.get("detail", ""))
+                  for b in json.loads((Path(self.folder) / "results.json").read_text())["rounds"][0]["bots"]}
+        for name in ("walker1", "walker2", "sitter"):
+            self.assertEqual(status[name][0], "ok", (name, status, done.stderr))
+        self.assertEqual(status["late"][0], "refused", status)
+        self.assertIn("the field had no room for its turtle", status["late"][1])
+        self.assertIn("refused", done.stdout)
+
+    def test_a_match_that_cannot_record_says_so_and_exits_1(self):
+        (Path(self.folder) / "r1.qvr").mkdir()  # where the file should go
+        cases = [("nofolder/r{round}.qvr", '"record": there is no folder'),
+                 ("r{round}.qvr", "round 1 cannot be recorded")]
+        for record, message in cases:
+            done = run_match(self.folder, {"ticks": 50, "record": record,
+                                           "bots": [{"name": "a", "team": 1, "run": ["sleep", "60"]}]}, timeout=30)
+            self.assertEqual(done.returncode, 1, done.stderr)
+            self.assertIn(message, done.stderr)
+            self.assertEqual(done.stdout, "")
+            self.assertFalse((Path(self.folder) / "results.json").exists())
+            self.assertEqual(processes_in(self.folder), [])
+
+    def test_the_bots_end_with_a_match_killed_by_sigkill(self):
+        path = Path(self.folder) / "match.json"
+        # One bot that never connects and leaves a process of its own behind
+        # it, and one that never connects at all.
+        path.write_text(json.dumps({"rounds": 3, "ticks": 100000, "bots": [
+            {"name": "forker", "team": 1, "run": ["sh", "-c", "sleep 61 & sleep 62"]},
+            {"name": "sleeper", "team": 2, "run": ["sleep", "63"]}]}))
+        match = subprocess.Popen([harness.QUORVANE_BIN, "match", str(path)], cwd=self.folder,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            harness.wait_until(lambda: {"sleep 61 ", "sleep 62 ", "sleep 63 "} <= set(processes_in(self.folder)),
+                               what="the bots started")
+            match.kill()
+            match.wait(harness.WAIT)
+        finally:
+            harness.stop_process(match)
+        harness.wait_until(lambda: processes_in(self.folder) == [], what="the bots ended with the match")
 
     def test_a_match_file_that_is_not_valid_is_refused_naming_what(self):
         cases = [({"rounds": 2, "bots": []}, '"bots" must be a list of at least one bot'),

@@ -5,6 +5,7 @@ documents and the floor picture with its trails, byte for byte); a replay
 opens no turtle port, says where it stands at /replay and stays on its last
 frame; a file that is not a recording of ours is refused."""
 
+import fcntl
 import json
 import os
 import signal
@@ -15,6 +16,7 @@ from pathlib import Path
 import harness
 from web_client import WEB_PORT, get
 
+F_SETPIPE_SZ = 1031  # fcntl's pipe capacity, not named by Python's module
 STILL = 1.0  # seconds the live field is held still at each checkpoint
 ARTIFACTS = Path(harness.QUORVANE_BIN).resolve().parent / "artifacts"  # the floors of a failed check
 
@@ -132,6 +134,22 @@ class Replay(harness.QuorvaneTest):
         self.assertGreater(at["frames"], 10)
         replay.wait_for_line("cut off or damaged")
         self.assertEqual(turtles_without_time(), live)
+
+    def test_sigterm_ends_a_program_whose_recording_nobody_reads(self):
+        fifo = os.path.join(self.home, "stalled.qvr")
+        os.mkfifo(fifo)
+        held = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # open, never read
+        self.addCleanup(os.close, held)
+        fcntl.fcntl(held, F_SETPIPE_SZ, 4096)
+        program = self.start_program(args=["--record", fifo])
+        client = self.client()
+        deadline = time.monotonic() + harness.WAIT
+        while not program.count_lines("the disk is behind") and time.monotonic() < deadline:
+            client.command("T L 7")
+        program.wait_for_line("the disk is behind", timeout=1)
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(), 0)
+        program.wait_for_line(f"record: {fifo} takes nothing in time; the recording is given up")
 
     def test_files_that_are_not_recordings_of_ours_are_refused(self):
         cases = {"not-a-recording": b"hello, this is text\n",

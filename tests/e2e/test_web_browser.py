@@ -24,6 +24,7 @@ VIEWPORT = 640
 CAMERA_HEIGHT = 450.0
 CAMERA_FOV = math.radians(60)
 NODE_WAIT = 120
+REPLAY_SECONDS = 10  # the recording the replay test plays
 
 
 def browser_tools():
@@ -289,7 +290,8 @@ class ReplayInBrowser(harness.QuorvaneTest):
         places = {"ann": (1, -120, 60), "bob": (3, 100, -80)}
         clients = self.turtles([(name, team, x, y) for name, (team, x, y) in places.items()])
         clients[0].command("X")  # a bullet flies east across the field
-        time.sleep(1.5)
+        # Long enough that the replay still plays when the page has loaded.
+        time.sleep(REPLAY_SECONDS)
         live.stop()
         replay = self.start_program(wait_port=False, args=["--replay", recording])
         for port in (WEB_PORT, SCRIPT_PORT):
@@ -303,9 +305,9 @@ class ReplayInBrowser(harness.QuorvaneTest):
         first, last = [re.match(line, text) for text in (seen["steps"][0], seen["steps"][2])]
         self.assertTrue(first and last, seen["steps"])
         self.assertGreater(int(first.group(5)), 100)  # the frames of the recording
-        self.assertGreaterEqual(int(last.group(4)), int(first.group(4)))  # the replay moves on, or has ended
-        if last.group(3) == "end":
-            self.assertEqual(last.group(4), last.group(5))
+        # The page shows the replay playing, and its frame moves on.
+        self.assertEqual(first.group(3), "playing", seen["steps"])
+        self.assertGreater(int(last.group(4)), int(first.group(4)), seen["steps"])
         png = Png(shot.read_bytes())
         for name, (team, x, y) in places.items():
             sx, sy = on_screen(x, y)

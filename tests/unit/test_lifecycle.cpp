@@ -68,6 +68,22 @@ TEST_F(lifecycle, spawn_in_maze_mode_uses_the_south_west_cell)
     EXPECT_EQ(turtles[0].head, 0.0);
 }
 
+TEST_F(lifecycle, the_birth_cell_is_taken_by_a_turtle_in_it_or_at_its_edge)
+{
+    const struct {
+        double x, y;
+        bool alive, taken;
+    } cases[] = {{-240, -240, true, true}, {-215, -240, true, true}, {-240, -213, true, false},
+                 {-200, -240, true, false}, {-240, -240, false, false}};
+    for (const auto& c : cases) {
+        world_clear();
+        place(3, c.x, c.y);
+        if (!c.alive)
+            turtles[3].flags = 0;
+        EXPECT_EQ(birth_cell_taken(), c.taken) << c.x << " " << c.y;
+    }
+}
+
 TEST_F(lifecycle, spawn_fails_when_full_or_crowded)
 {
     for (int i = 0; i < MAX_TURTLE; i++)

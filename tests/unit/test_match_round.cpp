@@ -1,6 +1,7 @@
 // A round of a match on the field: which turtle is whose bot, the hits and
 // deaths counted as the frames run, scores and coins at the end, when one team
 // is left, and a field set up the same way for the same seed.
+#include <array>
 #include <string>
 
 #include "match/match_round.h"
@@ -67,6 +68,8 @@ TEST_F(match_round_test, hits_deaths_scores_and_the_last_team)
     frames(round, 1);
     EXPECT_FALSE(round.one_team_left());
     EXPECT_TRUE(round.ever_connected(0));
+    // Each on its bot's team of the match.
+    EXPECT_EQ((std::array{turtles[0].team, turtles[1].team, turtles[2].team}), (std::array{1, 2, 2}));
 
     for (int shot = 0; shot < 2; shot++) {
         ASSERT_EQ(fire(0), 0);

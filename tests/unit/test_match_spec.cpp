@@ -94,6 +94,9 @@ TEST(MatchSpec, JsonStringsKeepTheirEscapesBothWays)
     json_value back;
     ASSERT_TRUE(json_parse(json_quote(v.items[0].text), back, error)) << error;
     EXPECT_EQ(back.text, v.items[0].text);
+    // A byte that is not UTF-8 (a name from a terminal of another encoding)
+    // still gives a well-formed document.
+    EXPECT_EQ(json_quote("caf\xe9"), "\"caf\\u00e9\"");
     EXPECT_FALSE(json_parse(std::string(100, '[') + std::string(100, ']'), v, error));
     EXPECT_NE(error.find("nested too deeply"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -482,6 +483,15 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
                 t.name[i] = static_cast<char>('a' + rng() % 26); // no compressor shrinks this much
             t.name[sizeof t.name - 1] = '\0';
         }
+        // One floor mark and one drawing call a frame, added to what the
+        // frame holds: after a gap, the marks of the frames lost are in it.
+        if (f.mark_count < MAX_FRAME_MARKS) {
+            f.marks[f.mark_count] = recorded_marks{};
+            f.marks[f.mark_count++].tid = n % MAX_TURTLE;
+        }
+        ASSERT_LT(f.draw_count, MAX_FRAME_DRAWS);
+        f.draws[f.draw_count] = recorded_draw{};
+        f.draws[f.draw_count++].x = n;
     };
     // Each frame that gets through after a gap says how many were lost in it.
     std::vector<std::unique_ptr<recorded_frame>> kept;
@@ -523,6 +533,11 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
         push();
     ASSERT_EQ(kept.size(), before_gap + 3);
     EXPECT_GE(kept[before_gap]->dropped_before, 5u);
+    // Across the gap the trails survive and the drawing calls do not pile up.
+    for (const auto& f : kept) {
+        EXPECT_EQ(f->mark_count, std::min<int>(static_cast<int>(f->dropped_before) + 1, MAX_FRAME_MARKS));
+        EXPECT_EQ(f->draw_count, 1);
+    }
     recorder.close();
     done = true;
     reader.join();
@@ -535,6 +550,41 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
     EXPECT_EQ(read_all(path, kept, cut_off), static_cast<int>(kept.size()));
     EXPECT_FALSE(cut_off);
     std::remove(path.c_str());
+    std::remove(fifo.c_str());
+}
+
+// The disk is a pipe that nobody ever reads: closing gives the file up by its
+// deadline rather than waiting for good, and the frames after it are neither
+// recorded nor counted as lost.
+TEST(Recording, ClosingGivesUpADestinationThatTakesNothing)
+{
+    const std::string fifo = temp_path("stalled.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    frame_recorder recorder(4, KEY_INTERVAL);
+    std::string error;
+    ASSERT_TRUE(recorder.open(fifo.c_str(), error)) << error;
+    // The pipe filled to the brim behind the header.
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const std::vector<char> page(4096, 'x');
+    while (write(filler, page.data(), page.size()) > 0 || write(filler, page.data(), 1) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    close(filler);
+    int n = 0;
+    while (n < 100 && recorder.frame_end())
+        n++;
+    ASSERT_LT(n, 100) << "the queue never filled";
+    const uint32_t dropped = recorder.frames_dropped();
+
+    const auto start = std::chrono::steady_clock::now();
+    recorder.close(std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(recorder.frame_end());
+    EXPECT_EQ(recorder.frames_dropped(), dropped) << "a frame after the close counted as lost";
+    close(held);
     std::remove(fifo.c_str());
 }
 

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "core/field_source.h"
+#include "record/byte_codec.h"
+#include "record/frame_codec.h"
 #include "record/frame_recorder.h"
+#include "record/recording_writer.h"
 #include "record/replay_player.h"
 
 namespace {
@@ -138,6 +141,118 @@ TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
     for (int k = 0; k < 20; k++)
         replay_slower();
     EXPECT_EQ(replay_where().speed, REPLAY_MIN_SPEED);
+}
+
+// A record that starts as one but does not decode, after whole frames: the
+// replay plays the whole frames and ends there, whether the file was damaged
+// when it was opened or became so while it played.
+class damaged_replay_test : public replay_player_test {
+protected:
+    void SetUp() override {}
+
+    // Frames 1 to `whole` (turtle 0 at x = k), then the `damaged` body, if any.
+    void write(int whole, const std::vector<uint8_t>& damaged)
+    {
+        recording_writer writer(16);
+        std::string error;
+        ASSERT_TRUE(writer.open(path.c_str(), error)) << error;
+        auto before = std::make_unique<recorded_frame>(), now = std::make_unique<recorded_frame>();
+        blank_frame(*before);
+        blank_frame(*now);
+        for (int k = 1; k <= whole; k++) {
+            now->tick = static_cast<uint32_t>(k);
+            now->turtle_count = 1;
+            now->turtles[0].flags = flag::alive;
+            now->turtles[0].x = k;
+            std::vector<uint8_t> record;
+            encode_frame(*now, *before, k == 1, record);
+            ASSERT_TRUE(writer.push(record, k == 1));
+            *before = *now;
+        }
+        if (!damaged.empty()) {
+            std::vector<uint8_t> record;
+            byte_writer w(record);
+            w.uvar(damaged.size());
+            record.insert(record.end(), damaged.begin(), damaged.end());
+            ASSERT_TRUE(writer.push(record, false));
+        }
+        writer.close();
+    }
+
+    // A record body that follows one frame: a frame record (1) with these
+    // sections, a tick later at the same time, then `rest`.
+    static std::vector<uint8_t> body(uint64_t sections, const std::vector<uint8_t>& rest)
+    {
+        std::vector<uint8_t> out;
+        byte_writer w(out);
+        w.u8(1);
+        w.uvar(sections);
+        w.svar(1);
+        w.svar(0);
+        out.insert(out.end(), rest.begin(), rest.end());
+        return out;
+    }
+
+    void expect_plays_one_frame_then_stays()
+    {
+        std::vector<std::string> got;
+        for (int k = 0; k < 3; k++) {
+            shown(got);
+            EXPECT_EQ(got, std::vector<std::string>{"scene 1"}) << k;
+            EXPECT_EQ(turtles[0].x(), 1.0);
+            EXPECT_EQ(replay_where().frame, 1u);
+            EXPECT_EQ(replay_where().frames, 1u);
+            EXPECT_TRUE(replay_where().ended);
+        }
+    }
+};
+
+// What follows the sections, tick and time in each damaged record.
+std::vector<std::vector<uint8_t>> damaged_rests()
+{
+    std::vector<uint8_t> turtles, coins, cards;
+    byte_writer t(turtles), c(coins), k(cards);
+    t.uvar(99); // turtles: more than the table holds
+    c.uvar(0);  // turtles
+    c.svar(999); // coins: the count, more than the table holds
+    c.svar(0);
+    c.uvar(0);
+    c.uvar(0); // marks
+    c.uvar(0); // draws
+    k.uvar(0);
+    for (int i = 0; i < MAX_CARD; i++) {
+        k.svar(0);
+        k.f64(0);
+        k.f64(0);
+    }
+    for (int i = 0; i < MAX_CARD; i++)
+        k.u8(i == 0 ? 200 : static_cast<uint8_t>(i)); // the order names a slot that is not there
+    k.uvar(0);
+    k.uvar(0);
+    return {turtles, coins, cards};
+}
+
+TEST_F(damaged_replay_test, a_record_that_does_not_decode_ends_the_replay)
+{
+    const std::vector<std::vector<uint8_t>> rests = damaged_rests();
+    const uint64_t sections[] = {0, 0x8 /* coins */, 0x10 /* cards */};
+    for (size_t c = 0; c < rests.size(); c++) {
+        SCOPED_TRACE(c);
+        const std::vector<uint8_t> damaged = body(sections[c], rests[c]);
+        // Damaged when opened: the frames counted stop before it.
+        write(1, damaged);
+        std::string error;
+        ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
+        expect_plays_one_frame_then_stays();
+        replay_close();
+
+        // Damaged while playing: two whole frames when it was opened.
+        write(2, {});
+        ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
+        write(1, damaged);
+        expect_plays_one_frame_then_stays();
+        replay_close();
+    }
 }
 
 } // namespace
