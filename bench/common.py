@@ -34,6 +34,18 @@ SMALL_MACHINE_CPUS = 2   # the CI machines and many classroom computers
 C_TOOLS = ["roundtrip", "paced_clients"]   # bench/<name>.c, programs of build/bench
 
 
+def in_private_network():
+    """Runs this script again in a private network namespace of its own,
+    where the program's fixed ports are free, unless it is in one already;
+    returns only there."""
+    if os.environ.get("QUORVANE_BENCH_NAMESPACE") == "1":
+        return
+    env = dict(os.environ, QUORVANE_BENCH_NAMESPACE="1")
+    command = ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
+               sys.executable, *sys.argv]
+    sys.exit(subprocess.run(command, env=env).returncode)
+
+
 def build_tools():
     subprocess.run(["cmake", "--build", str(BUILD)], check=True, stdout=subprocess.DEVNULL)
     TOOLS.mkdir(exist_ok=True)

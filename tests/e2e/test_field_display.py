@@ -102,6 +102,26 @@ class Trails(FieldTest):
         for x, y in ((0, -50), (160, 5), (100, 100)):
             self.assertTrue(on_battle_floor(view.field(x, y)), (x, y))
 
+    def test_a_new_floor_colour_takes_the_old_trails_and_keeps_the_ones_drawn_with_it(self):
+        client = self.pen_client(-100, 80)
+        for line in ("P D", "J 100 80", "P U"):
+            client.command(line)
+        wait_view(self.program, lambda v: v.field(0, 80) == RED, "the red trail")
+        # The new colour and a trail sent at once, mostly taken in one frame:
+        # its marks must go in after the repaint, not under it.
+        client.send(b"H 0 0 1\nJ -100 0\nK 0 1 0\nP D\nJ 100 0\nP U\n")
+        for _ in range(6):
+            self.assertTrue(client.reply().ok)
+        for line in ("J -100 -80", "K 1 1 0", "P D", "J 100 -80", "P U", "J 200 200"):
+            client.command(line)
+        blue = (0, 0, 255)
+        wait_view(self.program, lambda v: v.field(0, -80) == (255, 255, 0), "the trail on the blue floor")
+        time.sleep(0.3)  # later frames keep the floor as it is
+        view = FieldView(self.program)
+        for (x, y), colour in (((0, 80), blue), ((0, 0), (0, 255, 0)), ((0, -80), (255, 255, 0)),
+                               ((0, 40), blue), ((-200, 200), blue)):
+            self.assertEqual(view.field(x, y), colour, (x, y))
+
     def test_key_c_clears_the_field(self):
         client = self.pen_client(0, 100, color="0 1 0")
         client.command("P D")
@@ -247,6 +267,29 @@ class FloorThings(FieldTest):
         view.keep("cards")
         client.command("Z 1 0 0")    # the clubs again: now highest
         wait_view(self.program, lambda v: pip(v) == "black", "the ace of clubs on top")
+
+    def test_a_card_shows_its_face_where_laid_and_the_floor_once_taken_away(self):
+        client = self.pen_client(-150, 30, color="0 1 0", width=5)
+        for line in ("H 0.2 0.2 0.6", "P D", "J 150 30", "P U", "J -200 -200"):
+            client.command(line)
+        floor = wait_view(self.program, lambda v: v.field(0, 30) == (0, 255, 0), "a green line on the floor")
+        around = [(x, y) for x in range(-25, 65) for y in range(-15, 100)]
+        client.command("Z 40 -20 -10")   # the ace of diamonds, lower-left corner at (-20, -10)
+        view = wait_view(self.program, lambda v: v.field(0, 30) != (0, 255, 0), "the card over the line")
+        # Its face texel for texel where it is opaque, the picture of /card/40
+        # (rows from the top).
+        self.program.wait_for_port(web_client.WEB_PORT)
+        face = web_client.Png(web_client.get("/card/40"))
+        opaque = [(i, j) for i in range(75) for j in range(104) if face.pixel(i, 103 - j)[3] == 255]
+        self.assertGreater(len(opaque), 7000)
+        wrong = [(i, j) for i, j in opaque if view.field(-20 + i, -10 + j) != face.pixel(i, 103 - j)[:3]]
+        self.assertEqual(wrong, [], "card units that do not show the face")
+        self.assertEqual(view.field(-21, 30), (0, 255, 0), "the line beside the card")
+        view.keep("card_laid")
+        client.command("Z -40")
+        after = wait_view(self.program, lambda v: v.field(0, 30) == (0, 255, 0), "the card taken away")
+        self.assertEqual([p for p in around if after.field(*p) != floor.field(*p)], [],
+                         "the floor under the card as it was")
 
     def test_what_lies_below_shows_through_the_clear_texels_of_coins_and_cards(self):
         client = self.pen_client(-200, -200)
