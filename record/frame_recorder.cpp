@@ -21,8 +21,8 @@ bool frame_recorder::open(const char* file, std::string& error)
 void frame_recorder::close(std::chrono::milliseconds deadline)
 {
     if (writer.close(deadline))
-        log_line("record: %s stopped after %u frames (%u lost to a full queue)\n", path.c_str(), written,
-                 dropped_total);
+        log_line("record: %s stopped after %u frames (%u lost to a full queue)\n", path.c_str(),
+                 written.load(std::memory_order_relaxed), frames_dropped());
 }
 
 void frame_recorder::repaint()
@@ -43,7 +43,7 @@ bool frame_recorder::frame_end()
         if (dropped == 0)
             log_line("record: the disk is behind, frames are lost from tick %u on\n", now->tick);
         dropped++;
-        dropped_total++;
+        dropped_total.fetch_add(1, std::memory_order_relaxed);
         // The frames after the gap cannot build on the last one written. Its
         // marks and its repaint stay for the frame that gets through.
         key_next = true;
@@ -51,7 +51,7 @@ bool frame_recorder::frame_end()
         return false;
     }
     dropped = 0;
-    written++;
+    written.fetch_add(1, std::memory_order_relaxed);
     key_next = false;
     since_key = key ? 1 : since_key + 1;
     // The frame written is what the next one is encoded against; it keeps its

@@ -203,9 +203,13 @@ class ReplayKeys(harness.QuorvaneTest):
         paused = harness.wait_until(lambda: (lambda r: r if r["paused"] else None)(where()), what="a pause")
         time.sleep(0.3)
         self.assertEqual(where()["frame"], paused["frame"])
+        # A slow display may have played the short recording out before the
+        # pause: the steps start from its first frame.
+        replay.key("r")
+        harness.wait_until(lambda: where()["frame"] == 1, what="the first frame, paused")
         for _ in range(3):
             replay.key("period")
-        harness.wait_until(lambda: where()["frame"] == paused["frame"] + 3, what="three single steps")
+        harness.wait_until(lambda: where()["frame"] == 4, what="three single steps")
         self.assertTrue(where()["paused"])
         for key, speed in (("bracketright", 2), ("bracketright", 4), ("bracketleft", 2)):
             replay.key(key)
