@@ -12,9 +12,17 @@ frame_recorder::frame_recorder(size_t queue_records, int interval)
     blank_frame(*last);
 }
 
-bool frame_recorder::open(const char* path, std::string& error)
+bool frame_recorder::open(const char* file, std::string& error)
 {
-    return writer.open(path, error);
+    path = file;
+    return writer.open(file, error);
+}
+
+void frame_recorder::close(std::chrono::milliseconds deadline)
+{
+    if (writer.close(deadline))
+        log_line("record: %s stopped after %u frames (%u lost to a full queue)\n", path.c_str(), written,
+                 dropped_total);
 }
 
 void frame_recorder::repaint()
@@ -43,6 +51,7 @@ bool frame_recorder::frame_end()
         return false;
     }
     dropped = 0;
+    written++;
     key_next = false;
     since_key = key ? 1 : since_key + 1;
     // The frame written is what the next one is encoded against; it keeps its

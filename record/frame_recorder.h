@@ -38,13 +38,15 @@ public:
     // recorder is closed.
     bool frame_end();
 
-    // Writes out what is queued and closes the file (see recording_writer).
-    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE) { writer.close(deadline); }
+    // Writes out what is queued and closes the file (see recording_writer),
+    // saying so in one log line; frames offered after it are left out.
+    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE);
 
     uint32_t frames_dropped() const { return dropped_total; }
 
 private:
     recording_writer writer;
+    std::string path;
     const int key_interval;
     std::unique_ptr<recorded_frame> now, last;
     std::vector<uint8_t> record;
@@ -52,4 +54,5 @@ private:
     bool key_next = true;
     uint32_t dropped = 0;       // in the current gap
     uint32_t dropped_total = 0;
+    uint32_t written = 0;       // frames handed to the writer
 };

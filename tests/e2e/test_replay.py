@@ -78,6 +78,10 @@ class Replay(harness.QuorvaneTest):
         self.assertFalse(checkpoints[-1][0][1]["alive"])
         self.program_under_test.stop()
         self.assertEqual(self.program_under_test.process.returncode, 0)
+        # The frames the headless loop draws on while the program ends are not
+        # recorded; the end is said once.
+        self.program_under_test.wait_for_line(f"record: {self.recording} stopped after")
+        self.assertEqual(self.program_under_test.count_lines("stopped after"), 1)
         return checkpoints
 
     def start_program(self, wait_port=True, args=None):
@@ -150,6 +154,7 @@ class Replay(harness.QuorvaneTest):
         program.process.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait_exit(), 0)
         program.wait_for_line(f"record: {fifo} takes nothing in time; the recording is given up")
+        self.assertEqual(program.count_lines(f"record: {fifo} stopped after"), 1)
 
     def test_files_that_are_not_recordings_of_ours_are_refused(self):
         cases = {"not-a-recording": b"hello, this is text\n",
