@@ -192,7 +192,7 @@ def spectators(field, root, pause_ms, name, goal):
     for path in MIX:
         rows = [status for uri, status in asked if uri == path]
         statuses = ", ".join(f"{s} {rows.count(s)}" for s in sorted(set(rows)))
-        report_at_most(f"{name}: nginx asks the program for {path}", len(rows) / SPECTATOR_SECONDS,
+        report_at_most(f"{name}: program asked for {path}", len(rows) / SPECTATOR_SECONDS,
                        "requests/s", 1 / CACHE_PERIOD, "periods/s", 1.2, f"answers {statuses}")
     report(f"{name}: frames ({DRAWING_CLIENTS} drawing clients)", frames, "frames/s",
            alone, "alone/s", 0.95)
@@ -213,8 +213,8 @@ def bench_spectators():
         pause = round(1000 * VIEWER_POLL / len(MIX))
         # Paced, the crowd gets what it asks for but the time each answer
         # takes; flat out, it must at least get that.
-        spectators(field, root, pause, f"{SPECTATORS} spectators through nginx at the viewer's pace", 0.8)
-        spectators(field, root, 0, f"{SPECTATORS} spectators through nginx, flat out", 1.0)
+        spectators(field, root, pause, f"{SPECTATORS} spectators via nginx, viewer's pace", 0.8)
+        spectators(field, root, 0, f"{SPECTATORS} spectators via nginx, flat out", 1.0)
     finally:
         for d in drawing:
             d.close()
