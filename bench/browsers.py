@@ -14,11 +14,11 @@
   wrk with 1,000 connections polling the viewer's mix (/turtle, /coin,
   /card, /camera and /floor, each revalidated with If-None-Match) for 30 s,
   with a field of clients drawing, a coin and a card on it, once at the
-  viewer's pace (each document every 200 ms)
-  and once as fast as nginx answers: requests a second and latency
-  percentiles, how often nginx asked the program for each document (the
-  goal: about once per 100 ms cache period), and the frames meanwhile
-  against the frames without spectators.
+  viewer's pace (each document every 200 ms) and once as fast as nginx
+  answers: requests a second against what a thousand viewers at the
+  viewer's pace ask, latency percentiles, how often nginx asked the program
+  for each document (the goal: about once per 100 ms cache period), and the
+  frames meanwhile against the frames without spectators.
 """
 
 import os
@@ -33,7 +33,7 @@ import time
 from pathlib import Path
 
 from common import (REPO, SECONDS, WEB_PORT, Field, harness, quietest_cpus, report, report_at_most,
-                    start_nginx)
+                    start_nginx, taking_turns)
 from web_snapshots import NGINX_PORT, start_static_nginx
 
 WEB_NICENESS = 10            # of the program's web threads (web/http_workers.h)
@@ -102,30 +102,23 @@ class Wrk:
                         for p, v, u in re.findall(r"^\s+(\d+)%\s+([\d.]+)(us|ms|s)$", out, re.M)}
 
 
-def frames_during(field, action):
-    """The frames a second while `action` runs, and what it returns."""
-    f0, s0 = field.frames(), time.monotonic()
-    result = action()
-    return (field.frames() - f0) / (time.monotonic() - s0), result
-
-
 def bench_frames_under_crowds(cpu_count):
     cpus = quietest_cpus(cpu_count)
     others = os.sched_getaffinity(0) - cpus
     field = Field(cpus)
     drawing = Drawing(field, 0)
     try:
-        alone, crowded = [], {c: [] for c in CROWDS}
-        for _ in range(TURNS):
-            for c in CROWDS:
-                alone.append(frames_during(field, lambda: time.sleep(TURN_SECONDS))[0])
-                crowded[c].append(frames_during(field, lambda: Wrk(
-                    f"http://127.0.0.1:{WEB_PORT}/turtle", c, TURN_SECONDS, others)))
+        def crowd(connections):
+            return lambda: field.frames_during(lambda: Wrk(
+                f"http://127.0.0.1:{WEB_PORT}/turtle", connections, TURN_SECONDS, others))
+
+        alone, *crowded = taking_turns(TURNS, lambda: field.frames_during(lambda: time.sleep(TURN_SECONDS))[0],
+                                       *map(crowd, CROWDS))
         anchor = statistics.median(alone)
-        for c in CROWDS:
-            frames = statistics.median(f for f, _ in crowded[c])
-            served = statistics.median(w.rate for _, w in crowded[c])
-            refused = statistics.median(w.refused for _, w in crowded[c])
+        for c, runs in zip(CROWDS, crowded):
+            frames = statistics.median(f for f, _ in runs)
+            served = statistics.median(w.rate for _, w in runs)
+            refused = statistics.median(w.refused for _, w in runs)
             report(f"frames, {cpu_count} CPU{'s' if cpu_count > 1 else ''}, one drawing client,"
                    f" wrk -c{c} /turtle", frames, "frames/s", anchor, "alone/s", 0.9,
                    f"{served:,.0f} requests/s served, {refused:,.0f} turned away (503)")
@@ -145,10 +138,8 @@ def bench_turtle_against_nginx():
         Path(root, "turtle").write_bytes(get("/turtle"))
         nginx = start_static_nginx(root, WEB_NICENESS)
         for c in SCALES:
-            ours, theirs = [], []
-            for _ in range(TURNS):
-                theirs.append(Wrk(f"http://127.0.0.1:{NGINX_PORT}/turtle", c, TURN_SECONDS))
-                ours.append(Wrk(f"http://127.0.0.1:{WEB_PORT}/turtle", c, TURN_SECONDS))
+            theirs, ours = taking_turns(TURNS, lambda: Wrk(f"http://127.0.0.1:{NGINX_PORT}/turtle", c, TURN_SECONDS),
+                                        lambda: Wrk(f"http://127.0.0.1:{WEB_PORT}/turtle", c, TURN_SECONDS))
             name = f"/turtle ({len(clients)} turtles), wrk -t{WRK_THREADS} -c{c}"
             refused = statistics.median(w.refused for w in ours)
             report(f"{name}: requests/s", statistics.median(w.rate for w in ours), "requests/s",
@@ -176,8 +167,10 @@ def spectators_site(root, port):
     return site
 
 
-def spectators(field, root, pause_ms, name):
-    """One crowd of spectators through nginx started afresh: its figures."""
+def spectators(field, root, pause_ms, name, goal):
+    """One crowd of spectators through nginx started afresh: its figures.
+    Their requests are set against what as many viewers ask at the viewer's
+    pace; `goal` is the share of that the crowd must be served."""
     upstream_log = Path(root, f"upstream-{pause_ms}.log")
     nginx = start_nginx(root, f"""
     log_format upstream '$request_uri $upstream_status';
@@ -185,22 +178,22 @@ def spectators(field, root, pause_ms, name):
     {spectators_site(root, NGINX_PORT)}
 """, NGINX_PORT)
     try:
-        alone = frames_during(field, lambda: time.sleep(SECONDS))[0]
-        frames, crowd = frames_during(field, lambda: Wrk(
+        alone = field.frames_during(lambda: time.sleep(SECONDS))[0]
+        frames, crowd = field.frames_during(lambda: Wrk(
             f"http://127.0.0.1:{NGINX_PORT}", SPECTATORS, SPECTATOR_SECONDS,
             script=(REPO / "bench" / "spectators.lua", pause_ms)))
-        alone = (alone + frames_during(field, lambda: time.sleep(SECONDS))[0]) / 2
+        alone = (alone + field.frames_during(lambda: time.sleep(SECONDS))[0]) / 2
     finally:
         harness.stop_process(nginx)  # its log is complete once it has stopped
     asked = [row.split() for row in upstream_log.read_text().splitlines()]
     percentiles = ", ".join(f"{p}% {crowd.latency[p]:.1f} ms" for p in sorted(crowd.latency))
-    print(f"{name + ': requests/s':<64} {crowd.rate:>10.1f} requests/s  latency {percentiles}", flush=True)
+    report(f"{name}: requests/s", crowd.rate, "requests/s", SPECTATORS * len(MIX) / VIEWER_POLL,
+           "viewers ask", goal, f"latency {percentiles}")
     for path in MIX:
         rows = [status for uri, status in asked if uri == path]
         statuses = ", ".join(f"{s} {rows.count(s)}" for s in sorted(set(rows)))
-        report_at_most(f"{name}: nginx asks the program for {path}", len(rows) / SPECTATOR_SECONDS,
-                       "requests/s", 1 / CACHE_PERIOD, "periods/s", 1.2)
-        print(f"{'':<64} (answers {statuses})", flush=True)
+        report_at_most(f"{name}: program asked for {path}", len(rows) / SPECTATOR_SECONDS,
+                       "requests/s", 1 / CACHE_PERIOD, "periods/s", 1.2, f"answers {statuses}")
     report(f"{name}: frames ({DRAWING_CLIENTS} drawing clients)", frames, "frames/s",
            alone, "alone/s", 0.95)
 
@@ -218,8 +211,10 @@ def bench_spectators():
     try:
         # The viewer polls each of the documents every VIEWER_POLL seconds.
         pause = round(1000 * VIEWER_POLL / len(MIX))
-        spectators(field, root, pause, f"{SPECTATORS} spectators through nginx at the viewer's pace")
-        spectators(field, root, 0, f"{SPECTATORS} spectators through nginx, flat out")
+        # Paced, the crowd gets what it asks for but the time each answer
+        # takes; flat out, it must at least get that.
+        spectators(field, root, pause, f"{SPECTATORS} spectators via nginx, viewer's pace", 0.8)
+        spectators(field, root, 0, f"{SPECTATORS} spectators via nginx, flat out", 1.0)
     finally:
         for d in drawing:
             d.close()

@@ -1,6 +1,7 @@
 """What every benchmark of bench/run shares: the tools it builds, the program
 under Xvfb with its frames counted (optionally held to a few CPUs), one
-client's round trips taking turns with an anchor's, and the report line.
+client's round trips taking turns with an anchor's, any other measures
+taking turns, and the report line.
 
 A benchmark module defines BENCHMARKS, a list of (name, function) pairs;
 bench/run lists the modules and runs the functions whose names were asked for.
@@ -63,21 +64,22 @@ def load():
     return os.getloadavg()[0]
 
 
-def report(name, figure, unit, anchor, anchor_unit, goal, note=""):
-    """One figure with its anchor, their ratio, the goal and the machine's load."""
-    ratio = figure / anchor if anchor else 0.0
-    verdict = "met" if ratio >= goal else "MISSED"
+def _report_line(name, figure, unit, anchor, anchor_unit, ratio, goal, met, note):
     print(f"{name:<64} {figure:>10.1f} {unit:<11} anchor {anchor:>10.1f} {anchor_unit:<11}"
-          f" ratio {ratio:6.3f}  goal >= {goal:<5} {verdict:<6}  load {load():5.1f}"
+          f" ratio {ratio:6.3f}  goal {goal:<8} {'met' if met else 'MISSED':<6}  load {load():5.1f}"
           f"{'  ' + note if note else ''}", flush=True)
 
 
-def report_at_most(name, figure, unit, anchor, anchor_unit, limit):
+def report(name, figure, unit, anchor, anchor_unit, goal, note=""):
+    """One figure with its anchor, their ratio, the goal and the machine's load."""
+    ratio = figure / anchor if anchor else 0.0
+    _report_line(name, figure, unit, anchor, anchor_unit, ratio, f">= {goal}", ratio >= goal, note)
+
+
+def report_at_most(name, figure, unit, anchor, anchor_unit, limit, note=""):
     """A figure for which lower is better: met while at most `limit` times the anchor."""
     ratio = figure / anchor if anchor else float("inf")
-    print(f"{name:<64} {figure:>10.1f} {unit:<11} anchor {anchor:>10.1f} {anchor_unit:<11}"
-          f" ratio {ratio:6.3f}  goal <= {limit:<5} {'met' if ratio <= limit else 'MISSED':<6}"
-          f"  load {load():5.1f}", flush=True)
+    _report_line(name, figure, unit, anchor, anchor_unit, ratio, f"<= {limit}", ratio <= limit, note)
 
 
 def wait_port(port, timeout=harness.WAIT):
@@ -149,6 +151,12 @@ class Field:
     def frames(self):
         return int.from_bytes(self._counter[:8], "little")
 
+    def frames_during(self, action):
+        """The frames a second while `action` runs, and what it returns."""
+        f0, s0 = self.frames(), time.monotonic()
+        result = action()
+        return (self.frames() - f0) / (time.monotonic() - s0), result
+
     def client(self):
         c = harness.TurtleClient()
         c.command(".")
@@ -169,6 +177,17 @@ class Field:
         if self.xvfb:
             self.xvfb.stop()
         shutil.rmtree(self.home, True)
+
+
+def taking_turns(rounds, *measures):
+    """Each of the `measures` (functions without arguments) called in turn,
+    `rounds` times over, so that whatever else the machine does at the time
+    weighs on each alike: the list of every measure's results."""
+    results = [[] for _ in measures]
+    for _ in range(rounds):
+        for measure, kept in zip(measures, results):
+            kept.append(measure())
+    return results
 
 
 def roundtrip_rounds(loops, rounds, seconds, count=0):

@@ -5,7 +5,7 @@ against a poll of the turtles, wrk taking turns between the two."""
 import statistics
 import time
 
-from common import ROUNDS, WEB_PORT, Field, report
+from common import ROUNDS, WEB_PORT, Field, report, taking_turns
 from web_snapshots import wrk_rate
 
 
@@ -33,10 +33,9 @@ def bench_floor_polls():
         connection = HttpConnection()
         etag = floor_etag(connection)
         connection.close()
-        floor, turtles = [], []
-        for _ in range(ROUNDS):
-            floor.append(wrk_rate(f"http://127.0.0.1:{WEB_PORT}/floor", headers=[f"If-None-Match: {etag}"])[0])
-            turtles.append(wrk_rate(f"http://127.0.0.1:{WEB_PORT}/turtle")[0])
+        floor, turtles = taking_turns(
+            ROUNDS, lambda: wrk_rate(f"http://127.0.0.1:{WEB_PORT}/floor", headers=[f"If-None-Match: {etag}"])[0],
+            lambda: wrk_rate(f"http://127.0.0.1:{WEB_PORT}/turtle")[0])
         report("unchanged floor polls (/floor, 304)", statistics.median(floor), "requests/s",
                statistics.median(turtles), "/turtle/s", 1.0)
     finally:

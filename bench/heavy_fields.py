@@ -22,6 +22,9 @@ from common import (SECONDS, SMALL_MACHINE_CPUS, TIMER_RATE, TURTLES, Field, har
                     quietest_cpus, report)
 
 
+MAZE_DRONES = 4   # the maze's fixed drones, one in each corner cell
+
+
 class HeavyField:
     CLIENTS = 10
     ROBOTS = 19
@@ -29,7 +32,10 @@ class HeavyField:
 
     def __init__(self, battle, clients=CLIENTS, spare_turtles=0, cpus=None, args=()):
         self.battle = battle
-        self.spare_turtles = spare_turtles
+        # Counted from the table, not from the turtles alive at a launch: a
+        # driver shot down and not yet back would leave its slot to a robot,
+        # and then one of the clients would find no room.
+        self.robot_budget = min(self.ROBOTS, TURTLES - MAZE_DRONES - clients - spare_turtles)
         self.field = Field(cpus, args)
         self.program = self.field.program
         self.program.key("M")          # the maze, in battle mode
@@ -76,8 +82,8 @@ class HeavyField:
         """In the maze every turtle is born in the south-west cell, which
         holds two at most, so the first client launches the robots one at a
         time as the others drive off, until there are 19 or the turtle table
-        has only the spare slots left."""
-        if self.robots >= self.ROBOTS or int(client.command("Q N").text) >= TURTLES - self.spare_turtles:
+        has only the slots of the clients and the spare ones left."""
+        if self.robots >= self.robot_budget:
             self.robots_done.set()
         elif client.command("R").ok:
             self.robots += 1

@@ -5,8 +5,10 @@ import os
 import time
 from pathlib import Path
 
-from common import WEB_PORT, Field, harness, load, roundtrips
+from common import WEB_PORT, Field, harness, report_at_most, roundtrips
 from web_snapshots import wrk_rate
+
+GROWTH_BUDGET_KB = 1024
 
 
 def process_usage(pid):
@@ -32,12 +34,11 @@ def bench_memory():
             requests += wrk_rate(f"http://127.0.0.1:{WEB_PORT}/turtle", seconds=2)[1]
         time.sleep(6.0)
         after = process_usage(field.pid())
-        growth = after[0] - before[0]
-        met = growth < 1024 and after[1:] == before[1:]
-        print(f"{'memory, 100,000 commands':<64} {growth:>+10d} kB resident"
-              f" ({before[0]} -> {after[0]} kB) after {requests} HTTP requests too;"
-              f" descriptors {before[1]} -> {after[1]}, threads {before[2]} -> {after[2]};"
-              f" goal < 1024 kB, none left behind: {'met' if met else 'MISSED'}; load {load():.1f}", flush=True)
+        name = f"memory, 100,000 commands, {requests:,} HTTP requests"
+        report_at_most(f"{name}: resident growth", after[0] - before[0], "kB", GROWTH_BUDGET_KB,
+                       "kB budget", 1.0, f"{before[0]} -> {after[0]} kB")
+        for what, was, now in zip(("descriptors", "threads"), before[1:], after[1:]):
+            report_at_most(f"{name}: {what}", now, "open", was, "before", 1.0)
     finally:
         field.close()
 

@@ -52,11 +52,10 @@ def bench_query_round_trip():
             query_against_redis("query round trip (Q P), idle", 0.8)
         finally:
             field.close()
-        # The querying client is the tenth: nine drive. Its turtle needs a
-        # slot of the table, and one is kept for a driver shot down meanwhile.
-        # A robot may shoot the querying turtle too: it connects again, and
-        # the time that takes is not counted.
-        heavy = HeavyField(False, HeavyField.CLIENTS - 1, spare_turtles=2)
+        # The querying client is the tenth: nine drive, and its slot of the
+        # table is kept. A robot may shoot the querying turtle: it connects
+        # again into its slot, and the time that takes is not counted.
+        heavy = HeavyField(False, HeavyField.CLIENTS - 1, spare_turtles=1)
         try:
             query_against_redis(f"query round trip (Q P), heaviest ({heavy.describe()})", 0.5)
         finally:

@@ -6,10 +6,9 @@ import shutil
 import statistics
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
-from common import ROUNDS, TIMER_RATE, WEB_PORT, harness, report, start_nginx
+from common import ROUNDS, TIMER_RATE, WEB_PORT, harness, report, start_nginx, taking_turns
 from heavy_fields import HeavyField
 
 NGINX_PORT = 8080
@@ -52,16 +51,13 @@ def bench_web_snapshots():
         Path(root, "turtle").write_bytes(snapshot)
         nginx = start_static_nginx(root)
         turtles = snapshot.count(b'"id"') or snapshot.count(b"{")
-        ours, anchors, frames = [], [], []
-        for _ in range(ROUNDS):
-            anchors.append(wrk_rate(f"http://127.0.0.1:{NGINX_PORT}/turtle")[0])
-            f0, s0 = heavy.field.frames(), time.monotonic()
-            ours.append(wrk_rate(f"http://127.0.0.1:{WEB_PORT}/turtle")[0])
-            frames.append((heavy.field.frames() - f0) / (time.monotonic() - s0))
-        report(f"web snapshots (/turtle, {turtles} turtles)", statistics.median(ours),
+        anchors, ours = taking_turns(
+            ROUNDS, lambda: wrk_rate(f"http://127.0.0.1:{NGINX_PORT}/turtle")[0],
+            lambda: heavy.field.frames_during(lambda: wrk_rate(f"http://127.0.0.1:{WEB_PORT}/turtle")[0]))
+        report(f"web snapshots (/turtle, {turtles} turtles)", statistics.median(rate for _, rate in ours),
                "requests/s", statistics.median(anchors), "nginx/s", 0.5)
-        report(f"heaviest field frames under wrk ({heavy.describe()})", statistics.median(frames),
-               "frames/s", TIMER_RATE, "timer/s", 0.95)
+        report(f"heaviest field frames under wrk ({heavy.describe()})",
+               statistics.median(frames for frames, _ in ours), "frames/s", TIMER_RATE, "timer/s", 0.95)
     finally:
         if nginx:
             harness.stop_process(nginx)

@@ -19,8 +19,9 @@ timer_clock::duration timer_tick(int tick_rate);
 class timer_cadence {
 public:
     // The time to wait from now to the next call, `period` after the last
-    // one was due. After a stall or a change of period the cadence starts
-    // afresh from now; a late call gets no wait.
+    // one was due. A late call gets no wait, so the calls catch up; after a
+    // stall of more than a period and 10 ms, or a change of period, the
+    // cadence starts afresh from now.
     timer_clock::duration delay_to_next_call(timer_clock::duration period);
 
 private:

@@ -128,81 +128,8 @@ void overlays()
         display_ops.overlays();
 }
 
-// A program ended by Q, "Exit" or a signal still ends its recording cleanly:
-// what is queued is written and the last stream finished, within the
-// writer's deadline. Without the world lock: the frames may go on meanwhile
-// (the closed recorder takes none of them), and whatever holds the lock
-// cannot keep the program from ending. Registered before main, so that an
-// exit handler of a match, registered later, runs first: it stops its bots
-// and ends the recording itself.
-void finish_at_exit()
-{
-    if (recorder)
-        recorder->close();
-    log_flush();
-}
-
-[[maybe_unused]] const bool finish_registered = std::at_quick_exit(finish_at_exit) == 0;
-
-} // namespace
-
-bool field_recording_start(const char* path)
-{
-    auto opened = std::make_unique<frame_recorder>();
-    std::string error;
-    if (!opened->open(path, error)) {
-        log_line("record: cannot record: %s\n", error.c_str());
-        return false;
-    }
-    world_guard guard(world_lock);
-    recorder = std::move(opened);
-    started = std::chrono::steady_clock::now();
-    noting_ops = {marks, scene, bullet, bullet_stop, turtle_drawn, explosion, turtle_end, blast, overlays};
-    return true;
-}
-
-void field_recording_floor_view(bool repaint, rgb floor_color, int32_t battle)
-{
-    if (!recorder)
-        return;
-    recorded_frame& f = frame();
-    if (repaint)
-        recorder->repaint();
-    f.modes.floor_color = floor_color;
-    f.modes.floor_battle = battle;
-}
-
-const draw_ops& field_recording_ops(const draw_ops& display)
-{
-    if (!recorder)
-        return display;
-    display_ops = display;
-    return noting_ops;
-}
-
-void field_recording_frame_end()
-{
-    if (!recorder)
-        return;
-    recorded_frame& f = frame();
-    f.tick = tick.load(std::memory_order_relaxed);
-    f.time_us = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
-    capture_world(f);
-    recorder->frame_end();
-}
-
-void field_recording_stop()
-{
-    std::unique_ptr<frame_recorder> ending;
-    {
-        world_guard guard(world_lock);
-        ending = std::move(recorder);
-    }
-    if (ending)
-        ending->close();
-}
-
+// The tables of the world as a recorded frame's state: turtles, walls, coins,
+// cards and modes (not its marks, drawing calls, tick or time).
 void capture_world(recorded_frame& f)
 {
     f.modes.battle_mode = battle_mode;
@@ -247,4 +174,84 @@ void capture_world(recorded_frame& f)
         f.cards[i] = (cards[i].flags & card_flag::active) ? cards[i] : card{};
         f.card_order[i] = card_order[i];
     }
+}
+
+// A program ended by Q, "Exit" or a signal still ends its recording cleanly:
+// what is queued is written and the last stream finished, within the
+// writer's deadline. Without the world lock: the frames may go on meanwhile
+// (the closed recorder takes none of them), and whatever holds the lock
+// cannot keep the program from ending. Registered before main, so that an
+// exit handler of a match, registered later, runs first: it stops its bots
+// and ends the recording itself.
+void finish_at_exit()
+{
+    if (recorder)
+        recorder->close();
+    log_flush();
+}
+
+[[maybe_unused]] const bool finish_registered = std::at_quick_exit(finish_at_exit) == 0;
+
+} // namespace
+
+bool field_recording_start(const char* path)
+{
+    auto opened = std::make_unique<frame_recorder>();
+    std::string error;
+    if (!opened->open(path, error)) {
+        log_line("record: cannot record: %s\n", error.c_str());
+        return false;
+    }
+    {
+        world_guard guard(world_lock);
+        recorder.swap(opened);
+        started = std::chrono::steady_clock::now();
+        noting_ops = {marks, scene, bullet, bullet_stop, turtle_drawn, explosion, turtle_end, blast, overlays};
+    }
+    // A recording still open ends here, its wait for the disk outside the lock.
+    if (opened)
+        opened->close();
+    return true;
+}
+
+void field_recording_floor_view(bool repaint, rgb floor_color, int32_t battle)
+{
+    if (!recorder)
+        return;
+    recorded_frame& f = frame();
+    if (repaint)
+        recorder->repaint();
+    f.modes.floor_color = floor_color;
+    f.modes.floor_battle = battle;
+}
+
+const draw_ops& field_recording_ops(const draw_ops& display)
+{
+    if (!recorder)
+        return display;
+    display_ops = display;
+    return noting_ops;
+}
+
+void field_recording_frame_end()
+{
+    if (!recorder)
+        return;
+    recorded_frame& f = frame();
+    f.tick = tick.load(std::memory_order_relaxed);
+    f.time_us = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    capture_world(f);
+    recorder->frame_end();
+}
+
+void field_recording_stop()
+{
+    std::unique_ptr<frame_recorder> ending;
+    {
+        world_guard guard(world_lock);
+        ending = std::move(recorder);
+    }
+    if (ending)
+        ending->close();
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "core/world.h"
-#include "record/recorded_frame.h"
 #include "sim/draw_ops.h"
 
 // Opens the recording; false (and a line on stderr) when the file cannot be
@@ -28,7 +27,3 @@ void field_recording_frame_end();
 // Writes out what is queued and closes the file (at the end of a round), within
 // the writer's deadline and without the world lock held meanwhile.
 void field_recording_stop();
-
-// The tables of the world as a recorded frame's state: turtles, walls, coins,
-// cards and modes (not its marks, drawing calls, tick or time).
-void capture_world(recorded_frame& f);

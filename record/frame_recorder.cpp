@@ -12,9 +12,17 @@ frame_recorder::frame_recorder(size_t queue_records, int interval)
     blank_frame(*last);
 }
 
-bool frame_recorder::open(const char* path, std::string& error)
+bool frame_recorder::open(const char* file, std::string& error)
 {
-    return writer.open(path, error);
+    path = file;
+    return writer.open(file, error);
+}
+
+void frame_recorder::close(std::chrono::milliseconds deadline)
+{
+    if (writer.close(deadline))
+        log_line("record: %s stopped after %u frames (%u lost to a full queue)\n", path.c_str(),
+                 written.load(std::memory_order_relaxed), frames_dropped());
 }
 
 void frame_recorder::repaint()
@@ -35,7 +43,7 @@ bool frame_recorder::frame_end()
         if (dropped == 0)
             log_line("record: the disk is behind, frames are lost from tick %u on\n", now->tick);
         dropped++;
-        dropped_total++;
+        dropped_total.fetch_add(1, std::memory_order_relaxed);
         // The frames after the gap cannot build on the last one written. Its
         // marks and its repaint stay for the frame that gets through.
         key_next = true;
@@ -43,6 +51,7 @@ bool frame_recorder::frame_end()
         return false;
     }
     dropped = 0;
+    written.fetch_add(1, std::memory_order_relaxed);
     key_next = false;
     since_key = key ? 1 : since_key + 1;
     // The frame written is what the next one is encoded against; it keeps its

@@ -8,6 +8,7 @@
 // not), but none of their drawing calls: those were of frames long gone.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,18 +39,22 @@ public:
     // recorder is closed.
     bool frame_end();
 
-    // Writes out what is queued and closes the file (see recording_writer).
-    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE) { writer.close(deadline); }
+    // Writes out what is queued and closes the file (see recording_writer),
+    // saying so in one log line; frames offered after it are left out.
+    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE);
 
-    uint32_t frames_dropped() const { return dropped_total; }
+    uint32_t frames_dropped() const { return dropped_total.load(std::memory_order_relaxed); }
 
 private:
     recording_writer writer;
+    std::string path;
     const int key_interval;
     std::unique_ptr<recorded_frame> now, last;
     std::vector<uint8_t> record;
     int since_key = 0;
     bool key_next = true;
     uint32_t dropped = 0;       // in the current gap
-    uint32_t dropped_total = 0;
+    // Counted by the frame, read by whoever closes (at exit, another thread).
+    std::atomic<uint32_t> dropped_total{0};
+    std::atomic<uint32_t> written{0}; // frames handed to the writer
 };

@@ -49,7 +49,7 @@ bool recording_reader::open(const char* path, std::string& error)
         error = std::string(path) + " is not a Quorvane recording";
         return false;
     }
-    file_version = 0;
+    uint32_t file_version = 0;
     for (int i = 0; i < 4; i++)
         file_version |= static_cast<uint32_t>(header[sizeof RECORDING_MAGIC + i]) << (8 * i);
     if (file_version != RECORDING_VERSION) {

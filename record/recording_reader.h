@@ -39,11 +39,9 @@ public:
 
     // The recording ended in a cut-off or damaged frame rather than cleanly.
     bool cut_off() const { return damaged; }
-    uint32_t version() const { return file_version; }
 
 private:
     FILE* file = nullptr;
-    uint32_t file_version = 0;
     struct inflater;
     std::unique_ptr<inflater> z;
     std::vector<uint8_t> pending;   // inflated bytes not yet taken as records

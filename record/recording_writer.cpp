@@ -88,10 +88,12 @@ bool recording_writer::push(std::vector<uint8_t>& record, bool key)
     return true;
 }
 
-void recording_writer::close(std::chrono::milliseconds deadline)
+bool recording_writer::close(std::chrono::milliseconds deadline)
 {
+    bool ending = false;
     {
         std::unique_lock<std::mutex> hold(queue_lock);
+        ending = started && !closing;
         closing = true;
         queue_ready.notify_one();
         if (started && !thread_done.wait_for(hold, deadline, [this] { return finished; })) {
@@ -111,6 +113,7 @@ void recording_writer::close(std::chrono::milliseconds deadline)
         ::close(fd);
         fd = -1;
     }
+    return ending;
 }
 
 void recording_writer::run()

@@ -39,7 +39,8 @@ public:
 
     // Writes out what is queued, ends the stream, closes the file; the thread
     // ends. What the file has not taken by the deadline is left out of it.
-    void close(std::chrono::milliseconds deadline = CLOSE_DEADLINE);
+    // True for the call that ended the recording, false for any after it.
+    bool close(std::chrono::milliseconds deadline = CLOSE_DEADLINE);
 
     // Closing has begun: nothing more is taken.
     bool closed();

@@ -24,9 +24,10 @@ struct player {
     uint64_t first_us = 0, last_us = 0;
     uint32_t shown = 0;
     int64_t position_us = 0;     // how far into the recording the replay is
-    replay_clock::time_point last_wall;
+    replay_clock::time_point last_wall; // of the frame before; none before the first
+    bool clock_started = false;
     bool paused = false;
-    bool step_once = false;
+    uint32_t steps = 0;          // single steps asked for, not yet shown (keys may come faster than frames)
     bool force_repaint = true;
     bool fresh = false;          // the view took in a new record
     double speed = 1;
@@ -73,6 +74,12 @@ const recorded_frame* take_next()
 floor_view replay_view()
 {
     const auto now = replay_clock::now();
+    // The recording starts with the first frame shown, not while the window
+    // or the offscreen buffer is still being made.
+    if (!p->clock_started) {
+        p->last_wall = now;
+        p->clock_started = true;
+    }
     if (!p->paused)
         p->position_us += static_cast<int64_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(now - p->last_wall).count() * p->speed);
@@ -80,11 +87,15 @@ floor_view replay_view()
     uint64_t next_us = 0;
     bool repaint = false;
     const recorded_frame* taken = nullptr;
-    if (peek_next(next_us, repaint) && (p->step_once || (!p->paused && due(next_us))))
+    const bool stepping = p->steps > 0;
+    if (peek_next(next_us, repaint) && (stepping || (!p->paused && due(next_us))))
         taken = take_next();
+    // At the end of the recording the steps still asked for are void.
+    if (stepping)
+        p->steps = taken ? p->steps - 1 : 0;
     p->fresh = taken != nullptr;
     if (taken) {
-        if (p->step_once)
+        if (stepping)
             p->position_us = static_cast<int64_t>(taken->time_us - p->first_us);
         repaint = taken->repaint;
     }
@@ -101,7 +112,8 @@ void replay_step(const draw_ops& ops)
         replay_marks(f, ops);
         uint64_t next_us = 0;
         bool repaint = false;
-        for (int n = 1; !p->step_once && !p->paused && n < MAX_BATCH && peek_next(next_us, repaint) && !repaint &&
+        // A single step pauses: it shows its one record.
+        for (int n = 1; !p->paused && n < MAX_BATCH && peek_next(next_us, repaint) && !repaint &&
                         due(next_us);
              n++) {
             const recorded_frame* more = take_next();
@@ -110,7 +122,6 @@ void replay_step(const draw_ops& ops)
             replay_marks(*more, ops);
         }
     }
-    p->step_once = false;
     replay_world(f);
     replay_scene(f, ops);
 }
@@ -134,7 +145,6 @@ bool replay_open(const char* path, std::string& error)
         log_line("replay: %s ends in a frame cut off or damaged; it plays up to its last whole frame, %u\n", path,
                  opened->frames);
     opened->reader.rewind();
-    opened->last_wall = replay_clock::now();
     world_guard guard(world_lock);
     p = std::move(opened);
     frame_source = &replay_field;
@@ -175,7 +185,7 @@ void replay_single_step()
 {
     world_guard guard(world_lock);
     p->paused = true;
-    p->step_once = true;
+    p->steps++;
 }
 
 void replay_restart()
@@ -186,7 +196,7 @@ void replay_restart()
     p->position_us = 0;
     p->force_repaint = true;
     // A paused replay shows its first frame and waits there.
-    p->step_once = p->paused;
+    p->steps = p->paused ? 1 : 0;
 }
 
 replay_position replay_where()

@@ -78,6 +78,10 @@ class Replay(harness.QuorvaneTest):
         self.assertFalse(checkpoints[-1][0][1]["alive"])
         self.program_under_test.stop()
         self.assertEqual(self.program_under_test.process.returncode, 0)
+        # The frames the headless loop draws on while the program ends are not
+        # recorded; the end is said once.
+        self.program_under_test.wait_for_line(f"record: {self.recording} stopped after")
+        self.assertEqual(self.program_under_test.count_lines("stopped after"), 1)
         return checkpoints
 
     def start_program(self, wait_port=True, args=None):
@@ -150,6 +154,7 @@ class Replay(harness.QuorvaneTest):
         program.process.send_signal(signal.SIGTERM)
         self.assertEqual(program.wait_exit(), 0)
         program.wait_for_line(f"record: {fifo} takes nothing in time; the recording is given up")
+        self.assertEqual(program.count_lines(f"record: {fifo} stopped after"), 1)
 
     def test_files_that_are_not_recordings_of_ours_are_refused(self):
         cases = {"not-a-recording": b"hello, this is text\n",
@@ -198,9 +203,13 @@ class ReplayKeys(harness.QuorvaneTest):
         paused = harness.wait_until(lambda: (lambda r: r if r["paused"] else None)(where()), what="a pause")
         time.sleep(0.3)
         self.assertEqual(where()["frame"], paused["frame"])
+        # A slow display may have played the short recording out before the
+        # pause: the steps start from its first frame.
+        replay.key("r")
+        harness.wait_until(lambda: where()["frame"] == 1, what="the first frame, paused")
         for _ in range(3):
             replay.key("period")
-        harness.wait_until(lambda: where()["frame"] == paused["frame"] + 3, what="three single steps")
+        harness.wait_until(lambda: where()["frame"] == 4, what="three single steps")
         self.assertTrue(where()["paused"])
         for key, speed in (("bracketright", 2), ("bracketright", 4), ("bracketleft", 2)):
             replay.key(key)

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/heap_policy.h"
 #include "record/frame_codec.h"
 #include "record/frame_recorder.h"
 #include "record/recording_reader.h"
@@ -426,6 +427,67 @@ TEST(Recording, CutOffOrDamagedFileReadsUpToItsLastWholeFrame)
     EXPECT_TRUE(cut_off);
     EXPECT_GT(n, 0);
     EXPECT_LT(n, 80);
+    std::remove(path.c_str());
+    std::remove(cut.c_str());
+}
+
+// The frames of the recording at `path`: the first `checked` must be those
+// written; what follows is only counted (after damage it may be anything
+// that still decodes, until the stream's check sum or a malformed record).
+int read_checked(const std::string& path, const std::vector<std::unique_ptr<recorded_frame>>& expected,
+                 int checked, bool& cut_off)
+{
+    recording_reader reader;
+    std::string error;
+    EXPECT_TRUE(reader.open(path.c_str(), error)) << error;
+    int n = 0;
+    for (const recorded_frame* f = reader.next(); f; f = reader.next(), n++)
+        if (n < checked)
+            expect_same_frame(*expected[static_cast<size_t>(n)], *f);
+    cut_off = reader.cut_off();
+    return n;
+}
+
+// A small recording cut at every byte, and damaged at every byte: a cut gives
+// the frames written up to the last whole one and a longer cut never fewer;
+// damage gives every frame that a cut just before it gives, as written, and
+// is reported, unless it fell on bits that zlib skips (the padding of an
+// empty block), when every frame comes back as written.
+TEST(Recording, EveryCutAndEveryDamagedByteKeepsTheWholeFramesBeforeIt)
+{
+    // Thousands of readers, each with its buffers: as in the program, the
+    // freed memory is kept rather than faulted in afresh for each.
+    heap_keep_freed_memory();
+    const std::string path = temp_path("every.qvr");
+    const auto frames = write_story(path, 12, 5);
+    const std::vector<char> bytes = file_bytes(path);
+    const std::string cut = temp_path("every-cut.qvr");
+    std::vector<int> whole(bytes.size() + 1, 0);
+    for (size_t length = RECORDING_HEADER_SIZE; length <= bytes.size(); length++) {
+        SCOPED_TRACE(length);
+        put_bytes(cut, std::vector<char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        bool cut_off = false;
+        whole[length] = read_checked(cut, frames, static_cast<int>(frames.size()), cut_off);
+        ASSERT_GE(whole[length], whole[length - 1]);
+        if (HasFailure())
+            break;
+    }
+    ASSERT_EQ(whole[bytes.size()], 12);
+
+    for (size_t at = RECORDING_HEADER_SIZE; at < bytes.size(); at++) {
+        SCOPED_TRACE(at);
+        std::vector<char> damaged = bytes;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x24);
+        put_bytes(cut, damaged);
+        bool cut_off = false;
+        const int n = read_checked(cut, frames, whole[at], cut_off);
+        ASSERT_GE(n, whole[at]);
+        if (!cut_off) {
+            ASSERT_EQ(read_all(cut, frames, cut_off), 12);
+        }
+        if (HasFailure())
+            break;
+    }
     std::remove(path.c_str());
     std::remove(cut.c_str());
 }

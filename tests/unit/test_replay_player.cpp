@@ -126,10 +126,18 @@ TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
     replay_single_step();
     shown(got);
     EXPECT_EQ(got, frames(7, 7));
+    // Steps asked for faster than frames are drawn are each shown.
+    replay_single_step();
+    replay_single_step();
+    shown(got);
+    EXPECT_EQ(got, frames(8, 8));
+    shown(got);
+    EXPECT_EQ(got, frames(9, 9));
+    EXPECT_TRUE(replay_where().paused);
     replay_toggle_pause();
     EXPECT_FALSE(replay_where().paused);
     shown(got);
-    EXPECT_EQ(got, frames(8, 10));
+    EXPECT_EQ(got, frames(10, 10));
 
     replay_restart();
     EXPECT_TRUE(shown(got));
