@@ -2,8 +2,9 @@
 """Whether a change to the drawing keeps the picture: records the heaviest
 fields of bench/heavy_fields.py (turtle graphics mode and battle mode, with
 the maze's walls) with one build, replays each recording in the window with
-two builds, a frame at a time, and compares their captures of the same
-frames in the top view and in the tilted view, byte for byte.
+two builds, and compares their captures of the same frames of its last
+stretch (stepped to a frame at a time) in the top view and in the tilted
+view, byte for byte.
 
     scripts/same_picture.py OLD_BINARY NEW_BINARY [FRAMES_APART]
 
@@ -25,6 +26,8 @@ sys.path.insert(0, str(REPO / "bench"))
 
 RECORD_SECONDS = 3.0
 CAPTURES_PER_VIEW = 8
+FAST_KEYS = 3        # ] three times: the replay at 8 times its pace up to the last stretch
+CATCH_UP = 150       # frames before the first capture at which the fast replay is paused
 
 
 def record(binary, battle, path):
@@ -36,6 +39,28 @@ def record(binary, battle, path):
         time.sleep(RECORD_SECONDS)
     finally:
         heavy.close()
+
+
+def last_frames(program, where, apart):
+    """Pauses the replay shown from its start on the first frame it captures:
+    the recording's last stretch, past the filling of the field (and, for
+    the battle field, its setting up in turtle graphics mode)."""
+    import harness
+    program.key("r")
+    harness.wait_until(lambda: where()["frame"] == 1, what="the first frame")
+    first = where()["frames"] - CAPTURES_PER_VIEW * apart
+    for _ in range(FAST_KEYS):
+        program.key("bracketright")
+    program.key("space")
+    harness.wait_until(lambda: not where()["paused"], what="the replay going")
+    harness.wait_until(lambda: where()["frame"] >= first - CATCH_UP, timeout=120, what="the last stretch")
+    program.key("space")
+    harness.wait_until(lambda: where()["paused"], what="the pause")
+    for _ in range(FAST_KEYS):
+        program.key("bracketleft")
+    if where()["frame"] > first:
+        raise AssertionError("the replay ran past the first frame to capture")
+    return first
 
 
 def captures(binary, path, apart):
@@ -55,11 +80,10 @@ def captures(binary, path, apart):
         for view in ("top", "tilted"):
             if view == "tilted":
                 program.key("3")
-            program.key("r")
-            harness.wait_until(lambda: where()["frame"] == 1, what="the first frame")
-            for k in range(1, CAPTURES_PER_VIEW + 1):
-                target = 1 + k * apart
-                while where()["frame"] < target and not where()["ended"]:
+            first = last_frames(program, where, apart)
+            for k in range(CAPTURES_PER_VIEW):
+                target = first + k * apart
+                while where()["frame"] < target:
                     shown = where()["frame"]
                     program.key("period")
                     harness.wait_until(lambda: where()["frame"] > shown, what="one step")
