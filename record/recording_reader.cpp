@@ -57,6 +57,13 @@ bool recording_reader::open(const char* path, std::string& error)
                 ", which this program cannot read (it reads version " + std::to_string(RECORDING_VERSION) + ")";
         return false;
     }
+    // A replay reads the file through once to count its frames, then again
+    // to play them: a pipe could give them only once.
+    if (std::fseek(file, static_cast<long>(RECORDING_HEADER_SIZE), SEEK_SET) != 0) {
+        error = std::string(path) + " cannot be read a second time (" + std::strerror(errno) +
+                "): give the recording as a file";
+        return false;
+    }
     rewind();
     return true;
 }

@@ -522,6 +522,22 @@ TEST(Recording, RefusesWhatIsNotARecordingOfItsVersion)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
+TEST(Recording, RefusesARecordingThatComesThroughAPipe)
+{
+    uint8_t header[RECORDING_HEADER_SIZE];
+    recording_header(header);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], header, sizeof header), static_cast<ssize_t>(sizeof header));
+    close(ends[1]);
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    recording_reader reader;
+    std::string error;
+    EXPECT_FALSE(reader.open(path.c_str(), error));
+    EXPECT_NE(error.find("cannot be read a second time"), std::string::npos) << error;
+    close(ends[0]);
+}
+
 // The disk is a pipe that nobody reads for a while: the writer thread blocks
 // in its write, the queue fills, and frames are lost until the pipe is read.
 TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
