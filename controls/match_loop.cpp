@@ -21,7 +21,7 @@
 #include "match/bot_process.h"
 #include "match/match_results.h"
 #include "match/match_round.h"
-#include "match/match_spec.h"
+#include "match/match_plan.h"
 #include "record/field_recording.h"
 #include "server/connections.h"
 #include "server/turtle_server.h"
@@ -88,14 +88,14 @@ std::string bot_status(const bot_process& p, bool started, bool connected, bool 
 // in a maze (match/bot_entry.h). Runs on the match's thread.
 class round_bots {
 public:
-    explicit round_bots(const match_spec& m)
-        : spec(m), entry(m.bots.size(), entry_clock::now()), tried(m.bots.size(), false),
+    explicit round_bots(const match_plan& m)
+        : plan(m), entry(m.bots.size(), entry_clock::now()), tried(m.bots.size(), false),
           started(m.bots.size(), false), start_errors(m.bots.size())
     {
         std::lock_guard<std::mutex> hold(bots_lock);
         running.assign(m.bots.size(), bot_process{});
-        if (!spec.maze)
-            for (size_t b = 0; b < spec.bots.size(); b++)
+        if (!plan.maze)
+            for (size_t b = 0; b < plan.bots.size(); b++)
                 start(b);
     }
 
@@ -103,13 +103,13 @@ public:
     void after_frame(const match_round& round, bool cell_taken)
     {
         std::lock_guard<std::mutex> hold(bots_lock);
-        if (spec.maze)
+        if (plan.maze)
             let_in(round, cell_taken);
         for (size_t b = 0; b < running.size(); b++) {
             const bool was_running = running[b].running;
             bot_poll(running[b]);
             if (was_running && running[b].exited)
-                log_line("match: bot %s ended by itself (%s)\n", spec.bots[b].name.c_str(),
+                log_line("match: bot %s ended by itself (%s)\n", plan.bots[b].name.c_str(),
                          bot_exit_text(running[b]).c_str());
         }
     }
@@ -118,7 +118,7 @@ public:
     bool any_left() const
     {
         std::lock_guard<std::mutex> hold(bots_lock);
-        bool any = spec.maze && !entry.all_in();
+        bool any = plan.maze && !entry.all_in();
         for (const bot_process& p : running)
             any = any || p.running;
         return any;
@@ -141,7 +141,7 @@ public:
                 continue;
             }
             std::string detail = started[b] ? "" : "cannot start: " + start_errors[b];
-            const bool refused = spec.maze && entry.was_refused(b);
+            const bool refused = plan.maze && entry.was_refused(b);
             results[b].status =
                 bot_status(ended[b], started[b], round.ever_connected(static_cast<int>(b)), refused, detail);
             results[b].detail = detail;
@@ -149,7 +149,7 @@ public:
     }
 
 private:
-    const match_spec& spec;
+    const match_plan& plan;
     bot_entry entry;
     std::vector<bool> tried, started;
     std::vector<std::string> start_errors;
@@ -157,9 +157,9 @@ private:
     void start(size_t b)
     {
         tried[b] = true;
-        started[b] = bot_start(spec.bots[b], settings.turtle_port, running[b], start_errors[b]);
+        started[b] = bot_start(plan.bots[b], settings.turtle_port, running[b], start_errors[b]);
         if (!started[b])
-            log_line("match: bot %s cannot start: %s\n", spec.bots[b].name.c_str(), start_errors[b].c_str());
+            log_line("match: bot %s cannot start: %s\n", plan.bots[b].name.c_str(), start_errors[b].c_str());
     }
 
     void let_in(const match_round& round, bool cell_taken)
@@ -175,7 +175,7 @@ private:
             break;
         case bot_entry::action::stop:
             log_line("match: bot %s was refused a turtle (no room in the maze's birth cell); it starts again\n",
-                     spec.bots[b].name.c_str());
+                     plan.bots[b].name.c_str());
             bot_stop(running[b]);
             break;
         case bot_entry::action::none:
@@ -185,7 +185,7 @@ private:
 };
 
 // One round; false when it cannot be recorded as the match file asks.
-bool play_round(const match_spec& m, int r, round_result& result)
+bool play_round(const match_plan& m, int r, round_result& result)
 {
     match_round round(m, r);
     {
@@ -234,9 +234,9 @@ bool play_round(const match_spec& m, int r, round_result& result)
 
 int match_run(const char* match_file)
 {
-    match_spec m;
+    match_plan m;
     std::string error;
-    if (!match_spec_read(match_file, m, error)) {
+    if (!match_plan_read(match_file, m, error)) {
         log_line("quorvane match: %s: %s\n", match_file, error.c_str());
         return 1;
     }

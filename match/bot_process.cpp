@@ -26,7 +26,7 @@ constexpr auto STOP_GRACE = std::chrono::milliseconds(1000);
 constexpr auto STOP_STEP = std::chrono::milliseconds(10);
 
 // The match's environment with the bot's variables in place of any given.
-std::vector<std::string> bot_environment(const bot_spec& bot, int port)
+std::vector<std::string> bot_environment(const bot_plan& bot, int port)
 {
     const std::string ours[] = {"QUORVANE_HOST=127.0.0.1", "QUORVANE_PORT=" + std::to_string(port),
                                 "QUORVANE_NAME=" + bot.name, "QUORVANE_TEAM=" + std::to_string(bot.team)};
@@ -152,7 +152,7 @@ void set_disposition(int signal, void (*handler)(int))
 
 } // namespace
 
-bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error)
+bool bot_start(const bot_plan& bot, int port, bot_process& p, std::string& error)
 {
     p = bot_process{};
     std::vector<std::string> args = bot.run;

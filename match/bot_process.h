@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "match/match_spec.h"
+#include "match/match_plan.h"
 
 struct bot_process {
     pid_t pid = -1;        // its keeper's, which leads its group and ends as it did
@@ -21,7 +21,7 @@ struct bot_process {
 };
 
 // False, with the reason, when the program cannot be started.
-bool bot_start(const bot_spec& bot, int port, bot_process& p, std::string& error);
+bool bot_start(const bot_plan& bot, int port, bot_process& p, std::string& error);
 
 // Notes whether the bot has ended by itself.
 void bot_poll(bot_process& p);

@@ -17,9 +17,9 @@ namespace {
 match_round* counting = nullptr;
 } // namespace
 
-match_round::match_round(const match_spec& m, int r) : spec(m), round(r), connected(m.bots.size(), false)
+match_round::match_round(const match_plan& m, int r) : plan(m), round(r), connected(m.bots.size(), false)
 {
-    for (const bot_spec& b : m.bots) {
+    for (const bot_plan& b : m.bots) {
         bot_result result;
         result.name = b.name;
         result.team = b.team;
@@ -45,7 +45,7 @@ void match_round::count_hit(int shooter, int)
 void match_round::set_up_field()
 {
     // Each round its own seed, and the same one in every run of the match.
-    random_seed(spec.seed + static_cast<unsigned>(round) - 1);
+    random_seed(plan.seed + static_cast<unsigned>(round) - 1);
     kill_all();
     wall_count = 0;
     add_boundary_walls();
@@ -53,11 +53,11 @@ void match_round::set_up_field()
     cards_reset();
     background = {0, 0, 0};
     maze_mode = 0;
-    if (spec.maze) {
+    if (plan.maze) {
         maze_generate();
         maze_mode = 1;
     }
-    if (spec.battle)
+    if (plan.battle)
         enter_battle_mode();
     else
         enter_graphics_mode();
@@ -66,8 +66,8 @@ void match_round::set_up_field()
 
 int match_round::bot_of(const char* name) const
 {
-    for (size_t b = 0; b < spec.bots.size(); b++) {
-        const std::string& n = spec.bots[b].name;
+    for (size_t b = 0; b < plan.bots.size(); b++) {
+        const std::string& n = plan.bots[b].name;
         if (std::strncmp(name, n.c_str(), n.size()) != 0)
             continue;
         const char* rest = name + n.size();
@@ -94,7 +94,7 @@ void match_round::watch()
         if (b >= 0) {
             const size_t k = static_cast<size_t>(b);
             connected[k] = true;
-            const int team = spec.bots[k].team;
+            const int team = plan.bots[k].team;
             // The bot's turtles play on its team of the match (as its own `I`
             // would put them): team-mates see each other and share a board.
             if (!t.has(flag::zombie))

@@ -12,11 +12,11 @@
 
 #include "core/world.h"
 #include "match/match_results.h"
-#include "match/match_spec.h"
+#include "match/match_plan.h"
 
 class match_round {
 public:
-    match_round(const match_spec& m, int round);
+    match_round(const match_plan& m, int round);
     ~match_round();
 
     // The field as a fresh round starts: no turtles, the seed, the mode, the maze.
@@ -38,7 +38,7 @@ public:
     bool ever_connected(int bot) const { return connected[static_cast<size_t>(bot)]; }
 
 private:
-    const match_spec& spec;
+    const match_plan& plan;
     const int round;
     std::vector<bot_result> bots;
     std::vector<bool> connected;

@@ -25,9 +25,9 @@ std::string read_file(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bot_spec shell_bot(const std::string& script)
+bot_plan shell_bot(const std::string& script)
 {
-    bot_spec b;
+    bot_plan b;
     b.name = "tester";
     b.team = 3;
     b.run = {"sh", "-c", script};
@@ -123,7 +123,7 @@ TEST(BotProcess, EndsSeenAndStopsForced)
 
 TEST(BotProcess, AProgramThatIsNotThereIsReportedAtOnce)
 {
-    bot_spec b = shell_bot("");
+    bot_plan b = shell_bot("");
     b.run = {"no-such-program-of-quorvane"};
     bot_process p;
     std::string error;

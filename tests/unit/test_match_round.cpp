@@ -13,17 +13,17 @@ namespace {
 
 class match_round_test : public world_test {
 protected:
-    match_spec spec;
+    match_plan plan;
 
     void SetUp() override
     {
         world_test::SetUp();
         std::string error;
-        ASSERT_TRUE(match_spec_parse(R"({"mode": "battle", "seed": 5, "bots": [
+        ASSERT_TRUE(match_plan_parse(R"({"mode": "battle", "seed": 5, "bots": [
             {"name": "hunter", "team": 1, "run": ["x"]},
             {"name": "hunter-x", "team": 2, "run": ["x"]},
             {"name": "spinner", "team": 2, "run": ["x"]}]})",
-                                     "/m", spec, error))
+                                     "/m", plan, error))
             << error;
     }
 
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(match_round_test, turtles_belong_to_bots_by_name)
 {
-    match_round round(spec, 1);
+    match_round round(plan, 1);
     const struct {
         const char* name;
         int bot;
@@ -55,7 +55,7 @@ TEST_F(match_round_test, turtles_belong_to_bots_by_name)
 
 TEST_F(match_round_test, hits_deaths_scores_and_the_last_team)
 {
-    match_round round(spec, 1);
+    match_round round(plan, 1);
     round.set_up_field();
     place(0, -100, 0, 0);
     name(0, "hunter");
@@ -94,9 +94,9 @@ TEST_F(match_round_test, hits_deaths_scores_and_the_last_team)
 
 TEST_F(match_round_test, the_same_seed_sets_up_the_same_maze)
 {
-    spec.maze = true;
+    plan.maze = true;
     auto field = [this](int r) {
-        match_round round(spec, r);
+        match_round round(plan, r);
         round.set_up_field();
         std::string walls_and_drones;
         for (int i = 0; i < wall_count; i++)

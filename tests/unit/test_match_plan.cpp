@@ -7,7 +7,7 @@
 
 #include "match/json_value.h"
 #include "match/match_results.h"
-#include "match/match_spec.h"
+#include "match/match_plan.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ const char* const EXAMPLE = R"({"mode": "battle", "rounds": 3, "ticks": 6000, "t
   "bots": [{"name": "hunter", "team": 1, "run": ["python3", "examples/hunter.py"]},
            {"name": "spinner", "team": 2, "run": ["python3", "examples/spinner.py"], "dir": "/opt/bots"}]})";
 
-TEST(MatchSpec, ReadsTheExampleWithPathsFromItsFolder)
+TEST(MatchPlan, ReadsTheExampleWithPathsFromItsFolder)
 {
-    match_spec m;
+    match_plan m;
     std::string error;
-    ASSERT_TRUE(match_spec_parse(EXAMPLE, "/home/me/league", m, error)) << error;
+    ASSERT_TRUE(match_plan_parse(EXAMPLE, "/home/me/league", m, error)) << error;
     EXPECT_TRUE(m.battle);
     EXPECT_FALSE(m.maze);
     EXPECT_EQ(m.rounds, 3);
@@ -37,7 +37,7 @@ TEST(MatchSpec, ReadsTheExampleWithPathsFromItsFolder)
     EXPECT_EQ(round_record_path(m, 2), "/home/me/league/match-2.qvr");
     EXPECT_EQ(round_record_path(m, 12), "/home/me/league/match-12.qvr");
 
-    ASSERT_TRUE(match_spec_parse(R"({"mode": "graphics", "bots": [{"name": "a", "team": 4, "run": ["x"]}]})", "/m",
+    ASSERT_TRUE(match_plan_parse(R"({"mode": "graphics", "bots": [{"name": "a", "team": 4, "run": ["x"]}]})", "/m",
                                  m, error))
         << error;
     EXPECT_FALSE(m.battle);
@@ -46,7 +46,7 @@ TEST(MatchSpec, ReadsTheExampleWithPathsFromItsFolder)
     EXPECT_TRUE(m.record.empty());
 }
 
-TEST(MatchSpec, RefusesWithAMessageNamingWhatIsWrong)
+TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
 {
     const std::string bot = R"({"name": "a", "team": 1, "run": ["x"]})";
     struct {
@@ -74,14 +74,14 @@ TEST(MatchSpec, RefusesWithAMessageNamingWhatIsWrong)
         {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "name": "b"}]})", "the key \"name\" is given twice"},
     };
     for (const auto& c : cases) {
-        match_spec m;
+        match_plan m;
         std::string error;
-        EXPECT_FALSE(match_spec_parse(c.text, "/m", m, error)) << c.text;
+        EXPECT_FALSE(match_plan_parse(c.text, "/m", m, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  gave: " << error;
     }
 }
 
-TEST(MatchSpec, JsonStringsKeepTheirEscapesBothWays)
+TEST(MatchPlan, JsonStringsKeepTheirEscapesBothWays)
 {
     json_value v;
     std::string error;

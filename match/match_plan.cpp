@@ -1,6 +1,6 @@
-// Reading a match file (see match_spec.h). Unknown keys are refused too, so a
+// Reading a match file (see match_plan.h). Unknown keys are refused too, so a
 // misspelt key is a message rather than a default silently taken.
-#include "match/match_spec.h"
+#include "match/match_plan.h"
 
 #include <cerrno>
 #include <cmath>
@@ -40,7 +40,7 @@ class checker {
 public:
     checker(const std::string& f, std::string& e) : folder(f), error(e) {}
 
-    bool match(const json_value& doc, match_spec& m)
+    bool match(const json_value& doc, match_plan& m)
     {
         if (doc.type != json_value::kind::object)
             return fail("the match must be a JSON object");
@@ -84,7 +84,7 @@ public:
             return fail("\"bots\" lists more bots than the field has turtles (30)");
         std::set<std::string> names;
         for (size_t i = 0; i < bots->items.size(); i++) {
-            bot_spec b;
+            bot_plan b;
             if (!bot(bots->items[i], static_cast<int>(i) + 1, b))
                 return false;
             if (!names.insert(b.name).second)
@@ -129,7 +129,7 @@ private:
         return true;
     }
 
-    bool bot(const json_value& v, int k, bot_spec& b)
+    bool bot(const json_value& v, int k, bot_plan& b)
     {
         const std::string which = "bot " + std::to_string(k);
         if (v.type != json_value::kind::object)
@@ -178,16 +178,16 @@ std::string folder_of(const std::string& path)
 
 } // namespace
 
-bool match_spec_parse(const std::string& text, const std::string& folder, match_spec& out, std::string& error)
+bool match_plan_parse(const std::string& text, const std::string& folder, match_plan& out, std::string& error)
 {
     json_value doc;
     if (!json_parse(text, doc, error))
         return false;
-    out = match_spec{};
+    out = match_plan{};
     return checker(folder, error).match(doc, out);
 }
 
-bool match_spec_read(const std::string& path, match_spec& out, std::string& error)
+bool match_plan_read(const std::string& path, match_plan& out, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -195,7 +195,7 @@ bool match_spec_read(const std::string& path, match_spec& out, std::string& erro
         return false;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!match_spec_parse(text, folder_of(path), out, error))
+    if (!match_plan_parse(text, folder_of(path), out, error))
         return false;
     // A round that cannot be recorded would end the match: said before it starts.
     for (int r = 1; !out.record.empty() && r <= out.rounds; r++) {
@@ -210,7 +210,7 @@ bool match_spec_read(const std::string& path, match_spec& out, std::string& erro
     return true;
 }
 
-std::string round_record_path(const match_spec& m, int round)
+std::string round_record_path(const match_plan& m, int round)
 {
     std::string path = m.record;
     const std::string n = std::to_string(round);

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-struct bot_spec {
+struct bot_plan {
     std::string name;
     int team = 0;                  // 1..4
     std::vector<std::string> run;  // program and arguments
     std::string dir;               // working folder, absolute
 };
 
-struct match_spec {
+struct match_plan {
     bool battle = true;            // "mode": "battle" or "graphics"
     bool maze = false;
     int rounds = 1;
@@ -23,15 +23,15 @@ struct match_spec {
     int tick_rate = 100;
     unsigned seed = 1;
     std::string record;            // pattern with {round}, absolute; empty: no recording
-    std::vector<bot_spec> bots;
+    std::vector<bot_plan> bots;
     std::string folder;            // the match file's folder, absolute
 };
 
 // Reads and checks a match file; false with the message in `error`.
-bool match_spec_read(const std::string& path, match_spec& out, std::string& error);
+bool match_plan_read(const std::string& path, match_plan& out, std::string& error);
 
 // Checks parsed text, relative paths taken from `folder`.
-bool match_spec_parse(const std::string& text, const std::string& folder, match_spec& out, std::string& error);
+bool match_plan_parse(const std::string& text, const std::string& folder, match_plan& out, std::string& error);
 
 // The recording file of a round (counted from 1).
-std::string round_record_path(const match_spec& m, int round);
+std::string round_record_path(const match_plan& m, int round);
