@@ -59,18 +59,17 @@ bool recording_reader::open(const char* path, std::string& error)
     }
     // A replay reads the file through once to count its frames, then again
     // to play them: a pipe could give them only once.
-    if (std::fseek(file, static_cast<long>(RECORDING_HEADER_SIZE), SEEK_SET) != 0) {
+    if (!rewind()) {
         error = std::string(path) + " cannot be read a second time (" + std::strerror(errno) +
                 "): give the recording as a file";
         return false;
     }
-    rewind();
     return true;
 }
 
-void recording_reader::rewind()
+bool recording_reader::rewind()
 {
-    std::fseek(file, static_cast<long>(RECORDING_HEADER_SIZE), SEEK_SET);
+    const bool back_at_start = std::fseek(file, static_cast<long>(RECORDING_HEADER_SIZE), SEEK_SET) == 0;
     inflateReset(&z->stream);
     z->stream.avail_in = 0;
     z->in_stream = false;
@@ -79,6 +78,7 @@ void recording_reader::rewind()
     at_end = false;
     damaged = false;
     blank_frame(*state);
+    return back_at_start;
 }
 
 // Inflates some more of the file onto `pending`; false when nothing more comes.

@@ -34,8 +34,8 @@ public:
     // The state after the last frame read (blank before the first).
     const recorded_frame& current() const { return *state; }
 
-    // Back before the first frame.
-    void rewind();
+    // Back before the first frame; false when the file cannot go back (a pipe).
+    bool rewind();
 
     // The recording ended in a cut-off or damaged frame rather than cleanly.
     bool cut_off() const { return damaged; }
