@@ -7,7 +7,9 @@ a.pensize(3)
 b.pensize(3)
 a.color("red")
 b.color("cyan")
-for t, y in ((a, 150), (b, 120)):
+# b was born wherever the field put it (a holds (0, 0)), maybe next to a's
+# line; so b moves out first, to a place that only a, at (0, 0), could block.
+for t, y in ((b, 120), (a, 150)):
     t.penup()
     t.goto(-100, y)
     t.pendown()
