@@ -22,6 +22,12 @@ constexpr unsigned FIRST_CALL_MS = 10;
 
 timer_cadence cadence;
 
+// Whether the toolkit will call the display callback: it does not while the
+// window is minimised or covered by other windows. The field's step runs in
+// the frame, so the timer then runs the frame itself, or every paced client
+// would wait until the operator looked again.
+bool window_shown = true;
+
 void title_update()
 {
     char title[BASE_TITLE_SIZE + 16];
@@ -43,6 +49,7 @@ void window_callbacks_register()
     glutKeyboardFunc(keyboard_handler);
     menu_create();
     glutReshapeFunc(reshape_handler);
+    glutWindowStatusFunc(window_status_handler);
 }
 
 void timer_start()
@@ -55,13 +62,21 @@ void timer_handler(int)
     const timer_clock::duration period = timer_tick(settings.tick_rate);
     const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(cadence.delay_to_next_call(period));
     glutTimerFunc(static_cast<unsigned>(delay.count()), timer_handler, 0);
-    glutPostRedisplay();
+    if (window_shown)
+        glutPostRedisplay();
+    else
+        display_handler();
     if (capture_signalled.exchange(false))
         screen_capture();
     if (title_changed) {
         title_update();
         title_changed = 0;
     }
+}
+
+void window_status_handler(int state)
+{
+    window_shown = state == GLUT_FULLY_RETAINED || state == GLUT_PARTIALLY_RETAINED;
 }
 
 void reshape_handler(int, int)

@@ -4,7 +4,7 @@
 // 512.
 #pragma once
 
-// Display, keyboard, the right-button menu and reshape, in that order.
+// Display, keyboard, the right-button menu, reshape and the window's status.
 void window_callbacks_register();
 // Arms the timer chain for the first time; every call then arms the next.
 void timer_start();
@@ -12,3 +12,5 @@ void timer_start();
 void display_handler();
 void timer_handler(int value);
 void reshape_handler(int width, int height);
+// Hidden or covered, the window gets no display calls: the timer draws the frames then.
+void window_status_handler(int state);

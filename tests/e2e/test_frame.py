@@ -52,5 +52,26 @@ class TickRate(harness.QuorvaneTest):
         self.assertGreater(active_rate, 2 * idle_rate)
 
 
+class HiddenWindow(harness.QuorvaneTest):
+    def test_the_field_goes_on_while_the_window_is_minimised(self):
+        program = self.program
+        drawer = self.client()
+        window = program.window()   # skips the headless run: it has no window
+        for line in ("J -100 -50", "T E", "W 3", "K 1 1 0", "P D"):
+            self.assertTrue(drawer.command(line).ok)
+        # As minimising does: the toolkit then stops calling for frames.
+        program._xdotool("windowunmap", "--sync", window)
+        first = drawer.command(".").tick
+        # Each move waits for a frame before the next is read.
+        for _ in range(40):
+            self.assertTrue(drawer.command("F 5").ok)
+        self.assertGreaterEqual(drawer.command(".").tick - first, 40)
+        program._xdotool("windowmap", "--sync", window)
+        # What was drawn meanwhile is on the floor.
+        for x in (-95, -50, 0, 50):   # the turtle stands at (100, -50)
+            harness.wait_until(lambda: program.field_pixel(x, -50) == (255, 255, 0),
+                               what=f"the yellow line at ({x}, -50)")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
