@@ -7,6 +7,7 @@ import math
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 import harness
@@ -47,8 +48,18 @@ class Examples(harness.QuorvaneTest):
         return harness.wait_until(find, what=f"a turtle named {name}")
 
     def wait_for(self, name, check, what, timeout=150):
-        return harness.wait_until(lambda: check(self.turtle_named(name)), timeout, step=0.2,
-                                  what=what)
+        last = {}
+
+        def look():
+            last.update(self.turtle_named(name))
+            return check(last)
+        try:
+            return harness.wait_until(look, timeout, step=0.2, what=what)
+        except AssertionError as error:
+            # Whether the bot still moves and the field still steps.
+            time.sleep(1)
+            raise AssertionError(f"{error}; the bot's turtle: {last}, a second later: "
+                                 f"{self.turtle_named(name)}") from None
 
     def parked_client(self):
         """A client turtle in the south-east corner, out of every sweep's way."""
