@@ -82,6 +82,13 @@ def report_at_most(name, figure, unit, anchor, anchor_unit, limit, note=""):
     _report_line(name, figure, unit, anchor, anchor_unit, ratio, f"<= {limit}", ratio <= limit, note)
 
 
+def process_cpu_seconds(pid):
+    """User and system CPU time of a process and its threads, in seconds."""
+    stat = Path(f"/proc/{pid}/stat").read_text()
+    fields = stat[stat.rindex(")") + 2:].split()   # the name may hold blanks
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def wait_port(port, timeout=harness.WAIT):
     harness.wait_until(lambda: harness.listening(port), timeout, what=f"port {port}")
 
@@ -168,6 +175,13 @@ class Field:
 
     def pid(self):
         return self.program.process.pid
+
+    def cpu_seconds(self):
+        """CPU time used so far by the program (all its threads, llvmpipe's
+        rasteriser among them) and by its X server, which copies each
+        swapped frame: the work the frames ask of the machine."""
+        processes = [self.pid()] + ([self.xvfb.process.pid] if self.xvfb else [])
+        return tuple(process_cpu_seconds(pid) for pid in processes)
 
     def close(self):
         for c in self.clients:

@@ -138,11 +138,16 @@ class HeavyField:
                 client = None
 
     def rates(self, seconds):
-        """Frames and ticks per second over the next stretch."""
+        """Frames and ticks per second over the next stretch, and the CPU
+        milliseconds that each frame cost the program and its X server."""
         f0, t0, s0 = self.field.frames(), self.last_tick, time.monotonic()
+        c0 = self.field.cpu_seconds()
         time.sleep(seconds)
         f1, t1, s1 = self.field.frames(), self.last_tick, time.monotonic()
-        return (f1 - f0) / (s1 - s0), (t1 - t0) / (s1 - s0)
+        c1 = self.field.cpu_seconds()
+        frames = max(f1 - f0, 1)
+        cpu_per_frame = [1000 * (after - before) / frames for before, after in zip(c0, c1)]
+        return (f1 - f0) / (s1 - s0), (t1 - t0) / (s1 - s0), cpu_per_frame
 
     def close(self):
         self.stop.set()
@@ -155,9 +160,11 @@ def heavy_field_figures(battle, cpus=None):
     heavy = HeavyField(battle, cpus=cpus)
     try:
         reconnects = heavy.reconnects
-        frames, ticks = heavy.rates(2 * SECONDS)
+        frames, ticks, cpu_per_frame = heavy.rates(2 * SECONDS)
         held = f", {len(cpus)} CPUs" if cpus else ""
-        note = f"{heavy.reconnects - reconnects} reconnections"
+        cpu = " + ".join(f"{ms:.1f}" for ms in cpu_per_frame)
+        note = (f"{heavy.reconnects - reconnects} reconnections, CPU a frame {cpu} ms "
+                "(program + X server)")
         report(f"heaviest field frames ({heavy.describe()}{held})", frames, "frames/s",
                TIMER_RATE, "timer/s", 0.9 if cpus else 0.98, note)
         report(f"heaviest field ticks ({heavy.describe()}{held})", ticks, "ticks/s",
