@@ -55,6 +55,7 @@ class Options(harness.QuorvaneTest):
                                      args=["--port", "2300", "--web-port", "2380", "--script-port", "2381"])
         for port in (2300, 2380, 2381):
             program.wait_for_port(port)
+        self.assertEqual(program.lines()[0], "Quorvane: a shared field of turtles, driven over TCP port 2300")
         client = harness.TurtleClient(port=2300)
         self.addCleanup(client.close)
         self.assertEqual(client.command("Q A").text, "1")

@@ -93,6 +93,7 @@ class Replay(harness.QuorvaneTest):
         replay = self.start_program(wait_port=False, args=["--replay", self.recording])
         replay.wait_for_port(WEB_PORT)
         self.assertFalse(harness.listening(harness.TURTLE_PORT))
+        self.assertEqual(replay.lines()[0], "Quorvane: a shared field of turtles, replayed from a recording")
         for k, (turtles, floor) in enumerate(checkpoints):
             seen = {"turtles": False, "floor": b""}
 

@@ -14,7 +14,7 @@ class Startup(harness.QuorvaneTest):
     def test_banner_comes_first(self):
         self.program.wait_for_line("starting quorvane build on ")
         first, second = self.program.lines()[:2]
-        self.assertRegex(first, r"^Quorvane: \S.*$")
+        self.assertEqual(first, "Quorvane: a shared field of turtles, driven over TCP port 2222")
         self.assertRegex(second, r"^starting quorvane build on [A-Z][a-z]{2} [ \d]\d \d{4}$")
 
     def test_window_is_private_512_square_and_snaps_back(self):
