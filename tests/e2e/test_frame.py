@@ -1,5 +1,7 @@
 """What the window shows and how fast the timer runs it."""
 
+import os
+import subprocess
 import time
 import unittest
 
@@ -53,24 +55,47 @@ class TickRate(harness.QuorvaneTest):
 
 
 class HiddenWindow(harness.QuorvaneTest):
-    def test_the_field_goes_on_while_the_window_is_minimised(self):
+    """The toolkit stops calling for frames while nothing of the window shows;
+    the field goes on meanwhile, and what was drawn is there when it shows."""
+
+    def draws_while_hidden(self, hide, show, y):
         program = self.program
         drawer = self.client()
-        window = program.window()   # skips the headless run: it has no window
-        for line in ("J -100 -50", "T E", "W 3", "K 1 1 0", "P D"):
+        for line in (f"J -100 {y}", "T E", "W 3", "K 1 1 0", "P D"):
             self.assertTrue(drawer.command(line).ok)
-        # As minimising does: the toolkit then stops calling for frames.
-        program._xdotool("windowunmap", "--sync", window)
+        hide()
         first = drawer.command(".").tick
         # Each move waits for a frame before the next is read.
         for _ in range(40):
             self.assertTrue(drawer.command("F 5").ok)
         self.assertGreaterEqual(drawer.command(".").tick - first, 40)
-        program._xdotool("windowmap", "--sync", window)
-        # What was drawn meanwhile is on the floor.
-        for x in (-95, -50, 0, 50):   # the turtle stands at (100, -50)
-            harness.wait_until(lambda: program.field_pixel(x, -50) == (255, 255, 0),
-                               what=f"the yellow line at ({x}, -50)")
+        show()
+        for x in (-95, -50, 0, 50):   # the turtle stands at (100, y)
+            harness.wait_until(lambda: program.field_pixel(x, y) == (255, 255, 0),
+                               what=f"the yellow line at ({x}, {y})")
+
+    def test_minimised(self):
+        window = self.program.window()   # skips the headless run: it has no window
+        self.draws_while_hidden(lambda: self.program._xdotool("windowunmap", "--sync", window),
+                                lambda: self.program._xdotool("windowmap", "--sync", window), -50)
+
+    def test_covered_by_another_window(self):
+        self.program.window()
+        cover = None
+
+        def hide():
+            nonlocal cover
+            cover = subprocess.Popen(["xlogo", "-geometry", "1000x1000+0+0"],
+                                     env=dict(os.environ, DISPLAY=self.program.display))
+            self.addCleanup(harness.stop_process, cover)
+            self.program._xdotool("search", "--sync", "--onlyvisible", "--class", "xlogo")
+
+        def show():
+            harness.stop_process(cover)
+            harness.wait_until(lambda: self.program._xdotool(
+                "search", "--onlyvisible", "--class", "xlogo", check=False) is None,
+                what="the covering window gone")
+        self.draws_while_hidden(hide, show, 60)
 
 
 if __name__ == "__main__":
