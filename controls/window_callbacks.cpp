@@ -1,4 +1,5 @@
-// The timer and reshape callbacks, and the registration of all callbacks.
+// The timer, reshape and window status callbacks, and the registration of
+// all callbacks.
 // The timer is the simulation's clock: one tick per call, a frame requested
 // per call, 100 calls a second while an ordinary turtle is alive and 10
 // otherwise.
