@@ -58,6 +58,30 @@ class TurtleModule(harness.QuorvaneTest):
                                  "a red and a cyan line")
         self.assertEqual(view.field(0, 135), BLACK)
 
+    def test_stars_that_cross_themselves_are_filled_by_the_even_odd_rule(self):
+        _, err = self.run_program("filled_stars.py")
+        self.assertEqual(err, "")
+        yellow, lime = (255, 255, 0), (0, 255, 0)
+        # The five-point star's corners, from (-200, -150) turning left by 144.
+        tips, x, y = [], -200.0, -150.0
+        for k in range(5):
+            tips.append((x, y))
+            x += 150 * math.cos(math.radians(144 * k))
+            y += 150 * math.sin(math.radians(144 * k))
+        middle = (sum(t[0] for t in tips) / 5, sum(t[1] for t in tips) / 5)
+        arms = [(middle[0] + 0.75 * (tx - middle[0]), middle[1] + 0.75 * (ty - middle[1]))
+                for tx, ty in tips]
+        # The 36 points lie on a circle around (100, 100 tan 5°); the middle
+        # is filled, as 17 turns wind around it.
+        view = self.wait_colours([(100, 9, yellow)]
+                                 + [(math.floor(ax), math.floor(ay), lime) for ax, ay in arms],
+                                 "the filled stars")
+        self.assertEqual(view.field(math.floor(middle[0]), math.floor(middle[1])), BLACK)
+        self.assertEqual(view.field(100, 150), BLACK)    # outside the star of 36
+        # Its 36 points, filled between the red lines.
+        filled = sum(view.field(x, y) == yellow for x in range(0, 200) for y in range(-90, 110))
+        self.assertGreater(filled, 4000)
+
     def test_a_loop_of_two_thousand_moves_draws_them_all(self):
         out, _ = self.run_program("many_moves.py")
         self.assertIn(f"end ({round(200 * math.cos(50), 3)}, {round(200 * math.sin(50), 3)})", out)

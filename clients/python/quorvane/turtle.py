@@ -25,6 +25,10 @@ __all__ = ["Turtle", "Pen", "RawTurtle", "RawPen", "Screen", "TurtleScreen", "Ve
            "Terminator", "TurtleGraphicsError"]
 
 _warned = set()
+# A fill's commands go in pieces of this many: at most 400 pen pieces, fewer
+# than the 512 the server keeps between two frames, and a frame or two each
+# (a star of 36 points is about 5,000 commands).
+FILL_LINES_AT_ONCE = 400
 
 
 def _warn_once(key, message):
@@ -470,22 +474,23 @@ class Turtle(client.Turtle):
         shape = fills.corners(path)
         if len(shape) < 3:
             return
-        if not fills.is_convex(shape):
-            _warn_once("fill-shape", "end_fill() fills convex shapes only; this one keeps "
-                                     "its outline")
+        pieces = fills.fan_pieces(shape) if fills.is_convex(shape) else fills.even_odd_pieces(shape)
+        if pieces is None:
+            _warn_once("fill-shape", "end_fill(): this shape crosses itself too often to be "
+                                     "filled; it keeps its outline")
             return
-        self._draw_fill(shape, path)
+        self._draw_fill(pieces, path)
 
-    def _draw_fill(self, shape, path):
+    def _draw_fill(self, pieces, path):
         was_down = self.isdown()
-        lines = fills.fan_commands(shape, self._fill.rgb)
+        lines = fills.fill_commands(pieces, self._fill.rgb)
         lines += [f"L {client.STYLE_LETTERS[self._style]}".rstrip(),
                   "K " + " ".join(client.number(c) for c in self._pen.rgb)]
         if was_down:
             # The fill covers half of the lines' width: draw them again on top.
             lines += fills.outline_commands(path) + ["P D"]
-        for line in lines:
-            if not self._send(line).ok:
+        for start in range(0, len(lines), FILL_LINES_AT_ONCE):
+            if not all(reply.ok for reply in self._exchange(lines[start:start + FILL_LINES_AT_ONCE])):
                 _warn_once("fill-refused", "end_fill() needs turtle graphics mode and room "
                                            "around the turtle; this fill is not complete")
                 break

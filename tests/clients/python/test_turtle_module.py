@@ -4,6 +4,7 @@ that refusals and what a shared field cannot do only warn."""
 
 import contextlib
 import io
+import math
 import os
 import unittest
 from unittest import mock
@@ -171,6 +172,42 @@ class Fills(ModuleTest):
         dart = [(0, 0), (10, 0), (5, 2), (5, 10)]
         self.assertFalse(fills.is_convex(dart))
 
+    def test_a_shape_that_is_not_convex_is_cut_into_what_the_even_odd_rule_fills(self):
+        def walk(turn, steps, length):
+            x = y = heading = 0.0
+            points = []
+            for _ in range(steps):
+                points.append((x, y))
+                x += length * math.cos(math.radians(heading))
+                y += length * math.sin(math.radians(heading))
+                heading += turn
+            return points
+
+        shapes = {
+            "five-point star": walk(144, 5, 100),
+            "the star of 36 points": walk(170, 36, 200),
+            "an L": [(0, 0), (100, 0), (100, 30), (30, 30), (30, 100), (0, 100)],
+            "a bow tie": [(0, 0), (100, 100), (100, 0), (0, 100)],
+        }
+        for name, shape in shapes.items():
+            with self.subTest(name):
+                pieces = fills.even_odd_pieces(fills.corners(shape))
+                for piece in pieces:
+                    self.assertTrue(fills.is_convex(piece), piece)
+                xs, ys = [p[0] for p in shape], [p[1] for p in shape]
+                wrong = [(x, y) for x in grid(min(xs), max(xs), 40, 0.61) for y in grid(min(ys), max(ys), 39, 0.37)
+                         if any(inside(piece, x, y) for piece in pieces) != odd_crossings(shape, x, y)]
+                self.assertEqual(wrong, [])
+        # The middle of the five-point star is empty, as on the module's canvas.
+        star = fills.even_odd_pieces(shapes["five-point star"])
+        self.assertFalse(any(inside(piece, 50, 10) for piece in star))
+        self.assertTrue(any(inside(piece, 50, -30) for piece in star))
+
+    def test_a_shape_that_crosses_itself_thousands_of_times_is_not_cut(self):
+        many = [(200 * math.cos(math.radians(179 * k)), 200 * math.sin(math.radians(179 * k)))
+                for k in range(120)]
+        self.assertIsNone(fills.even_odd_pieces(many))
+
     def test_a_fan_of_many_corners_restarts_at_the_first_every_five(self):
         shape = [(float(i), float(i * i)) for i in range(12)]
         lines = fills.fan_commands(shape, (1, 0, 0))
@@ -180,6 +217,27 @@ class Fills(ModuleTest):
         # Each stroke begins at the last corner of the one before.
         self.assertEqual(visited[1][0], visited[0][-1])
         self.assertEqual(visited[2][0], visited[1][-1])
+
+
+def grid(low, high, count, offset):
+    """count points across (low, high); the offsets keep them off the
+    outlines' corners and off the lines through them."""
+    return [low + (high - low) * (k + offset) / count for k in range(count)]
+
+
+def inside(piece, x, y):
+    """Whether (x, y) lies inside the counter-clockwise convex piece."""
+    return all((b[0] - a[0]) * (y - a[1]) - (b[1] - a[1]) * (x - a[0]) > 0
+               for a, b in zip(piece, piece[1:] + piece[:1]))
+
+
+def odd_crossings(shape, x, y):
+    """The even-odd rule: a ray from (x, y) crosses the outline an odd number of times."""
+    crossings = 0
+    for (x1, y1), (x2, y2) in zip(shape, shape[1:] + shape[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (x2 - x1) * (y - y1) / (y2 - y1):
+            crossings += 1
+    return crossings % 2 == 1
 
 
 if __name__ == "__main__":
