@@ -51,14 +51,14 @@ class Trails(FieldTest):
         client.command("P D")
         client.command("J 100 0")
         client.command("J 200 200")  # the turtle leaves the line's middle
-        view = wait_view(self.program, lambda v: v.field(0, 0) == RED, "a red line through (0, 0)")
+        # The diagonal piece shows in the frame that shows the turtle gone.
+        view = wait_view(self.program, lambda v: v.field(0, 0) == RED and v.field(150, 100) == RED,
+                         "a red line through (0, 0) and on to (200, 200)")
         for x in (-90, -50, 0, 50, 90):
             self.assertEqual(view.field(x, 0), RED, f"line at x {x}")
             self.assertEqual(view.field(x, -1), RED, f"3 wide at x {x}")
         for x, y in ((0, 3), (0, -4), (-120, 0), (50, 20)):
             self.assertEqual(view.field(x, y), BLACK, f"nothing at {(x, y)}")
-        # The turtle went on diagonally: that piece shows too.
-        self.assertEqual(view.field(150, 100), RED)
         view.keep("line_trail")
 
         # C F erases every trail in the next frame.
@@ -179,8 +179,9 @@ class Trails(FieldTest):
         def text_pixels(view):
             return sum(view.field(x, y) == (255, 255, 255) for x in range(-100, -20) for y in range(-60, -50))
 
-        view = wait_view(self.program, lambda v: text_pixels(v) > 40, "the stamped text")
-        self.assertEqual(view.field(-100, -70), BLACK)
+        # Below the text the floor shows once the turtle has jumped away.
+        wait_view(self.program, lambda v: text_pixels(v) > 40 and v.field(-100, -70) == BLACK,
+                  "the stamped text, nothing under it")
         time.sleep(0.3)
         self.assertGreater(text_pixels(FieldView(self.program)), 40)
 
