@@ -32,6 +32,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
@@ -479,8 +480,14 @@ class QuorvaneTest(unittest.TestCase):
 
     def start_program(self, wait_port=True, args=None, stderr=None):
         """Starts build/quorvane (with the class's program_args, or args);
-        stopped and its stderr shown when the test ends."""
-        program = Program(self.display, self.home, self.program_args if args is None else args, stderr)
+        stopped and its stderr shown when the test ends. Unless the options
+        name a seed (or a replay), the seed is the test's own: the turtles
+        are born in the same places in every run of a test, so a test does
+        not pass or fail by where a turtle happened to be born."""
+        args = list(self.program_args if args is None else args)
+        if "--seed" not in args and "--replay" not in args:
+            args = ["--seed", str(zlib.crc32(self.id().encode()))] + args
+        program = Program(self.display, self.home, args, stderr)
         self.addCleanup(self._stop_program, program)
         if wait_port:
             program.wait_for_port()

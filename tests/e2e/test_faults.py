@@ -73,7 +73,9 @@ class Faults(harness.QuorvaneTest):
                 time.sleep(0.01)
         start = other.command("Q T").tick
         for _ in range(20):
-            self.assertTrue(other.command("F 1").ok)   # paced: needs frames drawn
+            # Paced, so each needs a frame drawn; a turn, which nothing refuses
+            # (a move from a birthplace near the edge may meet the wall).
+            self.assertTrue(other.command("T L 1").ok)
         self.assertGreater(other.command("Q T").tick, start)
         self.program.wait_for_line(f"closing connection from 127.0.0.1 {stuck.port}")
         self.assertEqual(other.command("Q N").text, "2")  # the stuck one is a zombie now

@@ -82,6 +82,9 @@ class WithoutEgl(harness.QuorvaneTest):
             program = self.start_program()
         self.assertEqual(program.count_lines("drawing nothing"), 1)
         client = self.client()
+        # Off its birthplace, which may lie near the wall ahead of it.
+        for line in ("J 0 0", "T E"):
+            self.assertTrue(client.command(line).ok, line)
         start = [float(v) for v in client.command("Q P").text.split()]
         first = client.command("F 5")
         for _ in range(3):  # paced: each is read only after a frame released it

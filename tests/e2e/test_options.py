@@ -110,7 +110,12 @@ class Locked(harness.QuorvaneTest):
 
     def test_refusals_change_nothing_and_the_operator_keys_still_work(self):
         client = self.client()
-        self.client().close()  # a zombie, for C A to erase
+        self.assertTrue(client.command("J 0 0").ok)
+        # A zombie for C A to erase, out of the way of the jumps below (it is
+        # born clear of the client, so its own jump is free).
+        zombie = self.client()
+        self.assertTrue(zombie.command("J -200 -200").ok)
+        zombie.close()
         self.program.wait_for_line("closing connection from")
         for line in ("J 0 0", "K 1 0 0", "W 3", "P D", "J 100 0", "P U", "J 0 100"):
             self.assertTrue(client.command(line).ok, line)
