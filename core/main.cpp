@@ -113,9 +113,7 @@ int main(int argc, char** argv)
     signals_block();
     if (!recording_open())
         return 1;
-    char notice[NOTICE_SIZE];
-    program_notice(notice, sizeof notice);
-    log_line("Quorvane: %s\n", notice);
+    log_line("Quorvane: %s\n", program_notice());
     log_line("starting quorvane build on %s\n", __DATE__);
     heap_keep_freed_memory(); // its complaint, if any, after the banner
     random_seed(settings.seeded ? settings.seed : static_cast<unsigned>(std::time(nullptr)));

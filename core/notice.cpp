@@ -5,10 +5,18 @@
 
 #include <cstdio>
 
-void program_notice(char* out, std::size_t size)
+namespace {
+char notice[80]; // the longest notice, a five-digit port, and room
+} // namespace
+
+const char* program_notice()
 {
-    if (settings.replay_path)
-        std::snprintf(out, size, "a shared field of turtles, replayed from a recording");
-    else
-        std::snprintf(out, size, "a shared field of turtles, driven over TCP port %d", settings.turtle_port);
+    if (notice[0] == '\0') {
+        if (settings.replay_path)
+            std::snprintf(notice, sizeof notice, "a shared field of turtles, replayed from a recording");
+        else
+            std::snprintf(notice, sizeof notice, "a shared field of turtles, driven over TCP port %d",
+                          settings.turtle_port);
+    }
+    return notice;
 }

@@ -100,9 +100,7 @@ void draw_help_screen()
     panel();
     front_flat_color(HELP_TEXT_COLOR);
     bitmap_text(TITLE_X, TITLE_Y, TITLE_HEIGHT, text_font::helvetica_18, HELP_TITLE);
-    char notice[NOTICE_SIZE];
-    program_notice(notice, sizeof notice);
-    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, text_font::helvetica_12, notice);
+    bitmap_text(TITLE_X, NOTICE_Y, HELP_TEXT_HEIGHT, text_font::helvetica_12, program_notice());
     for (const text_line& line : HELP_KEYS)
         bitmap_text(line.x, line.y, HELP_TEXT_HEIGHT, text_font::fixed_9_by_15, line.text);
     front_emission(NO_EMISSION);
