@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "core/world.h"
-#include "match/json_value.h"
+#include "match/json_reader.h"
 
 namespace {
 
@@ -30,37 +30,49 @@ std::string absolute(const std::string& folder, const std::string& path)
     return folder + "/" + path;
 }
 
-bool whole(const json_value& v, double lo, double hi)
+bool whole(const json_document& v, double lo, double hi)
 {
-    return v.type == json_value::kind::number && std::floor(v.number) == v.number && v.number >= lo &&
-           v.number <= hi;
+    if (!v.is_number())
+        return false;
+    const double n = v.get<double>();
+    return std::floor(n) == n && n >= lo && n <= hi;
+}
+
+bool is_text(const json_document* v)
+{
+    return v && v->is_string() && !v->get_ref<const std::string&>().empty();
+}
+
+const std::string& text_of(const json_document& v)
+{
+    return v.get_ref<const std::string&>();
 }
 
 class checker {
 public:
     checker(const std::string& f, std::string& e) : folder(f), error(e) {}
 
-    bool match(const json_value& doc, match_plan& m)
+    bool match(const json_document& doc, match_plan& m)
     {
-        if (doc.type != json_value::kind::object)
+        if (!doc.is_object())
             return fail("the match must be a JSON object");
         static const std::set<std::string> known = {"mode",      "maze", "rounds", "ticks", "until_one_team",
                                                      "tick_rate", "seed", "record", "bots"};
-        for (const auto& [key, v] : doc.members)
-            if (!known.count(key))
-                return fail("unknown key \"" + key + "\"");
+        for (const auto& member : doc.items())
+            if (!known.count(member.key()))
+                return fail("unknown key \"" + member.key() + "\"");
         m.folder = folder;
         bool until_given = false;
-        if (const json_value* v = doc.member("mode")) {
-            if (v->type != json_value::kind::string || (v->text != "battle" && v->text != "graphics"))
+        if (const json_document* v = json_member(doc, "mode")) {
+            if (!v->is_string() || (*v != "battle" && *v != "graphics"))
                 return fail("\"mode\" must be \"battle\" or \"graphics\"");
-            m.battle = v->text == "battle";
+            m.battle = *v == "battle";
         }
         if (!flag(doc, "maze", m.maze) || !flag(doc, "until_one_team", m.until_one_team, &until_given))
             return false;
         if (!until_given)
             m.until_one_team = m.battle;
-        double rounds = m.rounds, ticks = m.ticks, rate = m.tick_rate, seed = m.seed;
+        double rounds = m.rounds, ticks = static_cast<double>(m.ticks), rate = m.tick_rate, seed = m.seed;
         if (!number(doc, "rounds", 1, MAX_ROUNDS, "a whole number from 1 to 100000", rounds) ||
             !number(doc, "ticks", 1, MAX_TICKS, "a whole number from 1 to 1000000000", ticks) ||
             !number(doc, "tick_rate", 1, MAX_TICK_RATE, "a whole number from 1 to 1000", rate) ||
@@ -70,22 +82,22 @@ public:
         m.ticks = static_cast<long>(ticks);
         m.tick_rate = static_cast<int>(rate);
         m.seed = static_cast<unsigned>(seed);
-        if (const json_value* v = doc.member("record")) {
-            if (v->type != json_value::kind::string || v->text.empty())
+        if (const json_document* v = json_member(doc, "record")) {
+            if (!is_text(v))
                 return fail("\"record\" must be a file name");
-            if (m.rounds > 1 && v->text.find(ROUND_MARK) == std::string::npos)
+            if (m.rounds > 1 && text_of(*v).find(ROUND_MARK) == std::string::npos)
                 return fail("\"record\" must contain {round} when the match has more than one round");
-            m.record = absolute(folder, v->text);
+            m.record = absolute(folder, text_of(*v));
         }
-        const json_value* bots = doc.member("bots");
-        if (!bots || bots->type != json_value::kind::array || bots->items.empty())
+        const json_document* bots = json_member(doc, "bots");
+        if (!bots || !bots->is_array() || bots->empty())
             return fail("\"bots\" must be a list of at least one bot");
-        if (bots->items.size() > MAX_TURTLE)
+        if (bots->size() > MAX_TURTLE)
             return fail("\"bots\" lists more bots than the field has turtles (30)");
         std::set<std::string> names;
-        for (size_t i = 0; i < bots->items.size(); i++) {
+        for (size_t i = 0; i < bots->size(); i++) {
             bot_plan b;
-            if (!bot(bots->items[i], static_cast<int>(i) + 1, b))
+            if (!bot((*bots)[i], static_cast<int>(i) + 1, b))
                 return false;
             if (!names.insert(b.name).second)
                 return fail("two bots are called \"" + b.name + "\"");
@@ -104,65 +116,64 @@ private:
         return false;
     }
 
-    bool flag(const json_value& doc, const char* key, bool& out, bool* given = nullptr)
+    bool flag(const json_document& doc, const char* key, bool& out, bool* given = nullptr)
     {
-        const json_value* v = doc.member(key);
+        const json_document* v = json_member(doc, key);
         if (!v)
             return true;
-        if (v->type != json_value::kind::boolean)
+        if (!v->is_boolean())
             return fail(std::string("\"") + key + "\" must be true or false");
-        out = v->flag;
+        out = v->get<bool>();
         if (given)
             *given = true;
         return true;
     }
 
     // n holds the default and gets the value given, if any.
-    bool number(const json_value& doc, const char* key, double lo, double hi, const char* what, double& n)
+    bool number(const json_document& doc, const char* key, double lo, double hi, const char* what, double& n)
     {
-        const json_value* v = doc.member(key);
+        const json_document* v = json_member(doc, key);
         if (!v)
             return true;
         if (!whole(*v, lo, hi))
             return fail(std::string("\"") + key + "\" must be " + what);
-        n = v->number;
+        n = v->get<double>();
         return true;
     }
 
-    bool bot(const json_value& v, int k, bot_plan& b)
+    bool bot(const json_document& v, int k, bot_plan& b)
     {
         const std::string which = "bot " + std::to_string(k);
-        if (v.type != json_value::kind::object)
+        if (!v.is_object())
             return fail(which + " must be an object with \"name\", \"team\" and \"run\"");
-        for (const auto& [key, value] : v.members)
-            if (key != "name" && key != "team" && key != "run" && key != "dir")
-                return fail(which + ": unknown key \"" + key + "\"");
-        const json_value* name = v.member("name");
-        if (!name || name->type != json_value::kind::string || name->text.empty() ||
-            name->text.size() >= NAME_SIZE)
+        for (const auto& member : v.items())
+            if (member.key() != "name" && member.key() != "team" && member.key() != "run" && member.key() != "dir")
+                return fail(which + ": unknown key \"" + member.key() + "\"");
+        const json_document* name = json_member(v, "name");
+        if (!is_text(name) || text_of(*name).size() >= NAME_SIZE)
             return fail(which + ": \"name\" must be a text of 1 to 127 characters");
-        for (const char c : name->text)
+        for (const char c : text_of(*name))
             if (c < 0x21 || c > 0x7E)
                 return fail(which + ": \"name\" must be printable ASCII without spaces");
-        b.name = name->text;
+        b.name = text_of(*name);
         const std::string bot_is = which + " (" + b.name + ")";
-        const json_value* team = v.member("team");
+        const json_document* team = json_member(v, "team");
         if (!team || !whole(*team, 1, MAX_TEAM))
             return fail(bot_is + ": \"team\" must be a whole number from 1 to 4");
-        b.team = static_cast<int>(team->number);
-        const json_value* run = v.member("run");
-        if (!run || run->type != json_value::kind::array || run->items.empty())
+        b.team = team->get<int>();
+        const json_document* run = json_member(v, "run");
+        if (!run || !run->is_array() || run->empty())
             return fail(bot_is + ": \"run\" must be a command line: a list of words, the program first");
-        for (const json_value& word : run->items) {
-            if (word.type != json_value::kind::string || word.text.empty())
+        for (const json_document& word : *run) {
+            if (!is_text(&word))
                 return fail(bot_is + ": every word of \"run\" must be a non-empty text");
-            b.run.push_back(word.text);
+            b.run.push_back(text_of(word));
         }
         b.dir = folder;
-        if (const json_value* dir = v.member("dir")) {
-            if (dir->type != json_value::kind::string || dir->text.empty())
+        if (const json_document* dir = json_member(v, "dir")) {
+            if (!is_text(dir))
                 return fail(bot_is + ": \"dir\" must be a folder");
-            b.dir = absolute(folder, dir->text);
+            b.dir = absolute(folder, text_of(*dir));
         }
         return true;
     }
@@ -180,8 +191,8 @@ std::string folder_of(const std::string& path)
 
 bool match_plan_parse(const std::string& text, const std::string& folder, match_plan& out, std::string& error)
 {
-    json_value doc;
-    if (!json_parse(text, doc, error))
+    json_document doc;
+    if (!json_read(text, doc, error))
         return false;
     out = match_plan{};
     return checker(folder, error).match(doc, out);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "match/json_value.h"
+#include "web/json_documents.h"
 
 void rank_bots(std::vector<bot_result>& bots)
 {
@@ -50,6 +50,14 @@ std::vector<bot_result> match_totals(const std::vector<round_result>& rounds)
 }
 
 namespace {
+
+// A JSON string literal, quoted and escaped as the documents for browsers are.
+std::string json_quote(const std::string& s)
+{
+    std::string out = "\"";
+    append_json_escaped(out, s);
+    return out + "\"";
+}
 
 std::vector<bot_result> in_rank_order(std::vector<bot_result> bots)
 {

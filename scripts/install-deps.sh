@@ -6,9 +6,10 @@
 set -e
 # python3: the build embeds the viewer's files with a script.
 # libegl-dev, libegl-mesa0: --headless draws offscreen through EGL.
+# nlohmann-json3-dev: match files are read with its JSON parser.
 # netcat-openbsd: the README connects a first client with nc.
 PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev
- libegl-dev libegl-mesa0 libpng-dev python3
+ libegl-dev libegl-mesa0 libpng-dev nlohmann-json3-dev python3
  netcat-openbsd"
 # The tests (GoogleTest, Xvfb and its tools, network namespaces, Chromium for
 # the browser test, groff for the man page), the fuzzing (clang) and the

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "match/json_value.h"
+#include "match/json_reader.h"
 #include "match/match_results.h"
 #include "match/match_plan.h"
 
@@ -53,9 +53,9 @@ TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
         std::string text;
         const char* message;
     } cases[] = {
-        {"", "line 1, column 1: the document ends where a value belongs"},
-        {"{\"rounds\": 2,\n \"bots\": [}", "line 2, column 11: not a JSON value"},
-        {"{\"rounds\": 2} x", "text after the end"},
+        {"", "line 1, column 1: syntax error while parsing value - unexpected end of input"},
+        {"{\"rounds\": 2,\n \"bots\": [}", "line 2, column 11: syntax error while parsing value - unexpected '}'"},
+        {"{\"rounds\": 2} x", "expected end of input"},
         {"[1, 2]", "must be a JSON object"},
         {"{\"round\": 2, \"bots\": [" + bot + "]}", "unknown key \"round\""},
         {"{\"mode\": \"war\", \"bots\": [" + bot + "]}", "\"mode\" must be \"battle\" or \"graphics\""},
@@ -71,7 +71,11 @@ TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
         {R"({"bots": [{"name": "a", "team": 5, "run": ["x"]}]})", "bot 1 (a): \"team\" must be"},
         {R"({"bots": [{"name": "a", "team": 1, "run": "python3 x.py"}]})", "bot 1 (a): \"run\" must be a command"},
         {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "cmd": 1}]})", "bot 1: unknown key \"cmd\""},
-        {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "name": "b"}]})", "the key \"name\" is given twice"},
+        {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "name": "b"}]})",
+         "line 1, column 55: the key \"name\" is given twice"},
+        {"{\"rounds\": 2,\n\"rounds\": 3}", "line 2, column 8: the key \"rounds\" is given twice"},
+        {std::string(MAX_JSON_DEPTH, '[') + std::string(MAX_JSON_DEPTH, ']'), "must be a JSON object"},
+        {"\n" + std::string(MAX_JSON_DEPTH + 1, '['), "line 2, column 65: nested too deeply"},
     };
     for (const auto& c : cases) {
         match_plan m;
@@ -79,26 +83,6 @@ TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
         EXPECT_FALSE(match_plan_parse(c.text, "/m", m, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  gave: " << error;
     }
-}
-
-TEST(MatchPlan, JsonStringsKeepTheirEscapesBothWays)
-{
-    json_value v;
-    std::string error;
-    ASSERT_TRUE(json_parse(R"(["a\"b\\c\n\u00e9\ud83d\ude00", -1.5e2, true, null])", v, error)) << error;
-    ASSERT_EQ(v.items.size(), 4u);
-    EXPECT_EQ(v.items[0].text, "a\"b\\c\n\xc3\xa9\xf0\x9f\x98\x80");
-    EXPECT_EQ(v.items[1].number, -150);
-    EXPECT_TRUE(v.items[2].flag);
-    EXPECT_EQ(v.items[3].type, json_value::kind::null);
-    json_value back;
-    ASSERT_TRUE(json_parse(json_quote(v.items[0].text), back, error)) << error;
-    EXPECT_EQ(back.text, v.items[0].text);
-    // A byte that is not UTF-8 (a name from a terminal of another encoding)
-    // still gives a well-formed document.
-    EXPECT_EQ(json_quote("caf\xe9"), "\"caf\\u00e9\"");
-    EXPECT_FALSE(json_parse(std::string(100, '[') + std::string(100, ']'), v, error));
-    EXPECT_NE(error.find("nested too deeply"), std::string::npos);
 }
 
 TEST(MatchResults, TotalsRanksAndJsonWithEveryField)
@@ -126,16 +110,16 @@ TEST(MatchResults, TotalsRanksAndJsonWithEveryField)
     EXPECT_EQ(total[0].status, "crashed in round 2");
     EXPECT_EQ(total[2].status, "never connected in rounds 1, 2");
 
-    json_value doc;
+    json_document doc;
     std::string error;
-    ASSERT_TRUE(json_parse(results_json(rounds, total), doc, error)) << error;
-    ASSERT_EQ(doc.member("rounds")->items.size(), 2u);
-    const json_value& crashed = doc.member("rounds")->items[1].member("bots")->items[0];
+    ASSERT_TRUE(json_read(results_json(rounds, total), doc, error)) << error;
+    ASSERT_EQ(doc["rounds"].size(), 2u);
+    const json_document& crashed = doc["rounds"][1]["bots"][0];
     for (const char* key : {"name", "team", "score", "hits", "deaths", "coins", "rank", "status"})
-        EXPECT_NE(crashed.member(key), nullptr) << key;
-    EXPECT_EQ(crashed.member("status")->text, "crashed");
-    EXPECT_EQ(crashed.member("detail")->text, "exit status 1");
-    EXPECT_EQ(doc.member("total")->items[1].member("score")->number, 190);
+        EXPECT_NE(json_member(crashed, key), nullptr) << key;
+    EXPECT_EQ(crashed["status"], "crashed");
+    EXPECT_EQ(crashed["detail"], "exit status 1");
+    EXPECT_EQ(doc["total"][1]["score"], 190);
 
     const std::string table = results_table(rounds, total);
     EXPECT_NE(table.find("round 2 (812 ticks)"), std::string::npos) << table;
@@ -143,6 +127,18 @@ TEST(MatchResults, TotalsRanksAndJsonWithEveryField)
     // In rank order: spinner's total line comes before hunter's.
     const size_t totals = table.find("total\n");
     EXPECT_LT(table.find("spinner", totals), table.find("hunter", totals)) << table;
+}
+
+TEST(MatchResults, DetailsWithQuotesAndForeignBytesReadBackAsWritten)
+{
+    std::vector<round_result> rounds(1);
+    rounds[0].bots = {{"a", 1, 0, 0, 0, 0, 0, "crashed", "said \"no\"\\\n\t\x01 caf\xe9"}};
+    json_document doc;
+    std::string error;
+    ASSERT_TRUE(json_read(results_json(rounds, match_totals(rounds)), doc, error)) << error;
+    // A byte that is not UTF-8 (from a terminal of another encoding) is
+    // written as the character of that number, so the file stays JSON.
+    EXPECT_EQ(doc["rounds"][0]["bots"][0]["detail"], "said \"no\"\\\n\t\x01 caf\xc3\xa9");
 }
 
 } // namespace
