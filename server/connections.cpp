@@ -14,10 +14,10 @@
 #include "core/tcp_listener.h"
 #include "core/world.h"
 #include "core/world_lock.h"
+#include "server/admission.h"
 #include "server/framing.h"
 #include "server/output.h"
 #include "server/turtle_server.h"
-#include "sim/lifecycle.h"
 #include "sim/zombies.h"
 
 client clients[MAX_CLIENT];
@@ -137,7 +137,7 @@ bool accept_connection()
     int index = 0;
     while (index < MAX_CLIENT && clients[index].sock >= 0)
         index++;
-    int tid = index < MAX_CLIENT ? turtle_spawn(0, index) : -1;
+    int tid = index < MAX_CLIENT ? client_turtle(index, who.address, who.port) : -1;
     if (tid < 0) {
         close(sock);
         connections_refused++;

@@ -8,6 +8,7 @@
 #include "core/world.h"
 #include "sim/coins.h"
 #include "sim/geometry.h"
+#include "sim/zombies.h"
 
 namespace {
 constexpr int SPAWN_TRIES = 20;
@@ -22,14 +23,6 @@ constexpr rgb START_COLOR = {1, 0, 0};
 constexpr int32_t START_SCORE = 100;
 constexpr double START_RANGE = 20.0;
 constexpr rgb FIXED_COLOR = {0.5, 0.5, 0.5};
-
-int lowest_free_slot()
-{
-    for (int i = 0; i < MAX_TURTLE; i++)
-        if (!turtles[i].has(flag::alive))
-            return i;
-    return -1;
-}
 
 void note_slot_used(int tid)
 {
@@ -65,6 +58,14 @@ bool clear_of(point p, double clearance)
     return nearest_turtle_distance(-1, p) >= clearance && nearest_wall_distance(p) >= clearance;
 }
 } // namespace
+
+int lowest_free_slot()
+{
+    for (int i = 0; i < MAX_TURTLE; i++)
+        if (!turtles[i].has(flag::alive))
+            return i;
+    return -1;
+}
 
 void turtle_init(double x, double y, double heading, int tid, int owner)
 {
@@ -170,7 +171,7 @@ void erase_zombies()
 {
     for (int i = 0; i < turtle_count; i++)
         if (turtles[i].has(flag::zombie))
-            turtles[i].flags = 0;
+            erase_zombie(i);
 }
 
 void kill_all()

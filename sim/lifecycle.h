@@ -6,6 +6,7 @@
 #include <cstdint>
 
 void turtle_init(double x, double y, double heading, int tid, int owner);
+int lowest_free_slot();                                // the tid a spawn would take, or -1
 int turtle_spawn(uint32_t extra, int owner);           // tid, or -1
 // In maze mode new client turtles are born in the south-west cell: whether an
 // alive turtle stands in it, or near enough to leave a birth there no room.

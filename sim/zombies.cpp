@@ -28,5 +28,20 @@ void erase_zombies_older_than(double timeout, double now)
 {
     for (int t = 0; t < turtle_count; t++)
         if (turtles[t].has(flag::zombie) && now - zombie_since[t] >= timeout)
-            turtles[t].flags = 0;
+            erase_zombie(t);
+}
+
+int longest_zombie()
+{
+    const size_t none = MAX_TURTLE;
+    size_t oldest = none;
+    for (size_t t = 0; t < static_cast<size_t>(turtle_count); t++)
+        if (turtles[t].has(flag::zombie) && (oldest == none || zombie_since[t] < zombie_since[oldest]))
+            oldest = t;
+    return oldest == none ? -1 : static_cast<int>(oldest);
+}
+
+void erase_zombie(int tid)
+{
+    turtles[static_cast<size_t>(tid)].flags = 0;
 }

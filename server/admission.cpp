@@ -1,0 +1,34 @@
+// Admission to the turtle port (see admission.h).
+#include "server/admission.h"
+
+#include "core/log.h"
+#include "core/world.h"
+#include "sim/lifecycle.h"
+#include "sim/zombies.h"
+
+namespace {
+
+// A turtle's name as the log can carry it: a name is any bytes a client
+// chose, so what is not printable ASCII is shown as "?".
+void printable_name(const char* name, char (&out)[NAME_SIZE])
+{
+    int n = 0;
+    for (; n < NAME_SIZE - 1 && name[n] != '\0'; n++)
+        out[n] = name[n] >= 0x20 && name[n] < 0x7F ? name[n] : '?';
+    out[n] = '\0';
+}
+
+} // namespace
+
+int client_turtle(int index, const char* address, int port)
+{
+    const int zombie = lowest_free_slot() < 0 ? longest_zombie() : -1;
+    if (zombie >= 0) {
+        char name[NAME_SIZE];
+        printable_name(turtles[static_cast<size_t>(zombie)].name, name);
+        log_line("accept_connection(): the zombie \"%s\" (turtle %d) is erased to make room for %s %d\n", name,
+                 zombie, address, port);
+        erase_zombie(zombie);
+    }
+    return turtle_spawn(0, index);
+}
