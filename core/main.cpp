@@ -24,6 +24,7 @@
 #include "display/window.h"
 #include "record/field_recording.h"
 #include "record/replay_player.h"
+#include "server/class_code.h"
 #include "server/turtle_server.h"
 #include "sim/boards.h"
 #include "sim/lifecycle.h"
@@ -97,6 +98,18 @@ bool recording_open()
     return !settings.record_path || field_recording_start(settings.record_path);
 }
 
+// The class's rules and secrets, before any thread serves a client.
+bool class_start()
+{
+    field_locked = settings.locked ? 1 : 0;
+    std::string error;
+    if (!class_code_load(error)) {
+        log_line("quorvane: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,11 +124,15 @@ int main(int argc, char** argv)
     // Before the writer threads of the recording and the log start, which must
     // not take them.
     signals_block();
-    if (!recording_open())
+    if (!recording_open() || !class_start())
         return 1;
     log_line("Quorvane: %s\n", program_notice());
     log_line("starting quorvane build on %s\n", __DATE__);
     heap_keep_freed_memory(); // its complaint, if any, after the banner
+    // A code the teacher gave is known already; a made-up one is said once.
+    if (!class_code().empty() && !settings.class_code && !settings.class_code_file)
+        log_line("class code: %s (students set QUORVANE_CLASS_CODE=%s)\n", class_code().c_str(),
+                 class_code().c_str());
     random_seed(settings.seeded ? settings.seed : static_cast<unsigned>(std::time(nullptr)));
     if (settings.public_mode) {
         private_mode = 0;

@@ -5,6 +5,7 @@
 
 #include "core/notice.h"
 #include "core/settings.h"
+#include "core/world.h"
 
 #include <array>
 #include <cerrno>
@@ -92,7 +93,7 @@ applied port(const char* text, int& out)
     return to_int(text, 1, MAX_PORT, out);
 }
 
-applied file_name(const char* text, const char*& out)
+applied non_empty_text(const char* text, const char*& out)
 {
     if (*text == '\0')
         return applied::bad_value;
@@ -103,7 +104,7 @@ applied file_name(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 14> OPTIONS = {{
+constexpr std::array<option_entry, 18> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -142,19 +143,32 @@ constexpr std::array<option_entry, 14> OPTIONS = {{
     {"zombie-timeout", "S", "erase a zombie S seconds after its client left\n"
                             "(fractions allowed; default: never)",
      [](const char* v) { return seconds(v, settings.zombie_timeout); }},
-    {"locked", nullptr, "no client may change the field for everybody:\n!, ! -, H, C F and C A answer ERR",
+    {"locked", nullptr, "no client may change the field for everybody:\n"
+                        "!, ! -, H, C F, C A, R, D, Z, O X and O B answer ERR",
      [](const char*) { settings.locked = true; return applied::ok; }},
     {"max-browsers", "N", "browser connections open at once, both web ports\n"
                           "together (default 512); past them a new one\n"
                           "gets 503 Service Unavailable",
      [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers); }},
     {"record", "FILE", "record every frame into FILE, for --replay",
-     [](const char* v) { return file_name(v, settings.record_path); }},
+     [](const char* v) { return non_empty_text(v, settings.record_path); }},
     {"replay", "FILE", "play the recording FILE back instead of a field\n"
                        "(keys: space pause, ] faster, [ slower,\n"
                        ". one frame, r from the start); no client\n"
                        "can connect",
-     [](const char* v) { return file_name(v, settings.replay_path); }},
+     [](const char* v) { return non_empty_text(v, settings.replay_path); }},
+    {"max-launches", "N", "robots and drones that one client has on the\n"
+                          "field at once, 0 to 30 (default: no limit); they\n"
+                          "go when its turtle is erased",
+     [](const char* v) { return to_int(v, 0, MAX_TURTLE, settings.max_launches); }},
+    {"unique-names", nullptr, "a name that another turtle on the field has\n"
+                              "(in any case) answers ERR",
+     [](const char*) { settings.unique_names = true; return applied::ok; }},
+    {"class-code", "CODE", "a client's first command must be A CODE; until\n"
+                           "then it has no turtle",
+     [](const char* v) { return non_empty_text(v, settings.class_code); }},
+    {"class-code-file", "FILE", "the class code is the first line of FILE",
+     [](const char* v) { return non_empty_text(v, settings.class_code_file); }},
 }};
 
 void print_usage(FILE* to)
@@ -165,7 +179,11 @@ void print_usage(FILE* to)
     for (const option_entry& o : OPTIONS) {
         char left[USAGE_COLUMN + 1];
         std::snprintf(left, sizeof left, "--%s%s%s", o.name, o.value ? " " : "", o.value ? o.value : "");
-        std::fprintf(to, "  %-*s", USAGE_COLUMN - 2, left);
+        // A name too long for its column puts its text on the next line.
+        if (std::strlen(left) >= USAGE_COLUMN - 3)
+            std::fprintf(to, "  %s\n%*s", left, USAGE_COLUMN, "");
+        else
+            std::fprintf(to, "  %-*s", USAGE_COLUMN - 2, left);
         for (const char* c = o.help; *c != '\0'; c++) {
             std::fputc(*c, to);
             if (*c == '\n')
@@ -290,5 +308,7 @@ int options_parse(int& argc, char** argv)
         return refuse("option '--tick-rate' works only with --headless");
     if (settings.record_path && settings.replay_path)
         return refuse("options '--record' and '--replay' do not go together");
+    if (settings.class_code && settings.class_code_file)
+        return refuse("options '--class-code' and '--class-code-file' do not go together");
     return OPTIONS_RUN;
 }

@@ -13,6 +13,7 @@ constexpr int DEFAULT_TICK_RATE = 100;  // timer calls a second while an ordinar
 constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
 constexpr double NEVER = -1;            // a zombie timeout that never erases
 constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
+constexpr int NO_LIMIT = -1;
 
 struct program_settings {
     bool headless = false;       // no window: the frame is drawn offscreen
@@ -28,6 +29,11 @@ struct program_settings {
     const char* record_path = nullptr; // record every frame into this file
     const char* replay_path = nullptr; // play this recording back instead of a field
     int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
+    int max_launches = NO_LIMIT; // robots and drones of one client's turtle on the field at once
+    bool unique_names = false;   // a name that a live turtle has is refused
+    const char* class_code = nullptr;      // clients must send it first (server/class_code.h)
+    const char* class_code_file = nullptr; // the class code is this file's first line
+    bool class_preset = false;   // --class
 };
 
 extern program_settings settings;

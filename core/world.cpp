@@ -18,11 +18,13 @@ int32_t coin_bank;
 std::array<card, MAX_CARD> cards;
 std::array<int32_t, MAX_CARD> card_order;
 std::array<board, MAX_BOARD> boards;
+std::array<int32_t, MAX_TURTLE> launched_by;
 
 int32_t walls_solid;
 int32_t battle_mode;
 int32_t maze_mode;
 rgb background;
+int32_t field_locked;
 std::atomic<uint32_t> tick;
 std::atomic<uint32_t> turtles_ended;
 
@@ -56,6 +58,7 @@ void world_clear()
         t.eye_target = -1;
     }
     turtle_count = 0;
+    launched_by.fill(-1);
     trail_queues_clear();
     std::memset(&walls, 0, sizeof walls);
     wall_count = 0;
@@ -72,6 +75,7 @@ void world_clear()
     battle_mode = 0;
     maze_mode = 0;
     background = {0, 0, 0};
+    field_locked = 0;
     tick = 0;
     show_scores = 0;
     show_names = 0;

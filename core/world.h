@@ -147,12 +147,18 @@ extern int32_t coin_bank;
 extern std::array<card, MAX_CARD> cards;
 extern std::array<int32_t, MAX_CARD> card_order; // slot numbers, most recently placed first
 extern std::array<board, MAX_BOARD> boards;
+// The turtle slot whose client launched each robot or drone (-1 for none),
+// so that one client's launches can be counted and removed with its turtle.
+extern std::array<int32_t, MAX_TURTLE> launched_by;
 
 // Global settings.
 extern int32_t walls_solid;
 extern int32_t battle_mode;
 extern int32_t maze_mode;
 extern rgb background;
+// No client may change the field for everybody (--locked; the teacher's
+// lock and unlock): the commands of server/commands.cpp that would answer ERR.
+extern int32_t field_locked;
 extern std::atomic<uint32_t> tick;   // written only by the timer
 // Counts the turtles the simulation took from their clients (a client's
 // turtle that finished dying; kill-all). When it changes, the turtle server

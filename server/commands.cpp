@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "core/world.h"
+#include "server/class_code.h"
 #include "server/connections.h"
 #include "server/framing.h"
 #include "server/replies.h"
@@ -17,13 +18,29 @@
 #include "sim/boards.h"
 #include "sim/cards.h"
 #include "sim/coins.h"
+#include "sim/launches.h"
 #include "sim/lifecycle.h"
 #include "sim/modes.h"
 #include "sim/motion.h"
 #include "sim/trail_queue.h"
+#include "sim/turtle_names.h"
+#include "sim/zombies.h"
 
 namespace {
 constexpr int MAX_DRONES = 10; // drones one turtle may launch
+
+// A locked field (--locked, or the teacher's lock) refuses the commands by
+// which one client changes the field for everybody: the floor colour,
+// clearing the floor, erasing zombies, the play mode, robots and drones
+// (they roam everyone's field), cards (Z 0 takes everyone's away) and the
+// coin bank's coins (O X, O B: thirty O B empty it for all). The operator's
+// keys and the teacher's commands still do all of it.
+constexpr int REFUSED_WHEN_LOCKED = -1;
+
+bool locked()
+{
+    return field_locked != 0;
+}
 
 // What a command handler sees: the command split by its format, and whose turtle.
 struct command_context {
@@ -101,19 +118,19 @@ int cmd_name(const command_context& x)
     // A decoded name can be one byte longer than the name field holds.
     if (len > NAME_SIZE - 1)
         len = NAME_SIZE - 1;
-    std::memcpy(tu.name, text, static_cast<size_t>(len));
-    tu.name[len] = '\0';
+    text[len] = '\0';
+    // --unique-names: a name is one turtle's, so the viewer's /alice/ and
+    // the teacher's kick alice name one student.
+    if (settings.unique_names && turtle_named(text, x.tid) >= 0)
+        return -1;
+    std::memcpy(tu.name, text, static_cast<size_t>(len) + 1);
     return 0;
 }
 
-// --locked: the commands by which one client changes the field for everybody
-// (the floor colour, clearing the floor, erasing zombies, the play mode) are
-// refused; the operator's keys still do all of it.
-constexpr int REFUSED_WHEN_LOCKED = -1;
 
 int cmd_background(const command_context& x)
 {
-    if (settings.locked)
+    if (locked())
         return REFUSED_WHEN_LOCKED;
     background = {real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3])};
     repaint_floor();
@@ -124,13 +141,13 @@ int cmd_clear(const command_context& x)
 {
     switch (upper_first(x.words.word[1])) {
     case 'A':
-        if (settings.locked)
+        if (locked())
             return REFUSED_WHEN_LOCKED;
         erase_zombies();
         repaint_floor();
         break;
     case 'F':
-        if (settings.locked)
+        if (locked())
             return REFUSED_WHEN_LOCKED;
         repaint_floor();
         break;
@@ -225,26 +242,46 @@ int cmd_fire(const command_context& x) { return fire(x.tid); }
 int cmd_coins(const command_context& x)
 {
     switch (upper_first(x.words.word[1])) {
-    case 'X': return coin_place_random();
-    case 'B': return coin_buy(x.tid);
+    case 'X': return locked() ? REFUSED_WHEN_LOCKED : coin_place_random();
+    case 'B': return locked() ? REFUSED_WHEN_LOCKED : coin_buy(x.tid);
     case 'S': case '+': return coin_drop(x.tid);
     default: return coin_pick(x.tid);
     }
 }
 
+// Whether turtle tid may launch one more robot or drone (--max-launches).
+bool may_launch(int tid)
+{
+    return !locked() && (settings.max_launches == NO_LIMIT || launches_on_field(tid) < settings.max_launches);
+}
+
+// A robot or drone for turtle tid; -1 when none was born.
+int launch(int tid, uint32_t kind)
+{
+    const int launched = turtle_spawn(kind, -1);
+    if (launched >= 0)
+        launch_note(tid, launched);
+    return launched;
+}
+
 int cmd_drone(const command_context& x)
 {
     turtle& tu = turtles[x.tid];
-    if (tu.ndrone >= MAX_DRONES || turtle_spawn(flag::drone, -1) < 0)
+    if (tu.ndrone >= MAX_DRONES || !may_launch(x.tid) || launch(x.tid, flag::drone) < 0)
         return -1;
     tu.ndrone++;
     return 0;
 }
 
-int cmd_robot(const command_context&) { return turtle_spawn(flag::robot, -1) < 0 ? -1 : 0; }
+int cmd_robot(const command_context& x)
+{
+    return may_launch(x.tid) && launch(x.tid, flag::robot) >= 0 ? 0 : -1;
+}
 
 int cmd_cards(const command_context& x)
 {
+    if (locked())
+        return REFUSED_WHEN_LOCKED;
     int n = std::atoi(x.words.word[1]);
     if (n == 0) {
         cards_reset();
@@ -262,7 +299,7 @@ int cmd_cards(const command_context& x)
 
 int cmd_mode(const command_context& x)
 {
-    if (settings.locked)
+    if (locked())
         return REFUSED_WHEN_LOCKED;
     switch (x.words.word[1][0]) {
     case '-': case 'U': case 'u':
@@ -276,6 +313,10 @@ int cmd_mode(const command_context& x)
 }
 
 int cmd_nothing(const command_context&) { return 0; }
+
+// "A CODE": the class code (server/class_code.h). A is free in the command
+// table, so no client written for a field without a code sends it.
+int cmd_class_code(const command_context& x) { return class_code_command(x.client, x.words.word[1], zombie_clock()); }
 
 struct command_entry {
     char letter;
@@ -312,6 +353,7 @@ const command_entry command_table[] = {
     {'Z', 3, false, false, 0, cmd_cards},
     {'!', 1, false, false, 0, cmd_mode},
     {'.', 0, false, false, 0, cmd_nothing},
+    {'A', 1, false, false, 0, cmd_class_code},
 };
 
 const command_entry* find_command(char letter)
@@ -326,9 +368,11 @@ const command_entry* find_command(char letter)
 int interpret_command(const char* command, int c)
 {
     const command_entry* entry = find_command(static_cast<char>(std::toupper(static_cast<unsigned char>(command[0]))));
-    if (!entry)
-        return -1;
     client& cl = clients[c];
+    // Until a client has sent the class code it has no turtle, and only the
+    // code is a command.
+    if (!entry || (cl.tid < 0 && entry->run != cmd_class_code))
+        return -1;
     // A client that waits for each reply would have had a frame here.
     if (cl.trail_owed) {
         cl.trail_owed = 0;

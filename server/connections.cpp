@@ -15,6 +15,7 @@
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "server/admission.h"
+#include "server/class_code.h"
 #include "server/framing.h"
 #include "server/output.h"
 #include "server/turtle_server.h"
@@ -41,19 +42,6 @@ server_clock::time_point accept_paused_until{};
 // Lines that a flood of connections, or of failures, would repeat.
 log_limit accept_failures, full_table, refusals, no_turtle;
 
-struct peer_text {
-    char address[INET_ADDRSTRLEN];
-    int port;
-};
-
-peer_text describe(const sockaddr_in& peer)
-{
-    peer_text p{};
-    inet_ntop(AF_INET, &peer.sin_addr, p.address, sizeof p.address);
-    p.port = ntohs(peer.sin_port);
-    return p;
-}
-
 void clear_record(client& c)
 {
     c.sock = -1;
@@ -69,6 +57,8 @@ void clear_record(client& c)
     c.out_len = 0;
     c.send_failed = 0;
     c.peer_gone = 0;
+    c.close_after_turn = 0;
+    c.admit_by = 0;
 }
 
 void ensure_wake_pipe()
@@ -103,7 +93,29 @@ bool drives_its_turtle(int index)
     return tid >= 0 && tid < MAX_TURTLE && turtles[tid].has(flag::alive) && turtles[tid].owner == index;
 }
 
+// Whether client `index` may stay: it drives its turtle, or it has none yet
+// and may still send the class code.
+bool may_stay(int index)
+{
+    return drives_its_turtle(index) || clients[index].tid < 0;
+}
+
 } // namespace
+
+void note_no_turtle(const sockaddr_in& peer)
+{
+    const peer_text who = describe_peer(peer);
+    connections_refused++;
+    log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
+}
+
+peer_text describe_peer(const sockaddr_in& peer)
+{
+    peer_text p{};
+    inet_ntop(AF_INET, &peer.sin_addr, p.address, sizeof p.address);
+    p.port = ntohs(peer.sin_port);
+    return p;
+}
 
 bool accept_connection()
 {
@@ -117,7 +129,7 @@ bool accept_connection()
         accept_paused_until = server_clock::now() + ACCEPT_PAUSE;
         return false;
     }
-    peer_text who = describe(peer);
+    peer_text who = describe_peer(peer);
     if (client_count >= MAX_CLIENT) {
         close(sock);
         connections_refused++;
@@ -134,14 +146,21 @@ bool accept_connection()
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
     world_guard guard(world_lock);
+    const double now = zombie_clock();
+    if (class_code_barred(peer, now)) {
+        close(sock);
+        log_limited(refusals, "accept_connection(): %s is refused for its wrong class codes\n", who.address);
+        return true;
+    }
     int index = 0;
     while (index < MAX_CLIENT && clients[index].sock >= 0)
         index++;
-    int tid = index < MAX_CLIENT ? client_turtle(index, who.address, who.port) : -1;
-    if (tid < 0) {
+    // With a class code the turtle is born only once the code has come.
+    const bool waits_for_code = !class_code().empty();
+    int tid = index < MAX_CLIENT && !waits_for_code ? client_turtle(index, who.address, who.port) : -1;
+    if (tid < 0 && !(waits_for_code && index < MAX_CLIENT)) {
         close(sock);
-        connections_refused++;
-        log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
+        note_no_turtle(peer);
         return true;
     }
     log_line("handling client from %s %d\n", who.address, who.port);
@@ -150,6 +169,8 @@ bool accept_connection()
     c.sock = sock;
     c.peer = peer;
     c.tid = tid;
+    if (waits_for_code)
+        c.admit_by = now + CODE_PATIENCE;
     client_count++;
     return true;
 }
@@ -192,6 +213,11 @@ bool serve_client(int i, bool readable)
         drop_client(i);
         return false;
     }
+    if (c.close_after_turn) {
+        output_flush(i);
+        close_connection(i);
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -209,7 +235,7 @@ void receive_pass(const bool readable[MAX_CLIENT])
         bool pass_goes_on = true;
         {
             world_guard guard(world_lock);
-            if (!drives_its_turtle(i))
+            if (!may_stay(i))
                 // Its turtle ended while the server waited, and the slot may
                 // already hold someone else's, so nothing more is read.
                 close_connection(i);
@@ -317,7 +343,7 @@ void close_clients_of_ended_turtles()
 {
     world_guard guard(world_lock);
     for (int i = 0; i < MAX_CLIENT; i++)
-        if (clients[i].sock >= 0 && !drives_its_turtle(i))
+        if (clients[i].sock >= 0 && !may_stay(i))
             close_connection(i);
 }
 
@@ -328,6 +354,10 @@ void server_round()
         turtles_ended_seen = ended;
         close_clients_of_ended_turtles();
     }
+    if (!class_code().empty()) {
+        world_guard guard(world_lock);
+        close_clients_without_code(zombie_clock());
+    }
     wait_and_serve();
 }
 
@@ -336,7 +366,7 @@ void close_connection(int index)
     if (index < 0 || index >= MAX_CLIENT || clients[index].sock < 0)
         return;
     client& c = clients[index];
-    peer_text who = describe(c.peer);
+    peer_text who = describe_peer(c.peer);
     log_line("closing connection from %s %d\n", who.address, who.port);
     close(c.sock);
     accept_paused_until = {};

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 
 constexpr int MAX_CLIENT = 10;
@@ -30,7 +31,7 @@ extern std::atomic<uint32_t> connections_refused;
 struct client {
     int sock;                         // -1 when the record is free
     sockaddr_in peer;
-    int32_t tid;                      // -1 when the record is free
+    int32_t tid;                      // -1 when the record is free, or no turtle yet (class_code.h)
     char line[LINE_SIZE];
     int32_t line_len;
     std::atomic<int32_t> frame_wait;  // paced commands since the last frame
@@ -42,9 +43,21 @@ struct client {
     int32_t out_start, out_len;       // replies waiting for the socket (server/output.h)
     int32_t send_failed;              // its waiting replies passed OUTPUT_LIMIT
     int32_t peer_gone;                // a send found the connection broken
+    int32_t close_after_turn;         // closed once its turn's replies are sent
+    double admit_by;                  // with tid -1: closed at this time unless it sent the class code
 };
 
 extern client clients[MAX_CLIENT];
+
+// A peer's address and port as the log lines give them.
+struct peer_text {
+    char address[INET_ADDRSTRLEN];
+    int port;
+};
+peer_text describe_peer(const sockaddr_in& peer);
+
+// A connection from `peer` is closed for want of a turtle: counted and logged.
+void note_no_turtle(const sockaddr_in& peer);
 extern int32_t client_count;
 extern int listen_sock;
 

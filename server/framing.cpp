@@ -16,6 +16,12 @@ void run_command(int c, const char* command, int& budget)
     budget--;
 }
 
+// No more of the client's commands run in this turn: it is to be dropped or closed.
+bool turn_over(const client& cl)
+{
+    return cl.send_failed || cl.close_after_turn;
+}
+
 bool is_command_char(unsigned char b)
 {
     return b >= 0x20 && b <= 0x7F && b != ';';
@@ -77,7 +83,7 @@ void frame_lines(int c, int& budget)
     char command[COMMAND_SIZE];
     int command_len = 0;
     cl.backlog = 0;
-    for (int i = 0; i < cl.line_len && !cl.send_failed; i++) {
+    for (int i = 0; i < cl.line_len && !turn_over(cl); i++) {
         unsigned char b = static_cast<unsigned char>(cl.line[i]);
         if (is_command_char(b)) {
             if (b == ' ' && command_len == 0)
@@ -114,7 +120,7 @@ int feed_client_bytes(int c, const char* data, int n, int& budget)
     if (cl.backlog)
         frame_lines(c, budget);
     int used = 0;
-    while (used < n && budget > 0 && !cl.backlog && !cl.send_failed) {
+    while (used < n && budget > 0 && !cl.backlog && !turn_over(cl)) {
         if (cl.overlong) {
             used += skip_overlong(c, data + used, n - used, budget);
             continue;

@@ -89,13 +89,17 @@ query_answer answer_query(int tid, int type)
 
 int format_reply(int c, int result, char (&line)[REPLY_SIZE])
 {
-    turtle& tu = turtles[clients[c].tid];
-    uint32_t reported = tu.events & tu.event_mask;
-    tu.events = 0;
-
+    const int tid = clients[c].tid;
+    uint32_t reported = 0;
     query_answer a{};
-    if (result >= QUERY_POSITION && result <= QUERY_BOARD)
-        a = answer_query(clients[c].tid, result);
+    // A client still without a turtle (the class code) has no events.
+    if (tid >= 0) {
+        turtle& tu = turtles[tid];
+        reported = tu.events & tu.event_mask;
+        tu.events = 0;
+        if (result >= QUERY_POSITION && result <= QUERY_BOARD)
+            a = answer_query(tid, result);
+    }
     const char* status = (result < 0 || a.status < 0) ? "ERR" : "OK";
     return std::snprintf(line, REPLY_SIZE, "%s%s%s @ %lu %u\n", a.text, a.text[0] ? " " : "", status,
                          static_cast<unsigned long>(tick.load()), reported);

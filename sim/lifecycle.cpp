@@ -8,6 +8,7 @@
 #include "core/world.h"
 #include "sim/coins.h"
 #include "sim/geometry.h"
+#include "sim/launches.h"
 #include "sim/zombies.h"
 
 namespace {
@@ -24,10 +25,12 @@ constexpr int32_t START_SCORE = 100;
 constexpr double START_RANGE = 20.0;
 constexpr rgb FIXED_COLOR = {0.5, 0.5, 0.5};
 
+// A new turtle takes slot tid.
 void note_slot_used(int tid)
 {
     if (tid >= turtle_count)
         turtle_count = tid + 1;
+    launch_slot_reborn(tid);
 }
 
 void fill_history(turtle& tu, point p, rgb color, double width)

@@ -3,7 +3,9 @@
 // inherits an age.
 #include "sim/zombies.h"
 
+#include "core/settings.h"
 #include "core/world.h"
+#include "sim/launches.h"
 
 #include <array>
 #include <chrono>
@@ -44,4 +46,6 @@ int longest_zombie()
 void erase_zombie(int tid)
 {
     turtles[static_cast<size_t>(tid)].flags = 0;
+    if (settings.max_launches != NO_LIMIT)
+        launches_remove(tid);
 }

@@ -19,5 +19,6 @@ void erase_zombies_older_than(double timeout, double now);
 // The zombie that has been one longest (of equals the lowest slot), or -1.
 int longest_zombie();
 
-// Frees zombie slot tid as the operator's erase does: nothing else changes.
+// Frees zombie slot tid as the operator's erase does; with a launch limit
+// (--max-launches) the robots and drones it launched go with it.
 void erase_zombie(int tid);

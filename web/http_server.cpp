@@ -3,7 +3,7 @@
 // that reads slowly costs only its own connection's patience.
 #include "web/http_server.h"
 
-#include "web/text_nocase.h"
+#include "core/text_nocase.h"
 #include "web/viewer_page.h"
 
 #include <sys/socket.h>

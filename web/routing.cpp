@@ -7,16 +7,17 @@
 // the world lock.
 #include "web/routing.h"
 
+#include "core/text_nocase.h"
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "record/replay_player.h"
+#include "sim/turtle_names.h"
 #include "web/card_faces.h"
 #include "web/floor_document.h"
 #include "web/json_documents.h"
 #include "web/percent_decode.h"
 #include "web/replay_document.h"
 #include "web/snapshot_cache.h"
-#include "web/text_nocase.h"
 #include "web/viewer_page.h"
 
 #include <array>
@@ -129,10 +130,7 @@ int find_turtle(const char* s)
             return static_cast<int>(slot);
         return -1;
     }
-    for (int tid = 0; tid < turtle_count; tid++)
-        if (turtles[tid].has(flag::alive) && text_equal_nocase(turtles[tid].name, s))
-            return tid;
-    return -1;
+    return turtle_named(s);
 }
 
 char* request_path(const char* request_line, target_buffer& buffer)

@@ -243,9 +243,10 @@ static unsigned qv_named_turtles;
 
 /* Connects to the turtle server and waits for its first reply (the server
  * closes a connection it does not take at once). host NULL: QUORVANE_HOST,
- * else 127.0.0.1; port 0: QUORVANE_PORT, else 2222. The turtle is named
- * from QUORVANE_NAME (the second connection of a program NAME-2, ...).
- * NULL on failure. */
+ * else 127.0.0.1; port 0: QUORVANE_PORT, else 2222. A class's field wants
+ * its class code first: it is sent from QUORVANE_CLASS_CODE. The turtle is
+ * named from QUORVANE_NAME (the second connection of a program NAME-2, ...).
+ * NULL on failure, a wrong or missing class code among them. */
 static inline qv_client *qv_connect(const char *host, int port)
 {
     if (host == NULL)
@@ -277,7 +278,13 @@ static inline qv_client *qv_connect(const char *host, int port)
     }
     c->fd = fd;
     qv_reply r;
-    if (qv_command(c, ".", &r) != 0) {
+    const char *code = getenv("QUORVANE_CLASS_CODE");
+    if (code && *code && qv_commandf(c, &r, "A %s", code) == QV_CLOSED) {
+        qv_close(c);
+        return NULL;
+    }
+    /* Only a client still without a turtle gets ERR here. */
+    if (qv_command(c, ".", &r) != 0 || !r.ok) {
         qv_close(c);
         return NULL;
     }

@@ -54,7 +54,8 @@ export class QuorvaneError extends Error {}
 
 // The server answered ERR; reason says why in one word (turtle, drone,
 // obstacle, wall, battle_mode, no_score, dead, bank_empty, no_coins,
-// drone_limit, field_full, or refused when none of these could be told).
+// drone_limit, field_full, name_taken (on a field with unique names), or
+// refused when none of these could be told).
 export class Refused extends QuorvaneError {
   constructor(command, reason, explanation) {
     super(`${command} refused: ${explanation}`);
@@ -64,7 +65,8 @@ export class Refused extends QuorvaneError {
   }
 }
 
-// The connection has ended; reason is died, ended, rejected or unreachable.
+// The connection has ended; reason is died, ended, rejected, class_code (the
+// field wants a class code, and it was wrong or missing) or unreachable.
 export class Disconnected extends QuorvaneError {
   constructor(reason, message) {
     super(message);
@@ -255,7 +257,8 @@ class ClosedError extends Error {}
 
 export class Turtle {
   // Connects and starts the turtle (see the top of this file). options:
-  // name (else QUORVANE_NAME), home (false: stay where the turtle was born).
+  // name (else QUORVANE_NAME), home (false: stay where the turtle was born),
+  // classCode (else QUORVANE_CLASS_CODE), sent before anything else.
   static async connect(host, port, options = {}) {
     const where = { host: host ?? (process.env.QUORVANE_HOST || "127.0.0.1"),
                     port: port ?? portFromEnvironment() };
@@ -267,13 +270,23 @@ export class Turtle {
         `cannot connect to Quorvane at ${where.host}:${where.port}: ${error.message}`);
     }
     const turtle = new Turtle(connection, where);
+    const code = options.classCode ?? (process.env.QUORVANE_CLASS_CODE || null);
+    let replies;
     try {
-      await turtle._exchange(["."]);
+      replies = await turtle._exchange([...(code ? [`A ${code}`] : []), "."]);
     } catch (error) {
       if (!(error instanceof Disconnected)) throw error;
       throw new Disconnected("rejected", `Quorvane at ${where.host}:${where.port} closed the ` +
-        "connection at once: it has 10 clients already, its field is full, or it is in " +
-        "private mode and this computer is not 127.0.0.1");
+        "connection at once: it has 10 clients already, its field is full, it is in " +
+        "private mode and this computer is not 127.0.0.1, or it refused the class code");
+    }
+    // Only a client still without a turtle gets ERR for ".".
+    if (!replies[replies.length - 1].ok) {
+      turtle.close();
+      throw new Disconnected("class_code", code
+        ? `Quorvane at ${where.host}:${where.port} refused the class code in QUORVANE_CLASS_CODE`
+        : `Quorvane at ${where.host}:${where.port} wants a class code: set QUORVANE_CLASS_CODE ` +
+          "to the code your teacher gave");
     }
     const name = options.name ?? nameFromEnvironment();
     if (name) await turtle.name(name);
@@ -363,12 +376,16 @@ export class Turtle {
     }
     if ("JG".includes(letter)) return this._whyJump(line);
     if (letter === "O") {
-      if (line[2] === "B") return ["bank_empty", "the bank holds fewer than 10 coins"];
-      if (line[2] === "X") return ["bank_empty", "the bank is empty"];
+      if (line[2] === "B") return ["bank_empty", "the bank holds fewer than 10 coins, or the field is locked"];
+      if (line[2] === "X") return ["bank_empty", "the bank is empty, or the field is locked"];
       return ["no_coins", "the turtle carries no coins"];
     }
     if (letter === "D" && this._drones >= MAX_DRONES) return ["drone_limit", "this turtle has launched 10 drones already"];
-    if ("DR".includes(letter)) return ["field_full", "there is no free place on the field (30 turtles at most)"];
+    if ("DR".includes(letter)) {
+      return ["field_full", "there is no free place on the field (30 turtles at most), or the " +
+                            "field is locked or allows this turtle no more launches"];
+    }
+    if (letter === "N") return ["name_taken", "another turtle on this field has that name"];
     return ["refused", `Quorvane answered ${JSON.stringify(reply.line)}`];
   }
 

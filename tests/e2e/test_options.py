@@ -3,6 +3,7 @@ refusals with status 2, the three ports, a fixed seed, the zombie timeout and
 the locked field."""
 
 import json
+import re
 import subprocess
 import time
 import unittest
@@ -29,8 +30,9 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(shown.stderr, b"")
         self.assertTrue(shown.stdout.startswith(b"Usage: quorvane "), shown.stdout)
         for name in ("--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
-                     "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked"):
-            self.assertIn(b"  " + name.encode() + b" ", shown.stdout)
+                     "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
+                     "--max-launches N", "--unique-names", "--class-code CODE", "--class-code-file FILE"):
+            self.assertRegex(shown.stdout, rb"\n  " + re.escape(name.encode()) + rb"\s")
         version = run("--version")
         self.assertEqual(version.returncode, 0)
         self.assertRegex(version.stdout.decode(), r"^quorvane \d+\.\d+ \(built on [A-Z][a-z]{2} [ \d]\d \d{4}\)\n$")
@@ -90,7 +92,8 @@ class Options(harness.QuorvaneTest):
 
 
 class Locked(harness.QuorvaneTest):
-    """The operator's keys are needed here, so this runs with the window."""
+    """Every command by which one client changes the field for everybody is
+    refused. The operator's keys are needed here, so this runs with the window."""
     headless = False
     program_args = ["--locked"]
 
@@ -121,11 +124,15 @@ class Locked(harness.QuorvaneTest):
             self.assertTrue(client.command(line).ok, line)
         etag, floor = self.published_floor(client)
         self.assertEqual(floor_pixel(floor, 50, 0), RED)
-        for refused in ("!", "! -", "H 1 1 1", "C F", "C A"):
+        for refused in ("!", "! -", "H 1 1 1", "C F", "C A", "R", "D", "Z 0", "Z 7 10 10", "O X", "O B"):
             self.assertFalse(client.command(refused).ok, refused)
-        # Nothing changed: the floor (trail, background), the zombie, the mode.
+        # Nothing changed: the floor (trail, background), the zombie (and no
+        # robot or drone beside it), the coins, the cards, the mode.
         self.assertEqual(self.published_floor(client)[0], etag)
         self.assertEqual(client.command("Q N").text, "2")
+        self.assertEqual(client.command("Q O").text, "0")
+        self.assertEqual(json.loads(web_client.get("/coin")), [])
+        self.assertEqual(json.loads(web_client.get("/card")), [])
         self.assertEqual(self.program.count_lines("entering"), 0)
         self.assertTrue(client.command("F 5").ok)
         self.assertTrue(client.command("C H").ok)

@@ -1,3 +1,4 @@
+#include "sim/cards.h"
 #include "sim/world_frame.h"
 #include "world_fixture.h"
 
@@ -56,17 +57,27 @@ TEST_F(field_commands, a_turtle_far_off_the_field_keeps_bullets_and_coins_finite
 
 TEST_F(field_commands, locked_refuses_what_changes_the_field_for_everybody)
 {
-    settings.locked = true;
+    field_locked = 1;
     connect_client(0, place(0, 0, 0));
     place(1, 50, 50, 0, -1);
     turtles[1].flags |= flag::zombie;
+    card_place(5, 10, 10);
     floor_valid = 1;
-    for (const char* refused : {"!", "! -", "H 1 1 1", "C F", "C A", "c a"})
+    for (const char* refused : {"!", "! -", "H 1 1 1", "C F", "C A", "c a", "R", "D", "Z 0", "Z 7 1 1", "Z -5",
+                                "O X", "O B", "o b"})
         EXPECT_EQ(command(0, refused), "ERR @ 0 0\n") << refused;
     EXPECT_EQ(battle_mode, 0);
     EXPECT_EQ(background.r, 0.0);
     EXPECT_EQ(floor_valid, 1);
     EXPECT_TRUE(turtles[1].has(flag::zombie));       // not erased
-    for (const char* allowed : {"C H", "C", "F 5", "X"})
-        EXPECT_EQ(command(0, allowed), "OK @ 0 0\n") << allowed;
+    EXPECT_EQ(turtle_count, 2);                      // no robot, no drone
+    EXPECT_EQ(coin_bank, MAX_COIN);
+    EXPECT_EQ(coin_count, 0);
+    EXPECT_EQ(turtles[0].ncoin, 0);
+    EXPECT_TRUE(cards[4].flags & card_flag::active); // the card laid before stays
+    EXPECT_FALSE(cards[6].flags & card_flag::active);
+    for (const char* allowed : {"C H", "C", "F 5", "X", "O", "Q N"})
+        EXPECT_NE(command(0, allowed).find("OK @"), std::string::npos) << allowed;
+    field_locked = 0;
+    EXPECT_EQ(command(0, "R"), "OK @ 0 0\n");       // unlocked again
 }

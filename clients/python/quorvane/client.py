@@ -70,11 +70,13 @@ class Turtle:
     start_color = SERVER_PEN  # the pen reset() returns to
     start_width = 1.0
 
-    def __init__(self, host=None, port=None, name=None, home=True, timeout=None):
+    def __init__(self, host=None, port=None, name=None, home=True, timeout=None, class_code=None):
         """Connects (host and port default to QUORVANE_HOST and QUORVANE_PORT,
-        then 127.0.0.1:2222). With home, in turtle graphics mode, the turtle
-        goes to (0, 0), faces east and lowers its pen; where (0, 0) is taken
-        it says so on stderr and stays where it was born."""
+        then 127.0.0.1:2222) and sends the class code first when there is
+        one (class_code, else QUORVANE_CLASS_CODE). With home, in turtle
+        graphics mode, the turtle goes to (0, 0), faces east and lowers its
+        pen; where (0, 0) is taken it says so on stderr and stays where it
+        was born."""
         self.host = options.host(host)
         self.port = options.port(port)
         self._closed = False
@@ -95,15 +97,26 @@ class Turtle:
         except OSError as error:
             raise Disconnected("unreachable", f"cannot connect to Quorvane at "
                                               f"{self.host}:{self.port}: {error}") from None
+        code = options.class_code(class_code)
         try:
-            self._collect(self._conn.exchange(["."]))
+            replies = self._conn.exchange(([f"A {code}"] if code else []) + ["."])
         except protocol.Closed:
             self._conn.close()
             self._closed = True
             raise Disconnected("rejected", f"Quorvane at {self.host}:{self.port} closed the "
                                "connection at once: it has 10 clients already, its field is "
-                               "full, or it is in private mode and this computer is not "
-                               "127.0.0.1") from None
+                               "full, it is in private mode and this computer is not "
+                               "127.0.0.1, or it refused the class code") from None
+        self._collect(replies)
+        # Only a client still without a turtle gets ERR for ".": the field
+        # wants a class code, and this one was wrong or missing.
+        if not replies[-1].ok:
+            self._conn.close()
+            self._closed = True
+            raise Disconnected("class_code", f"Quorvane at {self.host}:{self.port} refused the class "
+                               "code in QUORVANE_CLASS_CODE" if code else
+                               f"Quorvane at {self.host}:{self.port} wants a class code: set "
+                               "QUORVANE_CLASS_CODE to the code your teacher gave")
         given = options.name(name)
         if given:
             self.name(given)
@@ -189,14 +202,17 @@ class Turtle:
             return self._why_jump(line)
         if letter == "O":
             if line[2:3] == "B":
-                return "bank_empty", "the bank holds fewer than 10 coins"
+                return "bank_empty", "the bank holds fewer than 10 coins, or the field is locked"
             if line[2:3] == "X":
-                return "bank_empty", "the bank is empty"
+                return "bank_empty", "the bank is empty, or the field is locked"
             return "no_coins", "the turtle carries no coins"
         if letter == "D" and self._drones >= MAX_DRONES:
             return "drone_limit", "this turtle has launched 10 drones already"
         if letter in "DR":
-            return "field_full", "there is no free place on the field (30 turtles at most)"
+            return "field_full", "there is no free place on the field (30 turtles at most), " \
+                                 "or the field is locked or allows this turtle no more launches"
+        if letter == "N":
+            return "name_taken", "another turtle on this field has that name"
         return "refused", f"Quorvane answered {reply.line!r}"
 
     def _why_jump(self, line):

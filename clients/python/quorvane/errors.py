@@ -10,7 +10,8 @@ class Refused(QuorvaneError):
     """The server answered ERR. `reason` says why, in one word:
     turtle, drone, obstacle, wall (what blocked a move), battle_mode (not
     allowed in battle mode), no_score (battle mode needs a score of 1 or more),
-    dead, bank_empty, no_coins, drone_limit, field_full, or refused (none of
+    dead, bank_empty, no_coins, drone_limit, field_full, name_taken (another
+    turtle has the name, on a field with unique names), or refused (none of
     these could be told)."""
 
     def __init__(self, command, reason, explanation):
@@ -22,7 +23,8 @@ class Refused(QuorvaneError):
 class Disconnected(QuorvaneError, ConnectionError):
     """The connection has ended. `reason` is died (the turtle was killed in
     battle), ended (the operator removed the turtle or stopped Quorvane),
-    rejected (the server closed a new connection at once) or unreachable."""
+    rejected (the server closed a new connection at once), class_code (the
+    field wants a class code, and it was wrong or missing) or unreachable."""
 
     def __init__(self, reason, message):
         super().__init__(message)

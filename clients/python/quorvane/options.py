@@ -1,7 +1,8 @@
 """Where to connect and what to call the turtle, where the program says
 nothing: QUORVANE_HOST, QUORVANE_PORT and QUORVANE_NAME, then 127.0.0.1:2222
 and no name. The first turtle of a program takes QUORVANE_NAME itself, the
-next ones NAME-2, NAME-3 ..."""
+next ones NAME-2, NAME-3 ... A class's field wants its class code first:
+QUORVANE_CLASS_CODE."""
 
 import itertools
 import os
@@ -40,3 +41,10 @@ def name(given=None):
     with _named_lock:
         n = next(_named)
     return base if n == 1 else f"{base}-{n}"
+
+
+def class_code(given=None):
+    """The class code to send before anything else, or None for none."""
+    if given is not None:
+        return given or None
+    return os.environ.get("QUORVANE_CLASS_CODE") or None

@@ -1,5 +1,5 @@
 // Text comparison without regard to the case of ASCII letters, as the web
-// server compares methods, path segments and turtle names.
+// server compares methods and path segments, and everyone turtle names.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// Case-blind comparisons for the web server; only ASCII letters fold, so the
-// result never depends on the locale.
-#include "web/text_nocase.h"
+// Case-blind comparisons; only ASCII letters fold, so the result never
+// depends on the locale.
+#include "core/text_nocase.h"
 
 namespace {
 char fold(char c)

@@ -1,0 +1,133 @@
+// The class code's admission of clients (see class_code.h).
+#include "server/class_code.h"
+
+#include <array>
+
+#include "core/log.h"
+#include "core/secrets.h"
+#include "core/settings.h"
+#include "server/admission.h"
+#include "server/connections.h"
+
+namespace {
+std::string code;
+
+// Wrong codes of the addresses that sent some lately; the oldest entry gives
+// way when the table is full.
+constexpr int ADDRESSES_WATCHED = 64;
+struct wrong_codes {
+    uint32_t address = 0;
+    double since = 0; // the start of its window
+    int count = 0;
+};
+std::array<wrong_codes, ADDRESSES_WATCHED> watched{};
+
+log_limit wrong_lines, barred_lines, late_lines;
+
+wrong_codes* entry_of(uint32_t address, double now)
+{
+    wrong_codes* oldest = &watched[0];
+    for (wrong_codes& w : watched) {
+        if (w.count > 0 && w.address == address) {
+            if (now - w.since >= WRONG_CODE_WINDOW)
+                w = {address, now, 0};
+            return &w;
+        }
+        if (w.count == 0 || w.since < oldest->since)
+            oldest = &w;
+    }
+    *oldest = {address, now, 0};
+    return oldest;
+}
+
+// A wrong code from client `c`: logged without what it sent; past the
+// allowance its connection ends after the reply.
+void wrong_code(client& cl, double now)
+{
+    const peer_text who = describe_peer(cl.peer);
+    wrong_codes* w = entry_of(cl.peer.sin_addr.s_addr, now);
+    w->count++;
+    log_limited(wrong_lines, "class_code(): wrong class code from %s %d\n", who.address, who.port);
+    if (w->count < WRONG_CODES_ALLOWED)
+        return;
+    log_limited(barred_lines, "class_code(): %s sent %d wrong class codes; refused for %.0f s\n", who.address,
+                w->count, WRONG_CODE_WINDOW);
+    cl.close_after_turn = 1;
+}
+} // namespace
+
+bool class_code_load(std::string& error)
+{
+    code.clear();
+    watched.fill({});
+    if (settings.class_code_file)
+        return secret_from_file(settings.class_code_file, code, error);
+    if (settings.class_code) {
+        std::string why;
+        if (!secret_valid(settings.class_code, why)) {
+            error = std::string("the class code ") + why;
+            return false;
+        }
+        code = settings.class_code;
+        return true;
+    }
+    if (settings.class_preset) {
+        code = secret_make(CLASS_CODE_GROUPS);
+        if (code.empty()) {
+            error = "no random bytes for a class code";
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::string& class_code()
+{
+    return code;
+}
+
+bool class_code_barred(const sockaddr_in& peer, double now)
+{
+    if (code.empty())
+        return false;
+    for (const wrong_codes& w : watched)
+        if (w.count >= WRONG_CODES_ALLOWED && w.address == peer.sin_addr.s_addr && now - w.since < WRONG_CODE_WINDOW)
+            return true;
+    return false;
+}
+
+int class_code_command(int c, const char* given, double now)
+{
+    if (code.empty())
+        return -1; // no such command on a field without a code
+    client& cl = clients[c];
+    if (!secret_equal(given, code)) {
+        wrong_code(cl, now);
+        return -1;
+    }
+    if (cl.tid >= 0)
+        return 0;
+    const peer_text who = describe_peer(cl.peer);
+    const int tid = client_turtle(c, who.address, who.port);
+    if (tid < 0) {
+        note_no_turtle(cl.peer);
+        cl.close_after_turn = 1;
+        return -1;
+    }
+    cl.tid = tid;
+    cl.admit_by = 0;
+    return 0;
+}
+
+void close_clients_without_code(double now)
+{
+    for (int i = 0; i < MAX_CLIENT; i++) {
+        client& cl = clients[i];
+        if (cl.sock < 0 || cl.tid >= 0 || now < cl.admit_by)
+            continue;
+        const peer_text who = describe_peer(cl.peer);
+        log_limited(late_lines, "class_code(): no class code from %s %d within %.0f s\n", who.address, who.port,
+                    CODE_PATIENCE);
+        close_connection(i);
+    }
+}

@@ -1,0 +1,35 @@
+// The class code (--class-code, --class-code-file, or made up by --class):
+// a client's first command must be "A CODE", and until it has sent the right
+// code no turtle is born for it, every other command answers ERR, and a
+// connection that has not sent it within CODE_PATIENCE is closed. Wrong codes
+// are logged without the code and counted per address: past
+// WRONG_CODES_ALLOWED in WRONG_CODE_WINDOW the connection is closed and the
+// address is refused until the window ends. Loaded at start-up, before the
+// server thread; afterwards everything here runs on the server thread with
+// the world lock held.
+#pragma once
+
+#include <netinet/in.h>
+#include <string>
+
+constexpr double CODE_PATIENCE = 10.0;     // seconds from connect to the right code
+constexpr int WRONG_CODES_ALLOWED = 5;     // per address and window
+constexpr double WRONG_CODE_WINDOW = 60.0; // seconds
+constexpr int CLASS_CODE_GROUPS = 2;       // a made-up code: two groups of four symbols
+
+// Takes the code from the settings (or makes one for --class); false, with
+// the reason in `error`, when the file cannot be read or the code is not valid.
+bool class_code_load(std::string& error);
+// The code, empty when the field has none.
+const std::string& class_code();
+
+// Whether connections from this address are refused for its wrong codes now.
+bool class_code_barred(const sockaddr_in& peer, double now);
+
+// Command A from client `c`: the result code of its reply. The right code
+// from a client without a turtle gives it one (or, when none can be born,
+// ends its connection after the reply).
+int class_code_command(int c, const char* given, double now);
+
+// Closes the clients that have been waiting for their code too long.
+void close_clients_without_code(double now);
