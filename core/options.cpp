@@ -22,8 +22,10 @@ namespace {
 constexpr int MAX_PORT = 65535;
 constexpr int MAX_TICK_RATE = 1000;
 constexpr int MAX_MAX_BROWSERS = 1000000; // far past what the descriptors of one process allow
+constexpr int MAX_PER_ADDRESS = 1000000;  // past the table's size, any number is as good as none
 constexpr unsigned long long MAX_SEED = 4294967295ULL;
 constexpr int USAGE_COLUMN = 24;    // where the usage texts start
+constexpr int OPTION_TEXT_MAX = 64; // "--name VALUE" of the longest option, and its zero
 constexpr int EXIT_USAGE = 2;
 
 enum class applied { ok, bad_value, exit_now };
@@ -88,6 +90,16 @@ applied seconds(const char* text, double& out)
     return applied::ok;
 }
 
+// Seconds that must pass before something happens: more than none.
+applied positive_seconds(const char* text, double& out)
+{
+    double s = 0;
+    if (seconds(text, s) != applied::ok || s <= 0)
+        return applied::bad_value;
+    out = s;
+    return applied::ok;
+}
+
 applied port(const char* text, int& out)
 {
     return to_int(text, 1, MAX_PORT, out);
@@ -104,7 +116,7 @@ applied non_empty_text(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 18> OPTIONS = {{
+constexpr std::array<option_entry, 20> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -146,6 +158,14 @@ constexpr std::array<option_entry, 18> OPTIONS = {{
     {"locked", nullptr, "no client may change the field for everybody:\n"
                         "!, ! -, H, C F, C A, R, D, Z, O X and O B answer ERR",
      [](const char*) { settings.locked = true; return applied::ok; }},
+    {"max-clients-per-address", "N", "turtle clients connected at once from one\n"
+                                     "address (default: any number); past them a\n"
+                                     "new one is closed at once",
+     [](const char* v) { return to_int(v, 1, MAX_PER_ADDRESS, settings.max_clients_per_address); }},
+    {"idle-timeout", "S", "close a turtle client that sends nothing for S\n"
+                          "seconds (fractions allowed); its turtle stays as\n"
+                          "a zombie (default: never)",
+     [](const char* v) { return positive_seconds(v, settings.idle_timeout); }},
     {"max-browsers", "N", "browser connections open at once, both web ports\n"
                           "together (default 512); past them a new one\n"
                           "gets 503 Service Unavailable",
@@ -177,7 +197,7 @@ void print_usage(FILE* to)
                      "       quorvane match MATCH.json\n"
                      "Quorvane: %s.\n\n", PROGRAM_NOTICE);
     for (const option_entry& o : OPTIONS) {
-        char left[USAGE_COLUMN + 1];
+        char left[OPTION_TEXT_MAX];
         std::snprintf(left, sizeof left, "--%s%s%s", o.name, o.value ? " " : "", o.value ? o.value : "");
         // A name too long for its column puts its text on the next line.
         if (std::strlen(left) >= USAGE_COLUMN - 3)

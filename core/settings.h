@@ -34,6 +34,8 @@ struct program_settings {
     const char* class_code = nullptr;      // clients must send it first (server/class_code.h)
     const char* class_code_file = nullptr; // the class code is this file's first line
     bool class_preset = false;   // --class
+    int max_clients_per_address = NO_LIMIT; // turtle clients of one peer address at once
+    double idle_timeout = NEVER; // seconds a turtle client may send nothing before it is closed
 };
 
 extern program_settings settings;

@@ -2,11 +2,15 @@
 #include "server/admission.h"
 
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/world.h"
+#include "server/connections.h"
 #include "sim/lifecycle.h"
 #include "sim/zombies.h"
 
 namespace {
+
+log_limit address_full;
 
 // A turtle's name as the log can carry it: a name is any bytes a client
 // chose, so what is not printable ASCII is shown as "?".
@@ -19,6 +23,20 @@ void printable_name(const char* name, char (&out)[NAME_SIZE])
 }
 
 } // namespace
+
+bool address_has_room(const sockaddr_in& peer, const char* address)
+{
+    const int most = settings.max_clients_per_address;
+    if (most == NO_LIMIT)
+        return true;
+    int held = 0;
+    for (const client& c : clients)
+        held += c.sock >= 0 && c.peer.sin_addr.s_addr == peer.sin_addr.s_addr ? 1 : 0;
+    if (held < most)
+        return true;
+    log_limited(address_full, "accept_connection(): %s has %d clients, the most for one address\n", address, held);
+    return false;
+}
 
 int client_turtle(int index, const char* address, int port)
 {

@@ -1,9 +1,17 @@
 // Who may connect to the turtle port, and the turtle a newcomer is given.
+// One address holds at most --max-clients-per-address of the client records,
+// so that a machine that keeps reconnecting cannot keep the others out.
 // Zombies never close the field: when a client arrives and every turtle slot
 // is taken, the zombie that has been one longest gives its slot; a field whose
 // slots all hold live turtles refuses the newcomer as before. Server thread;
 // client_turtle runs with the world lock held.
 #pragma once
+
+#include <netinet/in.h>
+
+// Whether a client from `peer` may have a record beside those its address
+// already holds; when not, says so in the log (at most a few lines a second).
+bool address_has_room(const sockaddr_in& peer, const char* address);
 
 // A turtle for the client in record `index`, whose peer is `address` and
 // `port` (for the log): the tid, or -1 when none can be born.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/tcp_listener.h"
 #include "core/world.h"
 #include "core/world_lock.h"
@@ -141,6 +142,11 @@ bool accept_connection()
         close(sock);
         return true;
     }
+    if (!address_has_room(peer, who.address)) {
+        close(sock);
+        connections_refused++;
+        return true;
+    }
     // Replies are single short lines; do not let them wait for acknowledgements.
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -171,6 +177,7 @@ bool accept_connection()
     c.tid = tid;
     if (waits_for_code)
         c.admit_by = now + CODE_PATIENCE;
+    c.heard_at = server_clock::now();
     client_count++;
     return true;
 }
@@ -207,6 +214,7 @@ bool serve_client(int i, bool readable)
             return false; // later clients wait for the next pass
         }
         c.unread_len = static_cast<int32_t>(n);
+        c.heard_at = server_clock::now();
         frame_unread(i, budget);
     }
     if (c.send_failed) {
@@ -347,6 +355,28 @@ void close_clients_of_ended_turtles()
             close_connection(i);
 }
 
+void close_idle_clients(server_clock::time_point now)
+{
+    const std::chrono::duration<double> patience(settings.idle_timeout);
+    for (int i = 0; i < MAX_CLIENT; i++) {
+        client& c = clients[i];
+        if (c.sock < 0)
+            continue;
+        if (c.frame_wait != 0 || input_waiting(c))
+            c.heard_at = now; // the server owes it a turn, not the other way round
+        else if (now - c.heard_at >= patience) {
+            world_guard guard(world_lock);
+            peer_text who = describe_peer(c.peer);
+            log_line("close_idle_clients(): %s %d sent nothing for %g s\n", who.address, who.port,
+                     settings.idle_timeout);
+            if (drives_its_turtle(i))
+                drop_client(i);
+            else
+                close_connection(i); // its turtle ended already; the slot may be another's
+        }
+    }
+}
+
 void server_round()
 {
     const uint32_t ended = turtles_ended.load();
@@ -358,6 +388,8 @@ void server_round()
         world_guard guard(world_lock);
         close_clients_without_code(zombie_clock());
     }
+    if (settings.idle_timeout != NEVER)
+        close_idle_clients(server_clock::now());
     wait_and_serve();
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,7 +26,8 @@ constexpr int WAIT_MS = 5;            // bound of each wait for sockets
 constexpr int COMMANDS_PER_PASS = 64;
 
 // Connections closed at once since the start for want of a turtle (the client
-// table full, or no room to be born): a match tells its bots' refusals by it.
+// table full, its address's share of it taken, or no room to be born): a
+// match tells its bots' refusals by it.
 extern std::atomic<uint32_t> connections_refused;
 
 struct client {
@@ -45,6 +47,7 @@ struct client {
     int32_t peer_gone;                // a send found the connection broken
     int32_t close_after_turn;         // closed once its turn's replies are sent
     double admit_by;                  // with tid -1: closed at this time unless it sent the class code
+    std::chrono::steady_clock::time_point heard_at; // its last bytes, or its connection
 };
 
 extern client clients[MAX_CLIENT];
@@ -78,7 +81,13 @@ void close_clients_of_ended_turtles();
 // over socket pairs without a listening socket.
 void reset_clients();
 
-// One round of the server thread: close the clients whose turtles ended, wait for
+// Closes (their turtles made zombies) the clients that have sent nothing for
+// --idle-timeout; a client that waits for a frame, or has sent commands that
+// wait their turn, is not idle. Takes the world lock when one is closed.
+void close_idle_clients(std::chrono::steady_clock::time_point now);
+
+// One round of the server thread: close the clients whose turtles ended, and
+// those idle past --idle-timeout, wait for
 // the listening socket and the reading clients, then the accept step and the
 // receive pass for whatever became readable.
 void server_round();

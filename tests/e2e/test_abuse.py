@@ -4,10 +4,48 @@ client or browser gets meanwhile: whether it gets in, its round trips, the
 status of its answers."""
 
 import socket
+import threading
 import time
 import unittest
 
 import harness
+
+
+class Attackers:
+    """Threads that each hold a turtle connection from `source` and never read
+    it, sending a flood of queries whose replies pile up unread until the
+    server closes the connection; then they connect again at once."""
+
+    def __init__(self, test, count, source):
+        self.stop = threading.Event()
+        self.connections = 0
+        self.threads = [threading.Thread(target=self._attack, args=(source,), daemon=True) for _ in range(count)]
+        for thread in self.threads:
+            thread.start()
+        test.addCleanup(self.end)
+
+    def _attack(self, source):
+        burst = b"Q P\n" * 4096
+        while not self.stop.is_set():
+            with socket.socket() as s:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                s.bind((source, 0))
+                s.settimeout(0.5)
+                try:
+                    s.connect(("127.0.0.1", harness.TURTLE_PORT))
+                    self.connections += 1
+                    while not self.stop.is_set():
+                        try:
+                            s.sendall(burst)
+                        except socket.timeout:
+                            continue
+                except OSError:
+                    continue  # closed or refused: again, at once
+
+    def end(self):
+        self.stop.set()
+        for thread in self.threads:
+            thread.join(harness.WAIT)
 
 
 class TurtlePort(harness.QuorvaneTest):
@@ -38,6 +76,60 @@ class TurtlePort(harness.QuorvaneTest):
         self.assertEqual(newcomer.command("Q N").text, "30")
         self.program.wait_for_line(f"is erased to make room for 127.0.0.1 {newcomer.port}")
         self.assertLess(worst, 0.5)
+
+
+
+class ClientsPerAddress(harness.QuorvaneTest):
+    headless = True
+    program_args = ("--public", "--max-clients-per-address", "3")
+
+    def test_a_machine_that_keeps_reconnecting_cannot_keep_the_others_out(self):
+        honest = self.client()
+        attackers = Attackers(self, 12, "127.0.0.2")
+        harness.wait_until(lambda: attackers.connections > 20, what="the attack under way")
+        got_in, worst = 0, 0.0
+        for _ in range(80):
+            started = time.monotonic()
+            self.assertTrue(honest.command("Q A").ok)
+            worst = max(worst, time.monotonic() - started)
+            newcomer = harness.TurtleClient()
+            try:
+                got_in += newcomer.command(".", timeout=2).ok
+            except (AssertionError, OSError):
+                pass  # refused: closed without a reply
+            finally:
+                newcomer.close()
+        self.assertEqual(got_in, 80)
+        self.assertLess(worst, 0.5)
+        self.program.wait_for_line("accept_connection(): 127.0.0.2 has 3 clients, the most for one address")
+
+
+
+class IdleClients(harness.QuorvaneTest):
+    headless = True
+    program_args = ("--idle-timeout", "1")
+
+    def test_silent_clients_are_closed_after_the_timeout_and_free_their_records(self):
+        talker = self.client()
+        silent = [self.connect() for _ in range(9)]
+        opened = time.monotonic()
+        for client in silent:
+            self.program.wait_for_line(f"handling client from 127.0.0.1 {client.port}")
+        self.assertEqual(self.connect().wait_closed(), b"")  # all ten records are taken
+        while time.monotonic() - opened < 0.8:
+            self.assertTrue(talker.command("Q A").ok)
+            self.assertFalse(any(self.program.count_lines(f"127.0.0.1 {c.port} sent nothing") for c in silent))
+            time.sleep(0.1)
+        for client in silent:
+            self.assertEqual(client.wait_closed(), b"")
+            self.program.wait_for_line(f"close_idle_clients(): 127.0.0.1 {client.port} sent nothing for 1 s")
+        self.assertGreaterEqual(time.monotonic() - opened, 1.0)
+        newcomer = self.client()
+        self.assertEqual(newcomer.command("Q N").text, "11")  # the silent ones' turtles stay, as zombies
+        # Kept talking at less than the timeout apart: still served.
+        for _ in range(4):
+            time.sleep(0.5)
+            self.assertTrue(talker.command("Q A").ok)
 
 
 if __name__ == "__main__":

@@ -40,7 +40,8 @@ TEST(options, every_option_sets_its_setting)
 {
     const parsed p = parse({"--headless", "--tick-rate", "500", "--public", "--port=2300", "--web-port", "2380",
                             "--script-port", "2381", "--seed", "4294967295", "--zombie-timeout", "1.5",
-                            "--locked", "--max-browsers", "2000"});
+                            "--locked", "--max-browsers", "2000", "--max-clients-per-address", "2",
+                            "--idle-timeout", "0.5"});
     EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
     EXPECT_TRUE(settings.headless);
     EXPECT_EQ(settings.tick_rate, 500);
@@ -53,6 +54,8 @@ TEST(options, every_option_sets_its_setting)
     EXPECT_EQ(settings.zombie_timeout, 1.5);
     EXPECT_TRUE(settings.locked);
     EXPECT_EQ(settings.max_browsers, 2000);
+    EXPECT_EQ(settings.max_clients_per_address, 2);
+    EXPECT_EQ(settings.idle_timeout, 0.5);
     EXPECT_EQ(p.out + p.err, "");
     for (const char* plain : {"2", ".5", "3."}) {
         EXPECT_EQ(parse({"--zombie-timeout", plain}).status, OPTIONS_RUN) << plain;
@@ -73,6 +76,8 @@ TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
     EXPECT_EQ(settings.web_port, 2280);
     EXPECT_EQ(settings.zombie_timeout, NEVER);
     EXPECT_EQ(settings.max_browsers, 512);
+    EXPECT_EQ(settings.max_clients_per_address, NO_LIMIT);
+    EXPECT_EQ(settings.idle_timeout, NEVER);
 }
 
 TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
@@ -83,7 +88,7 @@ TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
         EXPECT_EQ(p.err, "");
         for (const char* name : {"--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
                                  "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
-                                 "--max-browsers N"})
+                                 "--max-browsers N", "--max-clients-per-address N\n", "--idle-timeout S"})
             EXPECT_NE(p.out.find(name), std::string::npos) << name;
     }
     const parsed v = parse({"--version"});
@@ -120,6 +125,9 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--zombie-timeout", "1.5."}, "quorvane: bad value '1.5.' for --zombie-timeout\n"},
         {{"--zombie-timeout", "."}, "quorvane: bad value '.' for --zombie-timeout\n"},
         {{"--max-browsers", "0"}, "quorvane: bad value '0' for --max-browsers\n"},
+        {{"--max-clients-per-address", "0"}, "quorvane: bad value '0' for --max-clients-per-address\n"},
+        {{"--idle-timeout", "0"}, "quorvane: bad value '0' for --idle-timeout\n"},
+        {{"--idle-timeout", "-1"}, "quorvane: bad value '-1' for --idle-timeout\n"},
         {{"--headless=yes"}, "quorvane: option '--headless' takes no value\n"},
         {{"--headless", "-display", ":1"},
          "quorvane: unknown option '-display' (there is no window toolkit with --headless)\n"},
