@@ -2,7 +2,7 @@
 // standard error and the line under the name on the help screen.
 #pragma once
 
-constexpr char PROGRAM_VERSION[] = "0.1";
+constexpr char PROGRAM_VERSION[] = QUORVANE_VERSION; // from CMakeLists.txt
 constexpr char PROGRAM_NOTICE[] = "a shared field of turtles, driven over TCP port 2222";
 
 // The notice as this run's settings have it: the turtle port it listens on,

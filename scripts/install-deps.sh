@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that Quorvane needs: with no argument what
 # building and running it need (scripts/run.sh), with --test also what its
-# tests and benchmarks need (scripts/test.sh). Safe to run again: apt-get
-# skips what is already installed.
+# tests need (scripts/test.sh), with --bench also what the benchmarks measure
+# against (bench/run). Only what is missing is installed, by
+# scripts/apt-install.sh, which leaves the servers among them off.
 set -e
 # python3: the build embeds the viewer's files with a script.
 # libegl-dev, libegl-mesa0: --headless draws offscreen through EGL.
@@ -12,15 +13,21 @@ PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1
  libegl-dev libegl-mesa0 libpng-dev nlohmann-json3-dev python3
  netcat-openbsd"
 # The tests (GoogleTest, Xvfb and its tools, network namespaces, Chromium for
-# the browser test, groff for the man page), the fuzzing (clang) and the
-# benchmarks' anchors (redis-server, wrk, nginx).
+# the browser test, groff for the man page, nginx in front of the viewer),
+# the fuzzing (clang), and the packages' tests: the Debian package (dpkg-dev
+# and file for its dependencies, lintian, debootstrap for a fresh Debian),
+# the service units (systemd-analyze) and the clients' installs with pip.
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-apps x11-utils imagemagick iproute2 util-linux
- chromium groff-base
- clang redis-server wrk nginx-light"
+ chromium groff-base nginx-light
+ clang
+ dpkg-dev file lintian debootstrap systemd python3-pip python3-venv python3-setuptools python3-wheel"
+# The benchmarks' anchors.
+BENCH_PACKAGES="redis-server wrk"
 case "${1:-}" in
     "") ;;
     --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
-    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+    --bench) PACKAGES="$PACKAGES $TEST_PACKAGES $BENCH_PACKAGES" ;;
+    *) echo "usage: $0 [--test | --bench]" >&2; exit 2 ;;
 esac
 # Node.js and npm only where the machine has none of its own.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES nodejs npm"
@@ -29,8 +36,15 @@ for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
 echo "installing:$missing" >&2
-$SUDO apt-get update -q
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q $missing
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" -eq 0 ]; then
+    exec "$here/apt-install.sh" $missing
+fi
+# A Debian installed with a root password has no sudo for its users.
+if command -v sudo >/dev/null 2>&1 && sudo -v; then
+    exec sudo "$here/apt-install.sh" $missing
+fi
+echo "$0: installing packages needs root, and sudo is not set up for $(id -un):" \
+     "run this as root, for example: su - -c 'cd $(pwd) && $0 $*'" >&2
+exit 1

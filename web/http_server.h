@@ -19,7 +19,7 @@ constexpr int HTTP_LINE_SIZE = 1024;     // one formatted header line
 constexpr int HTTP_IDLE_SECONDS = 5;     // an idle connection, or one that takes no bytes, is closed after this
 constexpr int HTTP_MAX_LINES = HTTP_RECEIVE_SIZE; // a line is at least its line feed
 constexpr const char* SERVER_NAME = "Quorvane";
-constexpr const char* SERVER_VERSION = "0.1";
+constexpr const char* SERVER_VERSION = QUORVANE_SERIES; // major.minor of the version, as it always was
 
 enum class http_method { none, get, head, post };
 

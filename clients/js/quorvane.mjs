@@ -46,9 +46,10 @@ const DYING_MS = 3000;     // a hit this shortly before the end: the turtle died
 const SERVER_PEN = [1, 0, 0];
 const STYLE_LETTERS = { lines: "", points: "P", polygon: "S", curve: "B" };
 
-// The common colour names, as 0..255 components: the one list of every
-// client library.
-const COLOR_NAMES = JSON.parse(readFileSync(new URL("../colors.json", import.meta.url), "utf8"));
+// The common colour names, as 0..255 components: clients/colors.json, the
+// one list of every client library, which each package carries (in the
+// source tree as a link to it).
+const COLOR_NAMES = JSON.parse(readFileSync(new URL("./colors.json", import.meta.url), "utf8"));
 
 export class QuorvaneError extends Error {}
 

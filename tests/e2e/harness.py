@@ -148,15 +148,15 @@ def program_environment(display, home):
 
 
 class Program:
-    """build/quorvane on the given X display (None: --headless, no display),
-    with the given options, its stderr collected line by line (or sent where
-    `stderr` says, a file object or descriptor, and not read)."""
+    """build/quorvane (or `binary`) on the given X display (None: --headless,
+    no display), with the given options, its stderr collected line by line (or
+    sent where `stderr` says, a file object or descriptor, and not read)."""
 
-    def __init__(self, display, home, args=(), stderr=None):
+    def __init__(self, display, home, args=(), stderr=None, binary=None):
         env = program_environment(display, home)
         self.display = display
         self.home = home
-        argv = [QUORVANE_BIN, *(["--headless"] if display is None else []), *args]
+        argv = [binary or QUORVANE_BIN, *(["--headless"] if display is None else []), *args]
         self.process = subprocess.Popen(argv, cwd=home, env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE if stderr is None else stderr)
@@ -478,8 +478,8 @@ class QuorvaneTest(unittest.TestCase):
     program_args = ()  # options for every program the test starts
     headless = HEADLESS  # no X server; the program runs with --headless
 
-    def start_program(self, wait_port=True, args=None, stderr=None):
-        """Starts build/quorvane (with the class's program_args, or args);
+    def start_program(self, wait_port=True, args=None, stderr=None, binary=None):
+        """Starts build/quorvane or `binary` (with the class's program_args, or args);
         stopped and its stderr shown when the test ends. Unless the options
         name a seed (or a replay), the seed is the test's own: the turtles
         are born in the same places in every run of a test, so a test does
@@ -487,7 +487,7 @@ class QuorvaneTest(unittest.TestCase):
         args = list(self.program_args if args is None else args)
         if "--seed" not in args and "--replay" not in args:
             args = ["--seed", str(zlib.crc32(self.id().encode()))] + args
-        program = Program(self.display, self.home, args, stderr)
+        program = Program(self.display, self.home, args, stderr, binary)
         self.addCleanup(self._stop_program, program)
         if wait_port:
             program.wait_for_port()

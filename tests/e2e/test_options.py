@@ -35,7 +35,7 @@ class CommandLine(unittest.TestCase):
             self.assertRegex(shown.stdout, rb"\n  " + re.escape(name.encode()) + rb"\s")
         version = run("--version")
         self.assertEqual(version.returncode, 0)
-        self.assertRegex(version.stdout.decode(), r"^quorvane \d+\.\d+ \(built on [A-Z][a-z]{2} [ \d]\d \d{4}\)\n$")
+        self.assertRegex(version.stdout.decode(), r"^quorvane \d+\.\d+\.\d+ \(built on [A-Z][a-z]{2} [ \d]\d \d{4}\)\n$")
 
     def test_unknown_options_and_bad_values_end_with_status_2_and_the_usage(self):
         for args, named in ((["--bogus"], "'--bogus'"), (["--port", "70000"], "'70000' for --port"),

@@ -93,7 +93,7 @@ TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
     }
     const parsed v = parse({"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out.rfind("quorvane 0.1 ", 0), 0u) << v.out;
+    EXPECT_EQ(v.out.rfind(std::string("quorvane ") + QUORVANE_VERSION + " (", 0), 0u) << v.out;
 }
 
 TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)

@@ -6,9 +6,10 @@ import json
 from pathlib import Path
 
 # The common colour names, as 0..255 components: clients/colors.json, the
-# one list of every client library.
+# one list of every client library, which each package carries (in the
+# source tree as a link to it).
 NAMES = {name: tuple(rgb) for name, rgb in json.loads(
-    (Path(__file__).resolve().parents[2] / "colors.json").read_text()).items()}
+    (Path(__file__).parent / "colors.json").read_text()).items()}
 
 
 def _key(name):
