@@ -33,21 +33,26 @@ void drawn_frame()
 
 } // namespace
 
+void headless_frame(bool drawing)
+{
+    if (capture_signalled.exchange(false)) {
+        if (drawing)
+            screen_capture();
+        else
+            log_line("screen_capture(): nothing is drawn without GL, no capture\n");
+    }
+    if (drawing)
+        drawn_frame();
+    else
+        frame_undrawn();
+}
+
 void headless_run(bool drawing)
 {
     timer_cadence cadence;
     for (;;) {
         const timer_clock::duration period = timer_tick(settings.tick_rate);
-        if (capture_signalled.exchange(false)) {
-            if (drawing)
-                screen_capture();
-            else
-                log_line("screen_capture(): nothing is drawn without GL, no capture\n");
-        }
-        if (drawing)
-            drawn_frame();
-        else
-            frame_undrawn();
+        headless_frame(drawing);
         std::this_thread::sleep_for(cadence.delay_to_next_call(period));
     }
 }

@@ -7,3 +7,7 @@
 #pragma once
 
 [[noreturn]] void headless_run(bool drawing);
+
+// One frame of it, with the capture that SIGUSR1 asked for; the lockstep loop
+// (controls/lockstep_loop.h) draws its frames so too.
+void headless_frame(bool drawing);

@@ -9,6 +9,7 @@
 // instead (controls/match_loop.h); --replay plays a recording back in place of
 // the field, with no turtle server.
 #include "controls/headless_loop.h"
+#include "controls/lockstep_loop.h"
 #include "controls/match_loop.h"
 #include "controls/window_callbacks.h"
 #include "core/heap_policy.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
         start_turtle_server();
     start_web_servers();
     start_signal_thread();
+    if (settings.lockstep)
+        lockstep_run(drawing);
     if (settings.headless)
         headless_run(drawing);
     window_run();

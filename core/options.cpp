@@ -35,6 +35,7 @@ struct option_entry {
     const char* value;              // the value's name in the usage; nullptr: none
     const char* help;               // the usage text; lines of at most 56 characters
     applied (*apply)(const char* value);
+    bool value_optional = false;    // given only as --name=value; nullptr without it
 };
 
 // Only decimal digits, at least one: strtoll and strtod would also take a
@@ -116,7 +117,7 @@ applied non_empty_text(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 20> OPTIONS = {{
+constexpr std::array<option_entry, 21> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -189,6 +190,14 @@ constexpr std::array<option_entry, 20> OPTIONS = {{
      [](const char* v) { return non_empty_text(v, settings.class_code); }},
     {"class-code-file", "FILE", "the class code is the first line of FILE",
      [](const char* v) { return non_empty_text(v, settings.class_code_file); }},
+    {"lockstep", "MS", "with --headless: no timer; a frame runs as soon as\n"
+                       "every client has sent its paced command, each\n"
+                       "given MS ms for its turn (default 20)",
+     [](const char* v) {
+         settings.lockstep = true;
+         return v ? to_int(v, 1, MAX_TURN_TIMEOUT_MS, settings.turn_timeout_ms) : applied::ok;
+     },
+     true},
 }};
 
 void print_usage(FILE* to)
@@ -198,7 +207,8 @@ void print_usage(FILE* to)
                      "Quorvane: %s.\n\n", PROGRAM_NOTICE);
     for (const option_entry& o : OPTIONS) {
         char left[OPTION_TEXT_MAX];
-        std::snprintf(left, sizeof left, "--%s%s%s", o.name, o.value ? " " : "", o.value ? o.value : "");
+        std::snprintf(left, sizeof left, "--%s%s%s%s", o.name, !o.value ? "" : o.value_optional ? "[=" : " ",
+                      o.value ? o.value : "", o.value && o.value_optional ? "]" : "");
         // A name too long for its column puts its text on the next line.
         if (std::strlen(left) >= USAGE_COLUMN - 3)
             std::fprintf(to, "  %s\n%*s", left, USAGE_COLUMN, "");
@@ -273,7 +283,7 @@ int split_arguments(int& argc, char** argv, char** ours)
         static char help_option[] = "--help";
         ours[taken++] = std::strcmp(arg, "-h") == 0 ? help_option : arg;
         const option_entry* o = entry_named(arg);
-        if (o && o->value && !std::strchr(arg, '=') && i + 1 < argc)
+        if (o && o->value && !o->value_optional && !std::strchr(arg, '=') && i + 1 < argc)
             ours[taken++] = argv[++i];
     }
     argv[kept] = nullptr;
@@ -284,9 +294,11 @@ int split_arguments(int& argc, char** argv, char** ours)
 int read_options(int count, char** ours)
 {
     std::array<option, OPTIONS.size() + 1> longs{};
-    for (size_t k = 0; k < OPTIONS.size(); k++)
-        longs[k] = {OPTIONS[k].name, OPTIONS[k].value ? required_argument : no_argument, nullptr,
-                    static_cast<int>(k) + 1}; // 0 is what getopt reports for an unknown option
+    for (size_t k = 0; k < OPTIONS.size(); k++) {
+        const option_entry& o = OPTIONS[k];
+        const int takes = !o.value ? no_argument : o.value_optional ? optional_argument : required_argument;
+        longs[k] = {o.name, takes, nullptr, static_cast<int>(k) + 1}; // 0 is what getopt reports for an unknown option
+    }
     opterr = 0;
     optind = 0; // a full restart of getopt's scan
     for (;;) {
@@ -330,5 +342,9 @@ int options_parse(int& argc, char** argv)
         return refuse("options '--record' and '--replay' do not go together");
     if (settings.class_code && settings.class_code_file)
         return refuse("options '--class-code' and '--class-code-file' do not go together");
+    if (settings.lockstep && !settings.headless)
+        return refuse("option '--lockstep' works only with --headless");
+    if (settings.lockstep && (tick_rate_given || settings.replay_path))
+        return refuse("option '--lockstep' goes with neither '--tick-rate' nor '--replay'");
     return OPTIONS_RUN;
 }

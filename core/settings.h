@@ -14,6 +14,12 @@ constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
 constexpr double NEVER = -1;            // a zombie timeout that never erases
 constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
 constexpr int NO_LIMIT = -1;
+constexpr int DEFAULT_TURN_TIMEOUT_MS = 20; // a lockstep client's share of a turn
+constexpr int MAX_TURN_TIMEOUT_MS = 60000;
+// A lockstep field has no clock of its own: where the program measures time
+// (zombie ages, a recording's frame times) a frame counts as one at the
+// default rate, so the same frames give the same figures on any machine.
+constexpr int LOCKSTEP_FRAMES_PER_SECOND = DEFAULT_TICK_RATE;
 
 struct program_settings {
     bool headless = false;       // no window: the frame is drawn offscreen
@@ -36,6 +42,8 @@ struct program_settings {
     bool class_preset = false;   // --class
     int max_clients_per_address = NO_LIMIT; // turtle clients of one peer address at once
     double idle_timeout = NEVER; // seconds a turtle client may send nothing before it is closed
+    bool lockstep = false;       // frames run when the clients have had their turns, not on a timer
+    int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
 };
 
 extern program_settings settings;

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "core/settings.h"
 #include "core/world.h"
 #include "match/json_reader.h"
 
@@ -56,8 +57,9 @@ public:
     {
         if (!doc.is_object())
             return fail("the match must be a JSON object");
-        static const std::set<std::string> known = {"mode",      "maze", "rounds", "ticks", "until_one_team",
-                                                     "tick_rate", "seed", "record", "bots"};
+        static const std::set<std::string> known = {"mode", "maze",   "rounds", "ticks", "until_one_team",
+                                                     "tick_rate", "lockstep", "turn_timeout_ms", "seed", "record",
+                                                     "bots"};
         for (const auto& member : doc.items())
             if (!known.count(member.key()))
                 return fail("unknown key \"" + member.key() + "\"");
@@ -72,16 +74,28 @@ public:
             return false;
         if (!until_given)
             m.until_one_team = m.battle;
-        double rounds = m.rounds, ticks = static_cast<double>(m.ticks), rate = m.tick_rate, seed = m.seed;
+        double rounds = m.rounds, ticks = static_cast<double>(m.ticks), rate = m.tick_rate, seed = m.seed,
+               turn = m.turn_timeout_ms;
         if (!number(doc, "rounds", 1, MAX_ROUNDS, "a whole number from 1 to 100000", rounds) ||
             !number(doc, "ticks", 1, MAX_TICKS, "a whole number from 1 to 1000000000", ticks) ||
             !number(doc, "tick_rate", 1, MAX_TICK_RATE, "a whole number from 1 to 1000", rate) ||
+            !number(doc, "turn_timeout_ms", 1, MAX_TURN_TIMEOUT_MS, "a whole number from 1 to 60000", turn) ||
             !number(doc, "seed", 0, UINT_MAX, "a whole number from 0 to 4294967295", seed))
             return false;
         m.rounds = static_cast<int>(rounds);
         m.ticks = static_cast<long>(ticks);
         m.tick_rate = static_cast<int>(rate);
+        m.turn_timeout_ms = static_cast<int>(turn);
         m.seed = static_cast<unsigned>(seed);
+        // A tick rate asks for the clock; a turn timeout for lockstep.
+        const bool clocked = json_member(doc, "tick_rate") != nullptr;
+        m.lockstep = !clocked;
+        if (!flag(doc, "lockstep", m.lockstep))
+            return false;
+        if (m.lockstep && clocked)
+            return fail("\"tick_rate\" paces a match by the clock: it does not go with \"lockstep\": true");
+        if (!m.lockstep && json_member(doc, "turn_timeout_ms"))
+            return fail("\"turn_timeout_ms\" is for lockstep matches, and this one has \"lockstep\": false");
         if (const json_document* v = json_member(doc, "record")) {
             if (!is_text(v))
                 return fail("\"record\" must be a file name");

@@ -1,8 +1,10 @@
 // What a match file asks for: the mode, the maze, the rounds and their
-// length, when a round ends early, the tick rate, the seed, where the rounds
+// length, when a round ends early, lockstep or the tick rate, the seed, where the rounds
 // are recorded, and the bots with their teams and command lines. Every fault
 // is refused with a message that names the key (and the bot) at fault.
 #pragma once
+
+#include "core/settings.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@ struct match_plan {
     long ticks = 6000;             // per round
     bool until_one_team = true;    // defaults to true in battle, false in graphics
     int tick_rate = 100;
+    // Frames as soon as every bot has answered, each given turn_timeout_ms of
+    // every turn: the same seed and bots give the same match on any machine.
+    // The default unless the file names a tick rate, which asks for the clock.
+    bool lockstep = true;
+    int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
     unsigned seed = 1;
     std::string record;            // pattern with {round}, absolute; empty: no recording
     std::vector<bot_plan> bots;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/settings.h"
 #include "core/world_lock.h"
 #include "record/frame_recorder.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 std::unique_ptr<frame_recorder> recorder;
 std::chrono::steady_clock::time_point started;
+uint64_t frames_ended = 0; // since the recording started
 draw_ops display_ops{};
 draw_ops noting_ops{};
 bool marks_overflow_told = false;  // said once per run
@@ -196,7 +198,7 @@ void finish_at_exit()
 
 bool field_recording_start(const char* path)
 {
-    auto opened = std::make_unique<frame_recorder>();
+    auto opened = std::make_unique<frame_recorder>(settings.lockstep);
     std::string error;
     if (!opened->open(path, error)) {
         log_line("record: cannot record: %s\n", error.c_str());
@@ -206,6 +208,7 @@ bool field_recording_start(const char* path)
         world_guard guard(world_lock);
         recorder.swap(opened);
         started = std::chrono::steady_clock::now();
+        frames_ended = 0;
         noting_ops = {marks, scene, bullet, bullet_stop, turtle_drawn, explosion, turtle_end, blast, overlays};
     }
     // A recording still open ends here, its wait for the disk outside the lock.
@@ -239,8 +242,14 @@ void field_recording_frame_end()
         return;
     recorded_frame& f = frame();
     f.tick = tick.load(std::memory_order_relaxed);
-    f.time_us = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    // A lockstep field's frames are as far apart as the default rate's, so the
+    // same match gives the same bytes however fast it ran.
+    if (settings.lockstep)
+        f.time_us = frames_ended * (1000000 / LOCKSTEP_FRAMES_PER_SECOND);
+    else
+        f.time_us = static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    frames_ended++;
     capture_world(f);
     recorder->frame_end();
 }

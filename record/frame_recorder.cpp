@@ -4,8 +4,8 @@
 #include "core/log.h"
 #include "record/frame_codec.h"
 
-frame_recorder::frame_recorder(size_t queue_records, int interval)
-    : writer(queue_records), key_interval(interval > 0 ? interval : 1),
+frame_recorder::frame_recorder(bool reproducible, size_t queue_records, int interval)
+    : writer(queue_records, reproducible), key_interval(interval > 0 ? interval : 1),
       now(std::make_unique<recorded_frame>()), last(std::make_unique<recorded_frame>())
 {
     blank_frame(*now);

@@ -23,7 +23,9 @@ constexpr size_t RECORD_QUEUE = 256; // frames: more than two seconds at 100 fra
 
 class frame_recorder {
 public:
-    explicit frame_recorder(size_t queue_records = RECORD_QUEUE, int key_interval = KEY_INTERVAL);
+    // Reproducible: see recording_writer.
+    explicit frame_recorder(bool reproducible = false, size_t queue_records = RECORD_QUEUE,
+                            int key_interval = KEY_INTERVAL);
 
     bool open(const char* path, std::string& error);
 

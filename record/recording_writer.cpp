@@ -28,7 +28,10 @@ struct recording_writer::compressor {
     uint8_t out[OUT_CHUNK];
 };
 
-recording_writer::recording_writer(size_t queue_records) : queue(queue_records > 0 ? queue_records : 1) {}
+recording_writer::recording_writer(size_t queue_records, bool fixed)
+    : queue(queue_records > 0 ? queue_records : 1), reproducible(fixed)
+{
+}
 
 recording_writer::~recording_writer()
 {
@@ -76,7 +79,9 @@ bool recording_writer::closed()
 
 bool recording_writer::push(std::vector<uint8_t>& record, bool key)
 {
-    std::lock_guard<std::mutex> hold(queue_lock);
+    std::unique_lock<std::mutex> hold(queue_lock);
+    if (reproducible)
+        room_ready.wait_for(hold, CLOSE_DEADLINE, [this] { return closing || queued < queue.size(); });
     if (closing || !started || queued == queue.size())
         return false;
     slot& s = queue[(first + queued) % queue.size()];
@@ -131,6 +136,7 @@ void recording_writer::run()
             }
             last = closing;
         }
+        room_ready.notify_one();
         for (size_t i = 0; i < n; i++) {
             if (batch[i].key && z->started) {
                 compress(nullptr, 0, Z_FINISH);
@@ -139,6 +145,8 @@ void recording_writer::run()
             }
             compress(batch[i].bytes.data(), batch[i].bytes.size(), Z_NO_FLUSH);
             z->started = true;
+            if (reproducible && ++records_written % FLUSH_RECORDS == 0)
+                compress(nullptr, 0, Z_SYNC_FLUSH);
         }
         if (last) {
             if (z->started)
@@ -146,7 +154,8 @@ void recording_writer::run()
             note_finished();
             return;
         }
-        compress(nullptr, 0, Z_SYNC_FLUSH);
+        if (!reproducible)
+            compress(nullptr, 0, Z_SYNC_FLUSH);
     }
 }
 

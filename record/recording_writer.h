@@ -3,6 +3,10 @@
 // a record over never waits for the disk. A key record starts a new zlib
 // stream. After each batch of records the stream is flushed to the file, so
 // a program killed meanwhile leaves every record written so far readable.
+// A reproducible writer (lockstep) flushes after every FLUSH_RECORDS records
+// instead, wherever the batches fall, and a record waits for room in a full
+// queue (up to CLOSE_DEADLINE) rather than being dropped: the same records
+// make the same file.
 // Closing waits for the disk a bounded time: a destination that takes
 // nothing (a pipe nobody reads) is given up, so the program can still end.
 #pragma once
@@ -19,11 +23,12 @@
 
 // How long closing waits for what is queued to be written.
 constexpr std::chrono::milliseconds CLOSE_DEADLINE{2000};
+constexpr uint64_t FLUSH_RECORDS = 100;
 
 class recording_writer {
 public:
     // Room for this many records between the frame and the disk.
-    explicit recording_writer(size_t queue_records);
+    explicit recording_writer(size_t queue_records, bool reproducible = false);
     ~recording_writer();
     recording_writer(const recording_writer&) = delete;
     recording_writer& operator=(const recording_writer&) = delete;
@@ -57,7 +62,8 @@ private:
     bool closing = false;
     bool finished = false;  // the thread has done its last write
     std::mutex queue_lock;
-    std::condition_variable queue_ready, thread_done;
+    std::condition_variable queue_ready, thread_done, room_ready;
+    const bool reproducible;
     std::thread thread;
     std::atomic<bool> abandon{false};  // the thread stops writing at once
 
@@ -65,6 +71,7 @@ private:
     int fd = -1;
     std::string path;
     bool failed = false;
+    uint64_t records_written = 0;
     struct compressor;
     compressor* z = nullptr;
 

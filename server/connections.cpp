@@ -87,21 +87,21 @@ void drop_client(int index)
 // The count of ended turtles when the server last looked for their clients.
 uint32_t turtles_ended_seen = 0;
 
-// Whether client `index` still drives the turtle it was given (world lock held).
+} // namespace
+
 bool drives_its_turtle(int index)
 {
     const int32_t tid = clients[index].tid;
-    return tid >= 0 && tid < MAX_TURTLE && turtles[tid].has(flag::alive) && turtles[tid].owner == index;
+    if (tid < 0 || tid >= MAX_TURTLE)
+        return false;
+    const turtle& t = turtles[static_cast<size_t>(tid)];
+    return t.has(flag::alive) && t.owner == index;
 }
 
-// Whether client `index` may stay: it drives its turtle, or it has none yet
-// and may still send the class code.
 bool may_stay(int index)
 {
     return drives_its_turtle(index) || clients[index].tid < 0;
 }
-
-} // namespace
 
 void note_no_turtle(const sockaddr_in& peer)
 {
@@ -182,14 +182,24 @@ bool accept_connection()
     return true;
 }
 
-namespace {
-// Received bytes that have not run yet: the line's backlog, or bytes of the
-// last receive that did not fit the line.
+int accept_waiting_connections()
+{
+    if (listen_sock < 0 || server_clock::now() < accept_paused_until)
+        return 0;
+    // A burst of connections is taken off the kernel's queue at once, before
+    // the queue overflows and the kernel drops some.
+    int taken = 0;
+    while (taken < LISTEN_BACKLOG && accept_connection())
+        taken++;
+    return taken;
+}
+
 bool input_waiting(const client& c)
 {
     return c.backlog || c.unread_len > 0;
 }
 
+namespace {
 // Frames what client `i` has received and not yet run, within the budget.
 void frame_unread(int i, int& budget)
 {
@@ -199,9 +209,8 @@ void frame_unread(int i, int& budget)
     std::memmove(c.unread, c.unread + used, static_cast<size_t>(c.unread_len));
 }
 
-// One client's turn in the pass (world lock held): what it sent before runs
-// first; only then is its socket read, if it may be. False when it was
-// dropped, which ends the pass.
+} // namespace
+
 bool serve_client(int i, bool readable)
 {
     client& c = clients[i];
@@ -228,7 +237,6 @@ bool serve_client(int i, bool readable)
     }
     return true;
 }
-} // namespace
 
 void receive_pass(const bool readable[MAX_CLIENT])
 {
@@ -308,10 +316,8 @@ void wait_and_serve()
             readable[i] = got & (POLLIN | POLLERR | POLLHUP);
         }
     }
-    // A burst of connections is taken off the kernel's queue at once, before
-    // the queue overflows and the kernel drops some.
-    for (int k = 0; listener_ready && k < LISTEN_BACKLOG && accept_connection(); k++) {
-    }
+    if (listener_ready)
+        accept_waiting_connections();
     receive_pass(readable);
 }
 } // namespace
@@ -377,7 +383,7 @@ void close_idle_clients(server_clock::time_point now)
     }
 }
 
-void server_round()
+void close_clients_that_must_go()
 {
     const uint32_t ended = turtles_ended.load();
     if (ended != turtles_ended_seen) {
@@ -390,6 +396,11 @@ void server_round()
     }
     if (settings.idle_timeout != NEVER)
         close_idle_clients(server_clock::now());
+}
+
+void server_round()
+{
+    close_clients_that_must_go();
     wait_and_serve();
 }
 

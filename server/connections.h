@@ -69,6 +69,10 @@ int init_socket(int port);
 // connection off the queue and serves or refuses it. False when none waited
 // or the accept failed.
 bool accept_connection();
+// Every connection that waits on the listening socket, through the accept
+// step; nothing while accepts are paused after a failure. How many it took
+// (each one served or refused).
+int accept_waiting_connections();
 // The receive pass over the clients reported readable (indexed by client).
 void receive_pass(const bool readable[MAX_CLIENT]);
 void close_connection(int index);
@@ -76,6 +80,22 @@ void close_connection(int index);
 // Closes every client whose turtle the simulation ended (it finished dying,
 // or kill-all): its slot is free or someone else's now. Takes the world lock.
 void close_clients_of_ended_turtles();
+// Before each round of the server: the clients of turtles that ended since
+// it last looked, and with a class code those that took too long to send it.
+void close_clients_that_must_go();
+
+// Received bytes that have not run yet: the line's backlog, or bytes of the
+// last receive that did not fit the line.
+bool input_waiting(const client& c);
+// Whether client `index` still drives the turtle it was given (world lock held).
+bool drives_its_turtle(int index);
+// Whether client `index` may stay: it drives its turtle, or it has none yet
+// and may still send the class code (world lock held).
+bool may_stay(int index);
+// One client's turn in a pass (world lock held): what it sent before runs
+// first (at most COMMANDS_PER_PASS commands); only then is its socket read,
+// if `readable` and it may be. False when it was dropped.
+bool serve_client(int i, bool readable);
 
 // Frees every record (as init_socket does); for tests that drive clients
 // over socket pairs without a listening socket.

@@ -3,17 +3,22 @@
 #include <cstring>
 
 #include "core/hex_digit.h"
+#include "core/settings.h"
 #include "server/commands.h"
 #include "server/connections.h"
 #include "server/replies.h"
 
 namespace {
 // Interprets one command for client `c` (null: an overlong one, refused) and
-// answers it, taking one off the budget.
+// answers it, taking one off the budget. In lockstep a paced command ends the
+// client's part of the turn: what it sent after it waits for the next turn,
+// so a client that floods still moves once a frame.
 void run_command(int c, const char* command, int& budget)
 {
     send_reply(c, command ? interpret_command(command, c) : -1);
     budget--;
+    if (settings.lockstep && clients[c].frame_wait > 0)
+        budget = 0;
 }
 
 // No more of the client's commands run in this turn: it is to be dropped or closed.

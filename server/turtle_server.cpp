@@ -27,6 +27,10 @@ void start_turtle_server()
         listening_failed(true);
         return;
     }
+    // In lockstep the thread of the frames serves the clients between its
+    // frames (server/lockstep_turn.h).
+    if (settings.lockstep)
+        return;
     try {
         std::thread(turtle_server_thread).detach();
     } catch (const std::system_error&) {

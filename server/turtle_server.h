@@ -4,8 +4,9 @@
 // server/connections.h.
 #pragma once
 
-// Opens the turtle port and starts the server thread; on failure sets
-// comm_error (without a window: ends the program, core/tcp_listener.h).
+// Opens the turtle port and starts the server thread (in lockstep only the
+// port); on failure sets comm_error (without a window: ends the program,
+// core/tcp_listener.h).
 void start_turtle_server();
 
 // End of a displayed frame (world lock held): clients that sent a paced

@@ -16,6 +16,9 @@ std::array<double, MAX_TURTLE> zombie_since{};
 
 double zombie_clock()
 {
+    // Counted in frames in lockstep, so a zombie goes in the same frame on any machine.
+    if (settings.lockstep)
+        return static_cast<double>(tick.load()) / LOCKSTEP_FRAMES_PER_SECOND;
     using seconds = std::chrono::duration<double>;
     return std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

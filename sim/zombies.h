@@ -6,7 +6,8 @@
 // slot (server/admission.h). World lock held.
 #pragma once
 
-// The time base of zombie ages: seconds on the steady clock.
+// The time base of zombie ages: seconds on the steady clock (in lockstep,
+// frames counted at the default rate).
 double zombie_clock();
 
 // Turtle tid's client went away at `now`: the turtle becomes a zombie.

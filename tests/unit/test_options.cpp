@@ -63,6 +63,21 @@ TEST(options, every_option_sets_its_setting)
     }
 }
 
+TEST(options, lockstep_takes_its_turn_timeout_only_after_an_equals_sign)
+{
+    EXPECT_EQ(parse({"--headless", "--lockstep"}).status, OPTIONS_RUN);
+    EXPECT_TRUE(settings.lockstep);
+    EXPECT_EQ(settings.turn_timeout_ms, DEFAULT_TURN_TIMEOUT_MS);
+    EXPECT_EQ(parse({"--headless", "--lockstep=250"}).status, OPTIONS_RUN);
+    EXPECT_EQ(settings.turn_timeout_ms, 250);
+    // A word after the bare option is not its value: here it is left over,
+    // which --headless refuses.
+    const parsed p = parse({"--headless", "--lockstep", "250"});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_NE(p.err.find("unknown option '250'"), std::string::npos) << p.err;
+    EXPECT_NE(parse({"--help"}).out.find("--lockstep[=MS]"), std::string::npos);
+}
+
 TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
 {
     const parsed p = parse({"-display", ":3", "--port", "2300", "-geometry", "+0+0", "--", "--sync"});
@@ -78,6 +93,7 @@ TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
     EXPECT_EQ(settings.max_browsers, 512);
     EXPECT_EQ(settings.max_clients_per_address, NO_LIMIT);
     EXPECT_EQ(settings.idle_timeout, NEVER);
+    EXPECT_FALSE(settings.lockstep);
 }
 
 TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
@@ -128,6 +144,11 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--max-clients-per-address", "0"}, "quorvane: bad value '0' for --max-clients-per-address\n"},
         {{"--idle-timeout", "0"}, "quorvane: bad value '0' for --idle-timeout\n"},
         {{"--idle-timeout", "-1"}, "quorvane: bad value '-1' for --idle-timeout\n"},
+        {{"--headless", "--lockstep=0"}, "quorvane: bad value '0' for --lockstep\n"},
+        {{"--headless", "--lockstep=60001"}, "quorvane: bad value '60001' for --lockstep\n"},
+        {{"--lockstep"}, "quorvane: option '--lockstep' works only with --headless\n"},
+        {{"--headless", "--lockstep", "--tick-rate", "500"},
+         "quorvane: option '--lockstep' goes with neither '--tick-rate' nor '--replay'\n"},
         {{"--headless=yes"}, "quorvane: option '--headless' takes no value\n"},
         {{"--headless", "-display", ":1"},
          "quorvane: unknown option '-display' (there is no window toolkit with --headless)\n"},

@@ -314,7 +314,7 @@ private:
 // Writes `count` frames of the story to path, keeping a copy of each.
 std::vector<std::unique_ptr<recorded_frame>> write_story(const std::string& path, int count, int key_interval)
 {
-    frame_recorder recorder(RECORD_QUEUE, key_interval);
+    frame_recorder recorder(false, RECORD_QUEUE, key_interval);
     std::string error;
     EXPECT_TRUE(recorder.open(path.c_str(), error)) << error;
     field_story story(7);
@@ -546,7 +546,7 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int drain = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(drain, 0);
-    frame_recorder recorder(4, KEY_INTERVAL);
+    frame_recorder recorder(false, 4, KEY_INTERVAL);
     std::string error;
     ASSERT_TRUE(recorder.open(fifo.c_str(), error)) << error;
 
@@ -640,7 +640,7 @@ TEST(Recording, ClosingGivesUpADestinationThatTakesNothing)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(held, 0);
-    frame_recorder recorder(4, KEY_INTERVAL);
+    frame_recorder recorder(false, 4, KEY_INTERVAL);
     std::string error;
     ASSERT_TRUE(recorder.open(fifo.c_str(), error)) << error;
     // The pipe filled to the brim behind the header.

@@ -1,0 +1,16 @@
+// The headless lockstep loop (see lockstep_loop.h).
+#include "controls/lockstep_loop.h"
+
+#include "controls/headless_loop.h"
+#include "core/settings.h"
+#include "core/world.h"
+#include "server/lockstep_turn.h"
+
+void lockstep_run(bool drawing)
+{
+    for (;;) {
+        tick.store(tick.load() + 1);
+        headless_frame(drawing);
+        lockstep_turn(std::chrono::milliseconds(settings.turn_timeout_ms));
+    }
+}
