@@ -44,6 +44,32 @@ TEST(MatchPlan, ReadsTheExampleWithPathsFromItsFolder)
     EXPECT_FALSE(m.until_one_team); // nobody dies in graphics mode
     EXPECT_EQ(m.rounds, 1);
     EXPECT_TRUE(m.record.empty());
+    EXPECT_TRUE(m.lockstep);       // a file without a tick rate
+    EXPECT_EQ(m.turn_timeout_ms, 20);
+}
+
+TEST(MatchPlan, ATickRateAsksForTheClockAndATurnTimeoutForLockstep)
+{
+    const std::string bot = R"("bots": [{"name": "a", "team": 1, "run": ["x"]}])";
+    match_plan m;
+    std::string error;
+    ASSERT_TRUE(match_plan_parse(EXAMPLE, "/m", m, error)) << error;
+    EXPECT_FALSE(m.lockstep);
+    ASSERT_TRUE(match_plan_parse("{\"turn_timeout_ms\": 250, " + bot + "}", "/m", m, error)) << error;
+    EXPECT_TRUE(m.lockstep);
+    EXPECT_EQ(m.turn_timeout_ms, 250);
+    ASSERT_TRUE(match_plan_parse("{\"lockstep\": false, " + bot + "}", "/m", m, error)) << error;
+    EXPECT_FALSE(m.lockstep);
+    const std::pair<std::string, const char*> refused[] = {
+        {"{\"lockstep\": true, \"tick_rate\": 500, " + bot + "}", "\"tick_rate\" paces a match by the clock"},
+        {"{\"lockstep\": false, \"turn_timeout_ms\": 50, " + bot + "}", "\"turn_timeout_ms\" is for lockstep"},
+        {"{\"turn_timeout_ms\": 0, " + bot + "}", "\"turn_timeout_ms\" must be a whole number from 1 to 60000"},
+        {"{\"lockstep\": 1, " + bot + "}", "\"lockstep\" must be true or false"},
+    };
+    for (const auto& [text, message] : refused) {
+        EXPECT_FALSE(match_plan_parse(text, "/m", m, error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << text << "\n  gave: " << error;
+    }
 }
 
 TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
