@@ -45,11 +45,12 @@ bool is_digits(const char* from, const char* to)
     return true;
 }
 
-// "[text ]OK|ERR @ tick events" of printable characters.
+// "[text ]OK|ERR @ tick events" of the bytes a command may carry (0x20 to
+// 0x7F: a board post comes back in Q B as it was sent).
 bool well_formed(const char* line, const char* end)
 {
     for (const char* p = line; p < end; p++)
-        if (*p < 0x20 || *p > 0x7E)
+        if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) > 0x7F)
             return false;
     const char* at = nullptr;
     for (const char* p = line; p + 3 <= end; p++)

@@ -24,3 +24,14 @@ TEST_F(fuzz_findings, coin_watch_of_a_turtle_far_off_the_field)
         EXPECT_TRUE(g.i < 0 || g.i >= GRID_CELLS) << far;
     }
 }
+
+// The framing target took a reply carrying 0x7F for a malformed one, but a
+// command may carry any byte from 0x20 to 0x7F, and a board post comes back
+// in Q B as it was sent: one reply line with the byte in it.
+TEST_F(fuzz_findings, a_board_post_with_byte_0x7f_comes_back_in_one_reply_line)
+{
+    connect_client(0, place(0, 0, 0));
+    tick = 42;
+    feed_all(0, "U a\x7f" "b\nQ B\n");
+    EXPECT_EQ(sent_to(0), "OK @ 42 0\n42 a\x7f" "b OK @ 42 0\n");
+}
