@@ -3,7 +3,6 @@
 #include "core/world.h"
 
 #include "core/world_lock.h"
-#include "sim/trail_queue.h"
 
 #include <cstring>
 
@@ -40,6 +39,7 @@ int32_t title_changed;
 std::atomic<int32_t> private_mode;
 std::atomic<int32_t> web_private_mode;
 std::atomic<int32_t> comm_error;
+uint32_t world_clears;
 
 namespace {
 // Static initialisation: every table and value gets its start value.
@@ -51,6 +51,7 @@ struct table_start {
 void world_clear()
 {
     world_changes++;
+    world_clears++;
     std::memset(&turtles, 0, sizeof turtles);
     for (turtle& t : turtles) {
         t.owner = -1;
@@ -59,7 +60,6 @@ void world_clear()
     }
     turtle_count = 0;
     launched_by.fill(-1);
-    trail_queues_clear();
     std::memset(&walls, 0, sizeof walls);
     wall_count = 0;
     for (int i = 0; i < MAX_COIN; i++)

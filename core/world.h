@@ -188,3 +188,7 @@ extern std::atomic<int32_t> comm_error;       // a listening port failed to open
 // Puts every table and value back to its state at program start
 // (for tests; the program itself starts from these values).
 void world_clear();
+// How often world_clear ran. State that sim/ keeps beside the tables (the
+// trail queues) empties itself when the count changes, since the tables
+// cannot know of it.
+extern uint32_t world_clears;

@@ -22,6 +22,20 @@ struct trail_queue {
 std::array<trail_queue, MAX_TURTLE> queues;
 uint64_t dropped_total;
 floor_marks decided;     // the catch-up's decision, dabs and all
+uint32_t clears_seen;    // world_clears when the queues were last emptied
+
+// Turtle tid's queue; every queue is empty again after a world_clear.
+trail_queue& queue_of(int tid)
+{
+    if (clears_seen != world_clears) {
+        clears_seen = world_clears;
+        for (trail_queue& q : queues) {
+            q.count = 0;
+            q.dropped = 0;
+        }
+    }
+    return queues[tid];
+}
 
 } // namespace
 
@@ -30,7 +44,7 @@ void trail_catch_up(int tid)
     floor_marks_take(tid, decided);
     if (!decided.drew)
         return;
-    trail_queue& q = queues[tid];
+    trail_queue& q = queue_of(tid);
     if (q.count == TRAIL_QUEUE_SIZE) {
         q.dropped++;
         dropped_total++;
@@ -43,7 +57,7 @@ void trail_catch_up(int tid)
 
 void trail_queue_draw(int tid, floor_marks& scratch, void (*marks)(int tid, const floor_marks& added))
 {
-    trail_queue& q = queues[tid];
+    trail_queue& q = queue_of(tid);
     const uint32_t repaints = floor_repaints.load();
     for (int i = 0; marks && i < q.count; i++) {
         if (q.entries[i].repaints != repaints)
@@ -61,12 +75,4 @@ void trail_queue_draw(int tid, floor_marks& scratch, void (*marks)(int tid, cons
 uint64_t trail_pieces_dropped()
 {
     return dropped_total;
-}
-
-void trail_queues_clear()
-{
-    for (trail_queue& q : queues) {
-        q.count = 0;
-        q.dropped = 0;
-    }
 }

@@ -8,7 +8,8 @@
 // every style, and their order are those of commands that came one frame
 // apart. What was queued before a repaint of the floor is dropped, as the
 // repaint would have erased it. A queue keeps its TRAIL_QUEUE_SIZE oldest
-// decisions; the ones that do not fit are dropped and counted.
+// decisions; the ones that do not fit are dropped and counted. A world_clear
+// empties every queue (the queue notices it by core's count world_clears).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,3 @@ void trail_queue_draw(int tid, floor_marks& scratch, void (*marks)(int tid, cons
 
 // The decisions dropped for a full queue since the program started.
 uint64_t trail_pieces_dropped();
-
-// Empties every queue, for a fresh world.
-void trail_queues_clear();

@@ -51,6 +51,28 @@ protected:
         feed_all(0, bytes);
         sent_to(0);
     }
+
+    // Sends `count` moves of 1 in one piece, with no frame between them, and
+    // returns how many replies came (more than the socket holds: taken as they come).
+    long move_without_frames(int count)
+    {
+        std::string moves;
+        for (int i = 0; i < count; i++)
+            moves += "F 1;";
+        std::string replies;
+        std::thread reader([&] {
+            char buf[4096];
+            while (std::count(replies.begin(), replies.end(), '\n') < count) {
+                ssize_t n = recv(peer_end[0], buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                replies.append(buf, static_cast<size_t>(n));
+            }
+        });
+        feed_all(0, moves);
+        reader.join();
+        return std::count(replies.begin(), replies.end(), '\n');
+    }
 };
 
 // A square, a circle of 36 steps, a colour change, a label and a lifted pen.
@@ -115,27 +137,31 @@ TEST_F(trail_queue_test, a_full_queue_keeps_the_oldest_and_counts_the_rest)
     frame();
     handed.clear();
     const uint64_t dropped_before = trail_pieces_dropped();
-    std::string moves;
-    for (int i = 0; i < 600; i++)
-        moves += "F 1;";
-    // More replies than the socket holds: taken as they come.
-    std::string replies;
-    std::thread reader([&] {
-        char buf[4096];
-        while (std::count(replies.begin(), replies.end(), '\n') < 600) {
-            ssize_t n = recv(peer_end[0], buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            replies.append(buf, static_cast<size_t>(n));
-        }
-    });
-    feed_all(0, moves);
-    reader.join();
-    EXPECT_EQ(std::count(replies.begin(), replies.end(), '\n'), 600); // every move answered
+    EXPECT_EQ(move_without_frames(600), 600);     // every move answered
     frame();
     // 599 moves each owed a frame to the one before; the frame decides the last.
     ASSERT_EQ(handed.size(), static_cast<size_t>(TRAIL_QUEUE_SIZE + 1));
     EXPECT_EQ(trail_pieces_dropped() - dropped_before, 599u - TRAIL_QUEUE_SIZE);
     EXPECT_EQ(handed[0].corners[1].at.x, -49);     // the oldest are kept
     EXPECT_EQ(handed.back().corners[1].at.x, 550);
+}
+
+TEST_F(trail_queue_test, a_fresh_world_starts_with_empty_queues)
+{
+    feed("P D\n");
+    move_without_frames(100);
+    frame();
+    const size_t in_a_fresh_queue = handed.size();
+    ASSERT_GT(in_a_fresh_queue, 100u);
+
+    SetUp();
+    feed("P D\n");
+    move_without_frames(600);                      // the queue full, never drawn
+    SetUp();
+    const uint64_t dropped_before = trail_pieces_dropped();
+    feed("P D\n");
+    move_without_frames(100);
+    frame();
+    EXPECT_EQ(handed.size(), in_a_fresh_queue);
+    EXPECT_EQ(trail_pieces_dropped(), dropped_before);
 }
