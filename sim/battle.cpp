@@ -1,6 +1,6 @@
-// Firing costs 1 and needs a positive score; a hit on an ordinary turtle (or
-// robot, or zombie) gains the shooter 11 and costs the victim 30, and a victim
-// whose score would drop below 0 dies over 50 frames. Drones die from one hit
+// A hit on an ordinary turtle (or robot, or zombie) gains the shooter 11 and
+// costs the victim 30, and a victim whose score would drop below 0 dies over
+// 50 frames. Drones die from one hit
 // and reward only a shooter within 40; obstacles are never harmed.
 #include "sim/battle.h"
 
@@ -107,21 +107,6 @@ void blast_step(int t, const draw_ops& ops)
     tu.bttf -= 1;
 }
 } // namespace
-
-int fire(int t)
-{
-    turtle& tu = turtles[t];
-    if (!tu.has(flag::alive) || tu.has(flag::zombie) || tu.score <= 0)
-        return -1;
-    if (tu.has(flag::firing) || tu.bttf != 0)
-        return 0;
-    tu.bhead = tu.head;
-    tu.bx = tu.x();
-    tu.by = tu.y();
-    tu.flags |= flag::firing;
-    tu.score -= SHOT_COST;
-    return 0;
-}
 
 void battle_step(int t, const draw_ops& ops)
 {

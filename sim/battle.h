@@ -7,15 +7,12 @@
 #include "sim/draw_ops.h"
 
 constexpr double BULLET_SPEED = 2.0;
-constexpr int SHOT_COST = 1;
 constexpr int HIT_REWARD = 11;
 constexpr int HIT_DAMAGE = 30;
 constexpr double DRONE_REWARD_RANGE = 40.0;
 constexpr int DYING_FRAMES = 50;
 constexpr int BLAST_FRAMES = 25;
 constexpr int EXPLOSION_UNTIL = 35; // the explosion shows while ttl is above this
-
-int fire(int t);        // 0 fired or ignored, -1 refused
 
 // Told of every bullet that hits a turtle other than an obstacle, as the hit
 // is resolved (a match counts the hits of each bot); null: nobody listens.

@@ -8,7 +8,7 @@
 
 #include "core/random.h"
 #include "core/world.h"
-#include "sim/battle.h"
+#include "sim/firing.h"
 #include "sim/geometry.h"
 #include "sim/motion.h"
 

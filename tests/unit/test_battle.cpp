@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "sim/battle.h"
+#include "sim/firing.h"
 #include "sim/motion.h"
 #include "sim/world_frame.h"
 #include "world_fixture.h"

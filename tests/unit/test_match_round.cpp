@@ -5,7 +5,7 @@
 #include <string>
 
 #include "match/match_round.h"
-#include "sim/battle.h"
+#include "sim/firing.h"
 #include "sim/world_frame.h"
 #include "world_fixture.h"
 

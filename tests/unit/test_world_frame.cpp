@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/battle.h"
+#include "sim/firing.h"
 #include "sim/coins.h"
 #include "sim/world_frame.h"
 #include "world_fixture.h"
