@@ -19,18 +19,16 @@
 #include "server/class_code.h"
 #include "server/framing.h"
 #include "server/output.h"
-#include "server/turtle_server.h"
 #include "sim/zombies.h"
 
-client clients[MAX_CLIENT];
-int32_t client_count = 0;
 int listen_sock = -1;
 std::atomic<uint32_t> connections_refused{0};
 
 namespace {
 constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
 
-// The display's end of frame writes a byte here to wake the server thread.
+// The end of a frame (release_paced_clients) writes a byte here to wake the
+// server thread.
 int wake_pipe[2] = {-1, -1};
 
 // A failed accept (out of descriptors, mostly) leaves its connection waiting,
@@ -417,16 +415,11 @@ void close_connection(int index)
     clear_record(c);
 }
 
-void release_paced_clients()
+void wake_server_thread()
 {
-    bool any_waiting = false;
-    for (client& c : clients) {
-        any_waiting = c.frame_wait.exchange(0) != 0 || any_waiting;
-        c.trail_owed = 0;
-    }
-    if (any_waiting && wake_pipe[1] >= 0) {
-        char byte = 1;
-        ssize_t ignored = write(wake_pipe[1], &byte, 1);
-        (void)ignored;
-    }
+    if (wake_pipe[1] < 0)
+        return;
+    char byte = 1;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    (void)ignored;
 }

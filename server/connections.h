@@ -1,10 +1,11 @@
-// The connection manager: the client table, the listening socket on port 2222,
-// the accept step, the receive pass and the closing of connections.
+// The connection manager: the listening socket on port 2222, the accept step
+// that fills the client table (server/clients.h), the receive pass and the
+// closing of connections.
 //
 // The server thread waits on the listening socket and on every client that is
 // not waiting for a frame, all at once, so a command is read as soon as it
 // arrives; clients that wait for a frame are left out of the wait until the
-// display's end of frame wakes the thread. It waits for room on the sockets
+// end of a frame (windowed or headless) wakes the thread. It waits for room on the sockets
 // whose replies wait too (server/output.h): no socket call ever waits. In a
 // receive pass each client's turn holds the world lock on its own and runs at
 // most COMMANDS_PER_PASS of its commands, so a frame that waits for the lock
@@ -17,9 +18,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-constexpr int MAX_CLIENT = 10;
-constexpr int LINE_SIZE = 512;        // pending bytes plus a terminating zero
-constexpr int RECEIVE_SIZE = 512;     // bytes read by one receive
+#include "server/clients.h"
+
 constexpr int WAIT_MS = 5;            // bound of each wait for sockets
 // Commands of one client run in one pass at most; the rest of what it sent
 // waits for the next pass, so a pass, and its hold of the world lock, is short.
@@ -30,28 +30,6 @@ constexpr int COMMANDS_PER_PASS = 64;
 // match tells its bots' refusals by it.
 extern std::atomic<uint32_t> connections_refused;
 
-struct client {
-    int sock;                         // -1 when the record is free
-    sockaddr_in peer;
-    int32_t tid;                      // -1 when the record is free, or no turtle yet (class_code.h)
-    char line[LINE_SIZE];
-    int32_t line_len;
-    std::atomic<int32_t> frame_wait;  // paced commands since the last frame
-    int32_t trail_owed;               // a frame was owed before the next command
-    int32_t overlong;                 // discarding a command too long for `line`
-    int32_t backlog;                  // `line` may hold complete commands not yet run
-    char unread[RECEIVE_SIZE];        // received bytes not yet appended to `line`
-    int32_t unread_len;
-    int32_t out_start, out_len;       // replies waiting for the socket (server/output.h)
-    int32_t send_failed;              // its waiting replies passed OUTPUT_LIMIT
-    int32_t peer_gone;                // a send found the connection broken
-    int32_t close_after_turn;         // closed once its turn's replies are sent
-    double admit_by;                  // with tid -1: closed at this time unless it sent the class code
-    std::chrono::steady_clock::time_point heard_at; // its last bytes, or its connection
-};
-
-extern client clients[MAX_CLIENT];
-
 // A peer's address and port as the log lines give them.
 struct peer_text {
     char address[INET_ADDRSTRLEN];
@@ -61,7 +39,7 @@ peer_text describe_peer(const sockaddr_in& peer);
 
 // A connection from `peer` is closed for want of a turtle: counted and logged.
 void note_no_turtle(const sockaddr_in& peer);
-extern int32_t client_count;
+
 extern int listen_sock;
 
 int init_socket(int port);
@@ -105,6 +83,10 @@ void reset_clients();
 // --idle-timeout; a client that waits for a frame, or has sent commands that
 // wait their turn, is not idle. Takes the world lock when one is closed.
 void close_idle_clients(std::chrono::steady_clock::time_point now);
+
+// Wakes the server thread from its wait, so that it reads again the clients
+// that a frame released (server/turtle_server.h).
+void wake_server_thread();
 
 // One round of the server thread: close the clients whose turtles ended, and
 // those idle past --idle-timeout, wait for

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/hex_digit.h"
 #include "core/settings.h"
+#include "server/clients.h"
+#include "server/command_words.h"
 #include "server/commands.h"
-#include "server/connections.h"
 #include "server/replies.h"
 
 namespace {
@@ -35,13 +35,6 @@ bool is_command_char(unsigned char b)
 bool is_terminator(unsigned char b)
 {
     return b == '\n' || b == ';';
-}
-
-// A character that is not a hex digit counts as 0.
-int hex_value(char ch)
-{
-    const int v = hex_digit_value(ch);
-    return v < 0 ? 0 : v;
 }
 
 // Skips bytes of a discarded overlong command up to its terminator, which is
@@ -143,47 +136,4 @@ int feed_client_bytes(int c, const char* data, int n, int& budget)
         frame_lines(c, budget);
     }
     return used;
-}
-
-int hex_decode(const char* text, char* out)
-{
-    int len = 0;
-    int steps = 0;
-    const char* p = text;
-    while (*p && steps < DECODED_MAX) {
-        steps++;
-        if (*p == ' ') {
-            p++;
-            continue;
-        }
-        int high = hex_value(p[0]);
-        int low = p[1] ? hex_value(p[1]) : 0;
-        char byte = static_cast<char>(high * 16 + low);
-        if (byte != 0)
-            out[len++] = byte;
-        if (!p[1])
-            break;
-        p += 2;
-    }
-    out[len] = '\0';
-    return len;
-}
-
-void split_words(const char* command, int count, bool skip_rest_blanks, command_words& out)
-{
-    const char* p = command;
-    for (int w = 0; w < 4; w++)
-        out.word[w][0] = '\0';
-    for (int w = 0; w <= count && w < 4; w++) {
-        while (*p == ' ')
-            p++;
-        int len = 0;
-        while (*p && *p != ' ')
-            out.word[w][len++] = *p++;
-        out.word[w][len] = '\0';
-    }
-    if (skip_rest_blanks)
-        while (*p == ' ')
-            p++;
-    std::strcpy(out.rest, p);
 }

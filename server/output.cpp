@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
-#include "server/connections.h"
+#include "server/clients.h"
 
 ssize_t (*output_send)(int sock, const msghdr* message, int flags) = sendmsg;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/world.h"
-#include "server/connections.h"
+#include "server/clients.h"
 #include "server/output.h"
 #include "sim/boards.h"
 #include "sim/coins.h"

@@ -1,5 +1,6 @@
 // Starting the turtle server: the listening socket on the turtle port and the
-// thread that serves it for as long as the process lives.
+// thread that serves it for as long as the process lives; and the end of a
+// frame, which lets the paced clients be read again.
 #include "server/turtle_server.h"
 
 #include <system_error>
@@ -40,4 +41,15 @@ void start_turtle_server()
         listen_sock = -1;
         listening_failed(true);
     }
+}
+
+void release_paced_clients()
+{
+    bool any_waiting = false;
+    for (client& c : clients) {
+        any_waiting = c.frame_wait.exchange(0) != 0 || any_waiting;
+        c.trail_owed = 0;
+    }
+    if (any_waiting)
+        wake_server_thread();
 }

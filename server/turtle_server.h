@@ -9,6 +9,6 @@
 // core/tcp_listener.h).
 void start_turtle_server();
 
-// End of a displayed frame (world lock held): clients that sent a paced
+// End of a frame, drawn or not (world lock held): clients that sent a paced
 // command may be read again, and the server thread is woken to read them.
 void release_paced_clients();

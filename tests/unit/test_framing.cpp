@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "server/command_words.h"
 #include "server/framing.h"
 #include "world_fixture.h"
 
