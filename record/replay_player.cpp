@@ -148,6 +148,7 @@ bool replay_open(const char* path, std::string& error)
     world_guard guard(world_lock);
     p = std::move(opened);
     frame_source = &replay_field;
+    replay_position_source = replay_where;
     return true;
 }
 
@@ -160,6 +161,7 @@ void replay_close()
 {
     world_guard guard(world_lock);
     frame_source = &live_field;
+    replay_position_source = nullptr;
     p.reset();
 }
 

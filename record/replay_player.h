@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "web/replay_document.h"
+
 // Opens the recording and reads it through once for its length; false with
 // the message for a file that is not a recording this program reads. On
 // success the frames come from the recording from now on.
@@ -30,16 +32,6 @@ void replay_restart();      // back to the first frame (shown at once when pause
 constexpr double REPLAY_MIN_SPEED = 1.0 / 16;
 constexpr double REPLAY_MAX_SPEED = 16;
 
-struct replay_position {
-    uint32_t frame;    // frames shown so far, 1 for the first
-    uint32_t frames;   // frames in the recording
-    uint32_t tick;     // the tick of the frame shown
-    double seconds;    // where the frame shown stands in the recording
-    double duration;   // from the first frame to the last
-    bool paused;
-    double speed;
-    bool ended;        // the last frame is shown
-};
-
-// Where the replay stands; read under the world lock.
+// Where the replay stands (replay_position_source while it plays); read under
+// the world lock.
 replay_position replay_where();

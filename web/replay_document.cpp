@@ -4,14 +4,16 @@
 #include <cstdio>
 
 #include "core/world_lock.h"
-#include "record/replay_player.h"
+
+std::atomic<replay_position (*)()> replay_position_source{nullptr};
 
 document replay_json()
 {
-    replay_position at;
+    replay_position at{};
     {
         world_read_guard guard(world_lock);
-        at = replay_where();
+        if (replay_position (*where)() = replay_position_source.load())
+            at = where();
     }
     char text[256];
     std::snprintf(text, sizeof text,

@@ -10,7 +10,6 @@
 #include "core/text_nocase.h"
 #include "core/world.h"
 #include "core/world_lock.h"
-#include "record/replay_player.h"
 #include "sim/turtle_names.h"
 #include "web/card_faces.h"
 #include "web/floor_document.h"
@@ -106,7 +105,7 @@ std::optional<document> choose_document(const path_segments& path, const http_re
     }
     if (text_equal_nocase(last, "floor"))
         return floor_document();
-    if (replaying() && text_equal_nocase(last, "replay"))
+    if (replay_plays() && text_equal_nocase(last, "replay"))
         return replay_json();
     if (text_equal_nocase(prev, "img"))
         return image_document(std::strtol(last, nullptr, 10));
