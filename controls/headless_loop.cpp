@@ -3,12 +3,12 @@
 // asks for a screen capture (core/signals.h).
 #include "controls/headless_loop.h"
 
-#include "controls/screen_capture.h"
 #include "controls/timer_cadence.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/signals.h"
 #include "display/frame.h"
+#include "display/screen_capture.h"
 
 #include <GL/gl.h>
 #include <thread>

@@ -6,8 +6,8 @@
 #include "controls/keyboard.h"
 
 #include "controls/operator_actions.h"
-#include "controls/screen_capture.h"
 #include "core/view_controls.h"
+#include "display/screen_capture.h"
 #include "record/replay_player.h"
 
 namespace {

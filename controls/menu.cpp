@@ -3,8 +3,8 @@
 #include "controls/menu.h"
 
 #include "controls/operator_actions.h"
-#include "controls/screen_capture.h"
 #include "core/view_controls.h"
+#include "display/screen_capture.h"
 
 #include <GL/glut.h>
 #include <array>

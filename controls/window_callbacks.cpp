@@ -7,12 +7,12 @@
 
 #include "controls/keyboard.h"
 #include "controls/menu.h"
-#include "controls/screen_capture.h"
 #include "controls/timer_cadence.h"
 #include "core/settings.h"
 #include "core/signals.h"
 #include "core/world.h"
 #include "display/frame.h"
+#include "display/screen_capture.h"
 #include "display/window.h"
 
 #include <GL/glut.h>

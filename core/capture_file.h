@@ -1,6 +1,6 @@
 // The screen capture's file, without GL: which folder it goes to (the user's
 // desktop), its name from the tick, and its bytes, an uncompressed 24-bit BMP
-// of the 512 by 512 window. controls/screen_capture.cpp reads the pixels back
+// of the 512 by 512 window. display/screen_capture.cpp reads the pixels back
 // from GL and hands them here.
 #pragma once
 

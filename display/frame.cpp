@@ -19,7 +19,6 @@
 // that commands change: a frame never mixes two background colours.
 #include "display/frame.h"
 
-#include "controls/screen_capture.h"
 #include "core/field_source.h"
 #include "core/world.h"
 #include "core/world_lock.h"
@@ -28,6 +27,7 @@
 #include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/overlays.h"
+#include "display/screen_capture.h"
 #include "display/turtle_models.h"
 #include "display/window.h"
 

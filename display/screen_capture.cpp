@@ -1,7 +1,7 @@
 // Screen capture (see screen_capture.h). Only on the thread that draws the
 // frames: the request, the read-back and the file writing all run between or
 // inside frames.
-#include "controls/screen_capture.h"
+#include "display/screen_capture.h"
 
 #include "core/capture_file.h"
 #include "core/world.h"
