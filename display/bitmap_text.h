@@ -2,7 +2,7 @@
 // fonts, the first character starting at the point's raster position.
 #pragma once
 
-enum class text_font { helvetica_12, helvetica_18, fixed_9_by_15 };
+#include "display/text_font.h"
 
 // Before the first offscreen frame: checks the toolkit's font tables that
 // offscreen text is drawn from; when they are not as known, one line says so

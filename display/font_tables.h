@@ -6,7 +6,7 @@
 // tables are not read further.
 #pragma once
 
-#include "display/bitmap_text.h"
+#include "display/text_font.h"
 
 #include <GL/gl.h>
 
