@@ -1,32 +1,96 @@
 #!/bin/sh
-# Fails when a source file includes a layer it must not know: the simulation
-# knows nothing of the server, the web viewer, the display or the controls,
-# and the GL-free library (core, sim, server, web, assets, record, match; not the
-# program's entry) nothing of the display, the controls or GL. Each offending line is
-# printed with its file and line number. An include in those layers that climbs
-# with ".." or starts at "/" could reach any layer, so it is refused too: they
-# name what they include from the source root.
+# Fails when a source file includes what its layer must not know, printing
+# each offending line with its file, line number and the rule it breaks:
+#
+# - a layer above its own. The layers, lowest first:
+#       core assets sim server web record match display controls app
+#   assets (the embedded pictures and page texts, and their decoders) sits on
+#   the ground floor beside core: it may log through core, and everything
+#   above may use both, but the world tables know nothing of pictures, so core
+#   does not include assets.
+# - GL, GLU, GLUT or EGL below the display: core to match (the GL-free
+#   library) decide everything a client or browser sees without a display.
+# - a path that climbs with ".." or starts at "/": it could reach any layer,
+#   so every include names what it includes from the source root.
+# - a header of its own folder whose file includes its header back: two
+#   files of one folder that include each other are one concern, or one of
+#   them should call the other only.
+#
+# core/main.cpp and core/field_source.* are the program's entry and wiring,
+# which belong to app/; until they move there they count as app.
 # Usage: check_includes.sh SOURCE_DIR
 set -u
 cd "$1" || exit 2
-status=0
 
-# forbid "FILES" "INCLUDED-PATH-PATTERN" "what the layer must not know"
-forbid() {
-    found=$(grep -snE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($2)" $1 /dev/null)
-    if [ -n "$found" ]; then
-        echo "$3:"
-        echo "$found"
-        status=1
-    fi
+LAYERS="core assets sim server web record match display controls app"
+WIRING_IN_CORE="core/main.cpp core/field_source.h core/field_source.cpp"
+# Two files that still include each other, until the frame's drawing hooks
+# give way to the frame's scene.
+CIRCLES_KNOWN="display/draw_hooks display/frame"
+
+sources=$(for layer in $LAYERS; do
+    [ -d "$layer" ] && find "$layer" -name '*.h' -o -name '*.cpp'
+done | sort)
+[ -n "$sources" ] || exit 0
+
+# Each include line as "file:line:text"; /dev/null keeps the file name when
+# there is only one source.
+grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' $sources /dev/null |
+awk -v layers="$LAYERS" -v wiring="$WIRING_IN_CORE" -v known="$CIRCLES_KNOWN" '
+BEGIN {
+    n = split(layers, order, " ")
+    for (i = 1; i <= n; i++)
+        rank[order[i]] = i
+    split(wiring, w, " ")
+    for (i in w)
+        in_app[w[i]] = 1
+    split(known, k, " ")
+    circle_known[k[1] " " k[2]] = 1
+    circle_known[k[2] " " k[1]] = 1
+    failed = 0
 }
+function refuse(rule) {
+    printf "%s:%s: %s\n    %s\n", file, line, text, rule
+    failed = 1
+}
+{
+    file = $0; sub(/:.*/, "", file)
+    rest = substr($0, length(file) + 2)
+    line = rest; sub(/:.*/, "", line)
+    text = substr(rest, length(line) + 2)
+    path = text; sub(/^[^<"]*[<"]/, "", path); sub(/[>"].*$/, "", path)
+    layer = file; sub(/\/.*/, "", layer)
+    if (file in in_app)
+        layer = "app"
+    top = path; sub(/\/.*/, "", top)
 
-forbid "sim/*.h sim/*.cpp" "server/|web/|display/|controls/" \
-    "the simulation includes the server, the web viewer, the display or the controls"
-world=$(ls core/*.h core/*.cpp sim/* server/* web/*.h web/*.cpp assets/*.h assets/*.cpp record/*.h record/*.cpp match/*.h match/*.cpp 2>/dev/null |
-    grep -v '^core/main.cpp$')
-forbid "$world" "display/|controls/|GL/|EGL/" \
-    "the GL-free library includes the display, the controls or GL"
-forbid "$world" "/|\.\./|[^\">]*/\.\./" \
-    "the GL-free library includes a path with .. or from /"
-exit $status
+    if (path ~ /^\// || path ~ /(^|\/)\.\.(\/|$)/)
+        refuse("includes a path with .. or from /")
+    else if ((top in rank) && rank[top] > rank[layer])
+        refuse(layer " includes " top ", a layer above it")
+    else if ((top == "GL" || top == "EGL") && rank[layer] < rank["display"])
+        refuse(layer " is GL-free and includes GL")
+
+    # A header of the same folder: remember who needs whom, by file name
+    # without its extension (a header and its source are one module).
+    folder = file; sub(/\/[^\/]*$/, "", folder)
+    if (index(path, folder "/") == 1 && path ~ /\.h$/) {
+        from = file; sub(/\.(h|cpp)$/, "", from)
+        to = path; sub(/\.h$/, "", to)
+        if (from != to) {
+            needs[from " " to] = 1
+            where[from " " to] = file ":" line ": " text
+        }
+    }
+}
+END {
+    for (pair in needs) {
+        split(pair, ends, " ")
+        back = ends[2] " " ends[1]
+        if ((back in needs) && ends[1] < ends[2] && !(pair in circle_known)) {
+            printf "%s\n%s\n    the two include each other\n", where[pair], where[back]
+            failed = 1
+        }
+    }
+    exit failed
+}'
