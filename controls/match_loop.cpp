@@ -19,7 +19,6 @@
 #include "core/world_lock.h"
 #include "match/match_results.h"
 #include "match/match_round.h"
-#include "match/match_plan.h"
 #include "record/field_recording.h"
 #include "server/connections.h"
 #include "server/lockstep_turn.h"

@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 #include "core/settings.h"
-#include "server/connections.h"
+#include "server/admission.h"
 #include "server/lockstep_turn.h"
 
 namespace {

@@ -4,13 +4,16 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/world.h"
-#include "server/connections.h"
+#include "server/clients.h"
+#include "server/peer_text.h"
 #include "sim/lifecycle.h"
 #include "sim/zombies.h"
 
+std::atomic<uint32_t> connections_refused{0};
+
 namespace {
 
-log_limit address_full;
+log_limit address_full, no_turtle;
 
 // A turtle's name as the log can carry it: a name is any bytes a client
 // chose, so what is not printable ASCII is shown as "?".
@@ -49,4 +52,11 @@ int client_turtle(int index, const char* address, int port)
         erase_zombie(zombie);
     }
     return turtle_spawn(0, index);
+}
+
+void note_no_turtle(const sockaddr_in& peer)
+{
+    const peer_text who = describe_peer(peer);
+    connections_refused++;
+    log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
 }

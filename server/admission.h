@@ -7,7 +7,14 @@
 // client_turtle runs with the world lock held.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <netinet/in.h>
+
+// Connections closed at once since the start for want of a turtle (the client
+// table full, its address's share of it taken, or no room to be born): a
+// match tells its bots' refusals by it.
+extern std::atomic<uint32_t> connections_refused;
 
 // Whether a client from `peer` may have a record beside those its address
 // already holds; when not, says so in the log (at most a few lines a second).
@@ -16,3 +23,6 @@ bool address_has_room(const sockaddr_in& peer, const char* address);
 // A turtle for the client in record `index`, whose peer is `address` and
 // `port` (for the log): the tid, or -1 when none can be born.
 int client_turtle(int index, const char* address, int port);
+
+// A connection from `peer` is closed for want of a turtle: counted and logged.
+void note_no_turtle(const sockaddr_in& peer);

@@ -7,7 +7,8 @@
 #include "core/secrets.h"
 #include "core/settings.h"
 #include "server/admission.h"
-#include "server/connections.h"
+#include "server/clients.h"
+#include "server/peer_text.h"
 
 namespace {
 std::string code;
@@ -119,15 +120,13 @@ int class_code_command(int c, const char* given, double now)
     return 0;
 }
 
-void close_clients_without_code(double now)
+bool class_code_overdue(int c, double now)
 {
-    for (int i = 0; i < MAX_CLIENT; i++) {
-        client& cl = clients[i];
-        if (cl.sock < 0 || cl.tid >= 0 || now < cl.admit_by)
-            continue;
-        const peer_text who = describe_peer(cl.peer);
-        log_limited(late_lines, "class_code(): no class code from %s %d within %.0f s\n", who.address, who.port,
-                    CODE_PATIENCE);
-        close_connection(i);
-    }
+    const client& cl = clients[c];
+    if (cl.sock < 0 || cl.tid >= 0 || now < cl.admit_by)
+        return false;
+    const peer_text who = describe_peer(cl.peer);
+    log_limited(late_lines, "class_code(): no class code from %s %d within %.0f s\n", who.address, who.port,
+                CODE_PATIENCE);
+    return true;
 }

@@ -31,5 +31,6 @@ bool class_code_barred(const sockaddr_in& peer, double now);
 // ends its connection after the reply).
 int class_code_command(int c, const char* given, double now);
 
-// Closes the clients that have been waiting for their code too long.
-void close_clients_without_code(double now);
+// Whether client `c` has been waiting for its code too long (logged when it
+// has): the connection manager then closes it.
+bool class_code_overdue(int c, double now);

@@ -19,10 +19,10 @@
 #include "server/class_code.h"
 #include "server/framing.h"
 #include "server/output.h"
+#include "server/peer_text.h"
 #include "sim/zombies.h"
 
 int listen_sock = -1;
-std::atomic<uint32_t> connections_refused{0};
 
 namespace {
 constexpr uint32_t LOCALHOST = 0x7F000001; // 127.0.0.1
@@ -39,7 +39,7 @@ using server_clock = std::chrono::steady_clock;
 server_clock::time_point accept_paused_until{};
 
 // Lines that a flood of connections, or of failures, would repeat.
-log_limit accept_failures, full_table, refusals, no_turtle;
+log_limit accept_failures, full_table, refusals;
 
 void clear_record(client& c)
 {
@@ -101,20 +101,6 @@ bool may_stay(int index)
     return drives_its_turtle(index) || clients[index].tid < 0;
 }
 
-void note_no_turtle(const sockaddr_in& peer)
-{
-    const peer_text who = describe_peer(peer);
-    connections_refused++;
-    log_limited(no_turtle, "accept_connection(): no turtle can be born for %s %d\n", who.address, who.port);
-}
-
-peer_text describe_peer(const sockaddr_in& peer)
-{
-    peer_text p{};
-    inet_ntop(AF_INET, &peer.sin_addr, p.address, sizeof p.address);
-    p.port = ntohs(peer.sin_port);
-    return p;
-}
 
 bool accept_connection()
 {
@@ -379,6 +365,13 @@ void close_idle_clients(server_clock::time_point now)
                 close_connection(i); // its turtle ended already; the slot may be another's
         }
     }
+}
+
+void close_clients_without_code(double now)
+{
+    for (int i = 0; i < MAX_CLIENT; i++)
+        if (class_code_overdue(i, now))
+            close_connection(i);
 }
 
 void close_clients_that_must_go()

@@ -5,18 +5,15 @@
 // The server thread waits on the listening socket and on every client that is
 // not waiting for a frame, all at once, so a command is read as soon as it
 // arrives; clients that wait for a frame are left out of the wait until the
-// end of a frame (windowed or headless) wakes the thread. It waits for room on the sockets
-// whose replies wait too (server/output.h): no socket call ever waits. In a
-// receive pass each client's turn holds the world lock on its own and runs at
-// most COMMANDS_PER_PASS of its commands, so a frame that waits for the lock
-// gets it between two turns (core/world_lock.h).
+// end of a frame (windowed or headless) wakes the thread. It waits for room
+// on the sockets whose replies wait too (server/output.h): no socket call
+// ever waits. In a receive pass each client's turn holds the world lock on
+// its own and runs at most COMMANDS_PER_PASS of its commands, so a frame that
+// waits for the lock gets it between two turns (core/world_lock.h).
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include "server/clients.h"
 
@@ -24,21 +21,6 @@ constexpr int WAIT_MS = 5;            // bound of each wait for sockets
 // Commands of one client run in one pass at most; the rest of what it sent
 // waits for the next pass, so a pass, and its hold of the world lock, is short.
 constexpr int COMMANDS_PER_PASS = 64;
-
-// Connections closed at once since the start for want of a turtle (the client
-// table full, its address's share of it taken, or no room to be born): a
-// match tells its bots' refusals by it.
-extern std::atomic<uint32_t> connections_refused;
-
-// A peer's address and port as the log lines give them.
-struct peer_text {
-    char address[INET_ADDRSTRLEN];
-    int port;
-};
-peer_text describe_peer(const sockaddr_in& peer);
-
-// A connection from `peer` is closed for want of a turtle: counted and logged.
-void note_no_turtle(const sockaddr_in& peer);
 
 extern int listen_sock;
 
@@ -74,6 +56,10 @@ bool may_stay(int index);
 // first (at most COMMANDS_PER_PASS commands); only then is its socket read,
 // if `readable` and it may be. False when it was dropped.
 bool serve_client(int i, bool readable);
+
+// Closes the clients that have waited too long for their class code
+// (server/class_code.h). World lock held.
+void close_clients_without_code(double now);
 
 // Frees every record (as init_socket does); for tests that drive clients
 // over socket pairs without a listening socket.
