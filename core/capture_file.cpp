@@ -71,6 +71,9 @@ bool is_directory(const char* path)
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A capture asked for without a folder to take it (SIGUSR1 may come in floods).
+log_limit no_folder;
+
 } // namespace
 
 bool desktop_folder(char* out, std::size_t size)
@@ -140,8 +143,16 @@ int capture_to_desktop(uint32_t tick, const uint8_t* rgb_pixels)
 {
     char folder[CAPTURE_PATH_SIZE];
     char path[CAPTURE_PATH_SIZE];
-    if (!desktop_folder(folder, sizeof folder) || !is_directory(folder))
+    if (!desktop_folder(folder, sizeof folder)) {
+        log_limited(no_folder, "screen_capture(): no desktop folder (neither XDG_DESKTOP_DIR nor HOME is set), "
+                               "nothing written\n");
         return -1;
+    }
+    if (!is_directory(folder)) {
+        log_limited(no_folder, "screen_capture(): no folder %s, the desktop folder, so nothing written; "
+                               "make it, or set XDG_DESKTOP_DIR to a folder\n", folder);
+        return -1;
+    }
     if (!capture_file_name(path, sizeof path, folder, tick))
         return -1;
     if (write_bmp(path, rgb_pixels) != 0) {

@@ -33,6 +33,7 @@ void bmp_header(uint8_t* out);
 int write_bmp(const char* path, const uint8_t* rgb_pixels);
 
 // Writes the capture of these pixels to the desktop folder, named after the
-// tick. 0 when written; -1 (nothing written) when there is no desktop folder
-// or it is not a directory, or the file cannot be written.
+// tick. 0 when written; -1 (nothing written, and one line on standard error
+// names the folder or the file) when there is no desktop folder or it is not
+// a directory, or the file cannot be written.
 int capture_to_desktop(uint32_t tick, const uint8_t* rgb_pixels);

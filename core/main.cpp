@@ -147,7 +147,10 @@ int main(int argc, char** argv)
     world_reset();
     if (!replaying())
         start_turtle_server();
-    start_web_servers();
+    // A replay in the window is for the operator: it serves browsers only when
+    // asked, and so takes no port from a live field beside it.
+    if (!replaying() || settings.headless || settings.web_port_given)
+        start_web_servers();
     start_signal_thread();
     if (settings.lockstep)
         lockstep_run(drawing);

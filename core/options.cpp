@@ -28,7 +28,7 @@ constexpr int USAGE_COLUMN = 24;    // where the usage texts start
 constexpr int OPTION_TEXT_MAX = 64; // "--name VALUE" of the longest option, and its zero
 constexpr int EXIT_USAGE = 2;
 
-enum class applied { ok, bad_value, exit_now };
+enum class applied { ok, bad_value, bad_port, exit_now };
 
 struct option_entry {
     const char* name;               // given as --name
@@ -103,7 +103,7 @@ applied positive_seconds(const char* text, double& out)
 
 applied port(const char* text, int& out)
 {
-    return to_int(text, 1, MAX_PORT, out);
+    return to_int(text, 1, MAX_PORT, out) == applied::ok ? applied::ok : applied::bad_port;
 }
 
 applied non_empty_text(const char* text, const char*& out)
@@ -139,7 +139,10 @@ constexpr std::array<option_entry, 21> OPTIONS = {{
     {"port", "N", "the turtle clients' TCP port (default 2222)",
      [](const char* v) { return port(v, settings.turtle_port); }},
     {"web-port", "N", "the web viewer's HTTP port (default 2280)",
-     [](const char* v) { return port(v, settings.web_port); }},
+     [](const char* v) {
+         settings.web_port_given = true;
+         return port(v, settings.web_port);
+     }},
     {"script-port", "N", "the port of the viewer's script server (default 2281)",
      [](const char* v) { return port(v, settings.script_port); }},
     {"seed", "N", "seed the random generator with N (0 to 4294967295)\n"
@@ -176,7 +179,8 @@ constexpr std::array<option_entry, 21> OPTIONS = {{
     {"replay", "FILE", "play the recording FILE back instead of a field\n"
                        "(keys: space pause, ] faster, [ slower,\n"
                        ". one frame, r from the start); no client\n"
-                       "can connect",
+                       "can connect, and browsers only with --headless\n"
+                       "or --web-port",
      [](const char* v) { return non_empty_text(v, settings.replay_path); }},
     {"max-launches", "N", "robots and drones that one client has on the\n"
                           "field at once, 0 to 30 (default: no limit); they\n"
@@ -320,6 +324,8 @@ int read_options(int count, char** ours)
             return 0;
         case applied::bad_value:
             return refuse("bad value '%s' for --%s", optarg, o.name);
+        case applied::bad_port:
+            return refuse("bad value '%s' for --%s: a port is a number from 1 to %d", optarg, o.name, MAX_PORT);
         }
     }
 }

@@ -27,6 +27,7 @@ struct program_settings {
     bool public_mode = false;    // start in public mode instead of private
     int turtle_port = DEFAULT_TURTLE_PORT;
     int web_port = DEFAULT_WEB_PORT;
+    bool web_port_given = false; // --web-port: a replay in the window serves browsers too
     int script_port = DEFAULT_SCRIPT_PORT;
     bool seeded = false;         // `seed` instead of the calendar clock
     uint32_t seed = 0;

@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/world.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -60,7 +61,9 @@ int tcp_listener_open(int port, int backlog, listen_failure& failed)
     } else {
         return sock;
     }
+    const int error = errno;
     close(sock);
+    errno = error;
     return -1;
 }
 

@@ -16,8 +16,8 @@ constexpr int LISTEN_BACKLOG = 128;
 // again: the connection stays queued, and retrying at once would only spin.
 constexpr std::chrono::milliseconds ACCEPT_PAUSE{100};
 
-// The listening socket, or -1 with `failed` naming the step that failed. A
-// port reserved below gives its reserved socket, once.
+// The listening socket, or -1 with `failed` naming the step that failed and
+// errno saying why. A port reserved below gives its reserved socket, once.
 int tcp_listener_open(int port, int backlog, listen_failure& failed);
 
 // Opens a listening socket on a port the system picks and keeps it for the

@@ -1,10 +1,15 @@
 // The window and the GL state that stays fixed for the whole run.
 #include "display/window.h"
 
+#include "core/log.h"
 #include "core/world.h"
 
 #include <GL/glut.h>
+#include <GL/freeglut_ext.h>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 char base_title[BASE_TITLE_SIZE];
@@ -53,10 +58,25 @@ void light_setup()
     glEnable(GL_LIGHT0);
 }
 
+// The toolkit's fatal errors (it would print them and exit): one line, and
+// where the window needs a display it cannot open, what to do instead.
+[[noreturn]] void toolkit_failed(const char* format, va_list args)
+{
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (std::strstr(text, "failed to open display"))
+        log_line("quorvane: the window cannot open: %s. Without a display (no desktop session, a server, "
+                 "SSH) run quorvane --headless\n", text);
+    else
+        log_line("quorvane: the window toolkit: %s\n", text);
+    std::exit(1);
+}
+
 } // namespace
 
 void window_create(int* argc, char** argv)
 {
+    glutInitErrorFunc(toolkit_failed);
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(WINDOW_SIZE, WINDOW_SIZE);

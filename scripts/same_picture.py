@@ -70,7 +70,7 @@ def captures(binary, path, apart):
     harness.QUORVANE_BIN = binary
     xvfb = harness.Xvfb()
     home = tempfile.mkdtemp(prefix="quorvane-picture-")
-    program = harness.Program(xvfb.display, home, ["--replay", path])
+    program = harness.Program(xvfb.display, home, ["--replay", path, "--web-port", str(WEB_PORT)])
     shots = {}
     try:
         program.wait_for_port(WEB_PORT)

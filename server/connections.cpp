@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/log.h"
+#include "core/port_holder.h"
 #include "core/settings.h"
 #include "core/tcp_listener.h"
 #include "core/world.h"
@@ -322,10 +323,11 @@ int init_socket(int port)
         log_line("init_socket(): cannot open TCP socket\n");
         return -1;
     case listen_failure::bind:
-        log_line("init_socket(): cannot bind to port %d\n", port);
+        log_line("init_socket(): cannot bind to port %d%s\n", port, port_failure_advice(port, errno, "--port").c_str());
         return -1;
     case listen_failure::listen:
-        log_line("init_socket(): listen() failure for port %d\n", port);
+        log_line("init_socket(): listen() failure for port %d%s\n", port,
+                 port_failure_advice(port, errno, "--port").c_str());
         return -1;
     case listen_failure::none:
         break;

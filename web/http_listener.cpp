@@ -5,6 +5,8 @@
 #include "web/http_listener.h"
 
 #include "core/log.h"
+#include "core/port_holder.h"
+#include "core/settings.h"
 #include "core/tcp_listener.h"
 #include "core/world.h"
 #include "web/http_server.h"
@@ -16,6 +18,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -47,10 +50,12 @@ int open_listener(int port, bool essential)
         log_line("cannot create socket\n");
         listening_failed(false);
     } else if (failed != listen_failure::none) {
+        const std::string advice =
+            port_failure_advice(port, errno, port == settings.script_port ? "--script-port" : "--web-port");
         if (failed == listen_failure::bind)
-            log_line("httpd(): cannot bind to port %d\n", port);
+            log_line("httpd(): cannot bind to port %d%s\n", port, advice.c_str());
         else
-            log_line("httpd(): cannot listen to port %d\n", port);
+            log_line("httpd(): cannot listen to port %d%s\n", port, advice.c_str());
         listening_failed(essential);
     }
     return listener;

@@ -38,7 +38,7 @@ class CommandLine(unittest.TestCase):
         self.assertRegex(version.stdout.decode(), r"^quorvane \d+\.\d+\.\d+ \(built on [A-Z][a-z]{2} [ \d]\d \d{4}\)\n$")
 
     def test_unknown_options_and_bad_values_end_with_status_2_and_the_usage(self):
-        for args, named in ((["--bogus"], "'--bogus'"), (["--port", "70000"], "'70000' for --port"),
+        for args, named in ((["--bogus"], "'--bogus'"), (["--port", "70000"], "'70000' for --port: a port is a number from 1 to 65535"),
                             (["--headless", "--tick-rate", "fast"], "'fast' for --tick-rate")):
             refused = run(*args)
             self.assertEqual(refused.returncode, 2, args)

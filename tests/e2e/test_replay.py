@@ -34,6 +34,23 @@ def turtles_without_time():
     return turtles
 
 
+def record_a_walk(home):
+    """The recording, in home, of a headless field on which one turtle takes
+    20 steps; its path."""
+    recording = os.path.join(home, "field.qvr")
+    live = harness.Program(None, home, ["--record", recording])
+    try:
+        live.wait_for_port()
+        client = harness.TurtleClient()
+        client.command(".")
+        for _ in range(20):
+            client.command("F 5")
+        client.close()
+    finally:
+        live.stop()
+    return recording
+
+
 class Replay(harness.QuorvaneTest):
     headless = True
     start_program_in_setup = False
@@ -186,18 +203,9 @@ class ReplayKeys(harness.QuorvaneTest):
     start_program_in_setup = False
 
     def test_the_keys_pause_step_speed_up_and_start_again(self):
-        recording = os.path.join(self.home, "field.qvr")
-        live = harness.Program(None, self.home, ["--record", recording])
-        try:
-            live.wait_for_port()
-            client = harness.TurtleClient()
-            client.command(".")
-            for _ in range(20):
-                client.command("F 5")
-            client.close()
-        finally:
-            live.stop()
-        replay = self.start_program(wait_port=False, args=["--replay", recording])
+        recording = record_a_walk(self.home)
+        # In the window a replay serves browsers only when asked.
+        replay = self.start_program(wait_port=False, args=["--replay", recording, "--web-port", str(WEB_PORT)])
         replay.wait_for_port(WEB_PORT)
         where = lambda: json.loads(get("/replay"))
         replay.key("space")

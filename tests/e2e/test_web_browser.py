@@ -293,7 +293,8 @@ class ReplayInBrowser(harness.QuorvaneTest):
         # Long enough that the replay still plays when the page has loaded.
         time.sleep(REPLAY_SECONDS)
         live.stop()
-        replay = self.start_program(wait_port=False, args=["--replay", recording])
+        # In the window a replay serves browsers only when asked.
+        replay = self.start_program(wait_port=False, args=["--replay", recording, "--web-port", str(WEB_PORT)])
         for port in (WEB_PORT, SCRIPT_PORT):
             replay.wait_for_port(port)
 

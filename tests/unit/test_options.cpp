@@ -122,9 +122,9 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--bogus"}, "quorvane: unknown option '--bogus'\n"},
         {{"--p", "1"}, "quorvane: unknown option '--p'\n"},               // --port or --public?
         {{"--port"}, "quorvane: option '--port' needs a value\n"},
-        {{"--port", "0"}, "quorvane: bad value '0' for --port\n"},
-        {{"--web-port", "65536"}, "quorvane: bad value '65536' for --web-port\n"},
-        {{"--script-port=22x"}, "quorvane: bad value '22x' for --script-port\n"},
+        {{"--port", "0"}, "quorvane: bad value '0' for --port: a port is a number from 1 to 65535\n"},
+        {{"--web-port", "65536"}, "quorvane: bad value '65536' for --web-port: a port is a number from 1 to 65535\n"},
+        {{"--script-port=22x"}, "quorvane: bad value '22x' for --script-port: a port is a number from 1 to 65535\n"},
         {{"--headless", "--tick-rate", "0"}, "quorvane: bad value '0' for --tick-rate\n"},
         {{"--headless", "--tick-rate", "1001"}, "quorvane: bad value '1001' for --tick-rate\n"},
         {{"--tick-rate", "50"}, "quorvane: option '--tick-rate' works only with --headless\n"},
@@ -133,8 +133,8 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--zombie-timeout", "-0.5"}, "quorvane: bad value '-0.5' for --zombie-timeout\n"},
         {{"--zombie-timeout", "inf"}, "quorvane: bad value 'inf' for --zombie-timeout\n"},
         // Digits only: no blank, sign, hexadecimal or exponent that the C readers would take.
-        {{"--port", " 22"}, "quorvane: bad value ' 22' for --port\n"},
-        {{"--port", "+22"}, "quorvane: bad value '+22' for --port\n"},
+        {{"--port", " 22"}, "quorvane: bad value ' 22' for --port: a port is a number from 1 to 65535\n"},
+        {{"--port", "+22"}, "quorvane: bad value '+22' for --port: a port is a number from 1 to 65535\n"},
         {{"--zombie-timeout", "0x10"}, "quorvane: bad value '0x10' for --zombie-timeout\n"},
         {{"--zombie-timeout", "1e3"}, "quorvane: bad value '1e3' for --zombie-timeout\n"},
         {{"--zombie-timeout", " 1.5"}, "quorvane: bad value ' 1.5' for --zombie-timeout\n"},
