@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "controls/round_bots.h"
 #include "controls/timer_cadence.h"
+#include "core/atomic_file.h"
 #include "core/field_source.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -150,13 +150,12 @@ int match_run(const char* match_file)
     }
     const std::vector<bot_result> total = match_totals(rounds);
     std::fputs(results_table(rounds, total).c_str(), stdout);
-    const std::string results = m.folder + "/results.json";
-    std::ofstream out(results);
-    out << results_json(rounds, total);
-    out.close();
+    // Whole or not at all: a tournament takes a results file as a match done.
+    const std::string results = match_results_path(match_file);
+    const bool written = write_file_atomically(results, results_json(rounds, total), error);
     finished = true;
-    if (!out) {
-        log_line("quorvane match: cannot write %s\n", results.c_str());
+    if (!written) {
+        log_line("quorvane match: %s\n", error.c_str());
         return 1;
     }
     log_line("match: results in %s\n", results.c_str());

@@ -136,7 +136,7 @@ void round_bots::finish(const match_round& round, std::vector<bot_result>& resul
             results[b].detail = "the round ended before its turn to enter the maze";
             continue;
         }
-        std::string detail = started[b] ? "" : "cannot start: " + start_errors[b];
+        std::string detail = started[b] ? "" : CANNOT_START + start_errors[b];
         const bool refused = plan.maze && entry.was_refused(b);
         results[b].status = bot_status(ended[b], started[b], round.ever_connected(static_cast<int>(b)), refused, detail);
         results[b].detail = detail;

@@ -6,8 +6,9 @@
 // before the first frame. There is no orderly shutdown: the operator's Q or
 // "Exit", or SIGTERM or SIGINT, ends the process, leaving sockets and threads
 // to the operating system. `quorvane match MATCH.json` runs a match of bots
-// instead (controls/match_loop.h); --replay plays a recording back in place of
-// the field, with no turtle server.
+// instead (controls/match_loop.h), `quorvane tournament TOURNAMENT.json` a
+// tournament of such matches (match/tournament_command.h); --replay plays a
+// recording back in place of the field, with no turtle server.
 #include "controls/headless_loop.h"
 #include "controls/lockstep_loop.h"
 #include "controls/match_loop.h"
@@ -23,6 +24,7 @@
 #include "display/bitmap_text.h"
 #include "display/offscreen.h"
 #include "display/window.h"
+#include "match/tournament_command.h"
 #include "record/field_recording.h"
 #include "record/replay_player.h"
 #include "server/class_code.h"
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
     if (argc >= 2 && std::strcmp(argv[1], "match") == 0)
         return match_command(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "tournament") == 0)
+        return tournament_command(argc, argv);
     const int status = options_parse(argc, argv);
     if (status != OPTIONS_RUN)
         return status;

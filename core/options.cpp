@@ -208,6 +208,7 @@ void print_usage(FILE* to)
 {
     std::fprintf(to, "Usage: quorvane [OPTION]... [WINDOW TOOLKIT OPTION]...\n"
                      "       quorvane match MATCH.json\n"
+                     "       quorvane tournament [--slurm [--slurm-args ARGS]] TOURNAMENT.json\n"
                      "Quorvane: %s.\n\n", PROGRAM_NOTICE);
     for (const option_entry& o : OPTIONS) {
         char left[OPTION_TEXT_MAX];

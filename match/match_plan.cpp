@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/world.h"
 #include "match/json_reader.h"
+#include "match/plan_checks.h"
 
 namespace {
 
@@ -23,21 +24,6 @@ constexpr int MAX_TICK_RATE = 1000;
 constexpr int MAX_ROUNDS = 100000;
 constexpr double MAX_TICKS = 1e9;
 constexpr const char* ROUND_MARK = "{round}";
-
-std::string absolute(const std::string& folder, const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
-    return folder + "/" + path;
-}
-
-bool whole(const json_document& v, double lo, double hi)
-{
-    if (!v.is_number())
-        return false;
-    const double n = v.get<double>();
-    return std::floor(n) == n && n >= lo && n <= hi;
-}
 
 bool is_text(const json_document* v)
 {
@@ -49,9 +35,9 @@ const std::string& text_of(const json_document& v)
     return v.get_ref<const std::string&>();
 }
 
-class checker {
+class checker : public plan_checks {
 public:
-    checker(const std::string& f, std::string& e) : folder(f), error(e) {}
+    using plan_checks::plan_checks;
 
     bool match(const json_document& doc, match_plan& m)
     {
@@ -111,7 +97,7 @@ public:
         std::set<std::string> names;
         for (size_t i = 0; i < bots->size(); i++) {
             bot_plan b;
-            if (!bot((*bots)[i], static_cast<int>(i) + 1, b))
+            if (!bot((*bots)[i], static_cast<int>(i) + 1, true, b))
                 return false;
             if (!names.insert(b.name).second)
                 return fail("two bots are called \"" + b.name + "\"");
@@ -120,48 +106,16 @@ public:
         return true;
     }
 
-private:
-    const std::string& folder;
-    std::string& error;
-
-    bool fail(const std::string& what)
-    {
-        error = what;
-        return false;
-    }
-
-    bool flag(const json_document& doc, const char* key, bool& out, bool* given = nullptr)
-    {
-        const json_document* v = json_member(doc, key);
-        if (!v)
-            return true;
-        if (!v->is_boolean())
-            return fail(std::string("\"") + key + "\" must be true or false");
-        out = v->get<bool>();
-        if (given)
-            *given = true;
-        return true;
-    }
-
-    // n holds the default and gets the value given, if any.
-    bool number(const json_document& doc, const char* key, double lo, double hi, const char* what, double& n)
-    {
-        const json_document* v = json_member(doc, key);
-        if (!v)
-            return true;
-        if (!whole(*v, lo, hi))
-            return fail(std::string("\"") + key + "\" must be " + what);
-        n = v->get<double>();
-        return true;
-    }
-
-    bool bot(const json_document& v, int k, bot_plan& b)
+    // One entry of "bots", the k-th (from 1); its team only `with_team`.
+    bool bot(const json_document& v, int k, bool with_team, bot_plan& b)
     {
         const std::string which = "bot " + std::to_string(k);
         if (!v.is_object())
-            return fail(which + " must be an object with \"name\", \"team\" and \"run\"");
+            return fail(which + (with_team ? " must be an object with \"name\", \"team\" and \"run\""
+                                           : " must be an object with \"name\" and \"run\""));
         for (const auto& member : v.items())
-            if (member.key() != "name" && member.key() != "team" && member.key() != "run" && member.key() != "dir")
+            if (member.key() != "name" && (member.key() != "team" || !with_team) && member.key() != "run" &&
+                member.key() != "dir")
                 return fail(which + ": unknown key \"" + member.key() + "\"");
         const json_document* name = json_member(v, "name");
         if (!is_text(name) || text_of(*name).size() >= NAME_SIZE)
@@ -172,9 +126,9 @@ private:
         b.name = text_of(*name);
         const std::string bot_is = which + " (" + b.name + ")";
         const json_document* team = json_member(v, "team");
-        if (!team || !whole(*team, 1, MAX_TEAM))
+        if (with_team && (!team || !whole(*team, 1, MAX_TEAM)))
             return fail(bot_is + ": \"team\" must be a whole number from 1 to 4");
-        b.team = team->get<int>();
+        b.team = with_team ? team->get<int>() : 0;
         const json_document* run = json_member(v, "run");
         if (!run || !run->is_array() || run->empty())
             return fail(bot_is + ": \"run\" must be a command line: a list of words, the program first");
@@ -212,15 +166,29 @@ bool match_plan_parse(const std::string& text, const std::string& folder, match_
     return checker(folder, error).match(doc, out);
 }
 
-bool match_plan_read(const std::string& path, match_plan& out, std::string& error)
+bool bot_plan_check(const json_document& v, int k, const std::string& folder, bool with_team, bot_plan& out,
+                    std::string& error)
+{
+    out = bot_plan{};
+    return checker(folder, error).bot(v, k, with_team, out);
+}
+
+bool plan_file_text(const std::string& path, std::string& text, std::string& folder, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!match_plan_parse(text, folder_of(path), out, error))
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    folder = folder_of(path);
+    return true;
+}
+
+bool match_plan_read(const std::string& path, match_plan& out, std::string& error)
+{
+    std::string text, folder;
+    if (!plan_file_text(path, text, folder, error) || !match_plan_parse(text, folder, out, error))
         return false;
     // A round that cannot be recorded would end the match: said before it starts.
     for (int r = 1; !out.record.empty() && r <= out.rounds; r++) {
@@ -233,6 +201,11 @@ bool match_plan_read(const std::string& path, match_plan& out, std::string& erro
         }
     }
     return true;
+}
+
+std::string match_results_path(const std::string& match_file)
+{
+    return folder_of(match_file) + "/results.json";
 }
 
 std::string round_record_path(const match_plan& m, int round)

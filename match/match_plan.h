@@ -4,6 +4,8 @@
 // is refused with a message that names the key (and the bot) at fault.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/settings.h"
 
 #include <string>
@@ -39,6 +41,19 @@ bool match_plan_read(const std::string& path, match_plan& out, std::string& erro
 
 // Checks parsed text, relative paths taken from `folder`.
 bool match_plan_parse(const std::string& text, const std::string& folder, match_plan& out, std::string& error);
+
+// Checks the k-th entry (from 1) of a file's "bots": its name, command line,
+// working folder (relative to `folder`) and, when `with_team`, its team;
+// false with a message naming the bot and the key.
+bool bot_plan_check(const nlohmann::ordered_json& v, int k, const std::string& folder, bool with_team, bot_plan& out,
+                    std::string& error);
+
+// The text of a plan file and its folder (absolute), against which its
+// relative paths are taken; false with the reason.
+bool plan_file_text(const std::string& path, std::string& text, std::string& folder, std::string& error);
+
+// Where the match of `match_file` writes its results.
+std::string match_results_path(const std::string& match_file);
 
 // The recording file of a round (counted from 1).
 std::string round_record_path(const match_plan& m, int round);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The detail of a bot that could not be started begins so.
+constexpr const char* CANNOT_START = "cannot start: ";
+
 struct bot_result {
     std::string name;
     int team = 0;
