@@ -37,26 +37,28 @@ def near(a, b, within=30):
     return all(abs(x - y) <= within for x, y in zip(a, b))
 
 
-def processes_running(program):
-    """The live processes running `program` (a path), but zombies."""
+def processes_of(folder):
+    """The live processes (but zombies) that work in folder or name it on
+    their command line: the tournament's matches and their bots."""
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                words = f.read().split(b"\0")
+                words = f.read().decode(errors="replace")
             with open(f"/proc/{pid}/stat") as stat:
                 if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
                     continue
+            cwd = os.readlink(f"/proc/{pid}/cwd")
         except OSError:
             continue
-        if str(program).encode() in words:
-            found.append(pid)
+        if str(folder) in words or cwd == str(folder):
+            found.append(words)
     return found
 
 
 class Tournament(unittest.TestCase):
     def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix="quorvane-tournament-"))
+        self.folder = Path(tempfile.mkdtemp(prefix="quorvane-tournament-")).resolve()
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.results = self.folder / "league-results"
 
@@ -155,7 +157,7 @@ class Tournament(unittest.TestCase):
         self.assertEqual(first.returncode, 1, err)
         self.assertIn("tournament: stopped", err)
         # No match and no bot of it runs on.
-        self.assertEqual(processes_running(harness.QUORVANE_BIN), [])
+        self.assertEqual(processes_of(self.folder), [])
         done = {r["folder"]: r for r in tournaments.standings(self.results)["results"] if r["state"] == "done"}
         self.assertGreaterEqual(len(done), 2)
         self.assertLess(len(done), 6)
