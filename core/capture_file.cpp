@@ -123,7 +123,7 @@ int write_bmp(const char* path, const uint8_t* rgb_pixels)
     bmp_header(header.data());
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
     std::array<uint8_t, ROW_BYTES> row;
-    for (int y = 0; ok && y < CAPTURE_SIZE; y++) {
+    for (std::size_t y = 0; ok && y < CAPTURE_SIZE; y++) {
         const uint8_t* from = rgb_pixels + y * ROW_BYTES;
         for (std::size_t i = 0; i < ROW_BYTES; i += 3) {
             row[i] = from[i + 2];

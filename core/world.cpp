@@ -6,18 +6,18 @@
 
 #include <cstring>
 
-std::array<turtle, MAX_TURTLE> turtles;
+fixed_table<turtle, MAX_TURTLE> turtles;
 int32_t turtle_count;
-std::array<wall, MAX_WALL> walls;
+fixed_table<wall, MAX_WALL> walls;
 int32_t wall_count;
-std::array<coin, MAX_COIN> coins;
-std::array<int32_t, GRID_CELLS * GRID_CELLS> coin_grid;
+fixed_table<coin, MAX_COIN> coins;
+fixed_table<int32_t, GRID_CELLS * GRID_CELLS> coin_grid;
 int32_t coin_count;
 int32_t coin_bank;
-std::array<card, MAX_CARD> cards;
-std::array<int32_t, MAX_CARD> card_order;
-std::array<board, MAX_BOARD> boards;
-std::array<int32_t, MAX_TURTLE> launched_by;
+fixed_table<card, MAX_CARD> cards;
+fixed_table<int32_t, MAX_CARD> card_order;
+fixed_table<board, MAX_BOARD> boards;
+fixed_table<int32_t, MAX_TURTLE> launched_by;
 
 int32_t walls_solid;
 int32_t battle_mode;

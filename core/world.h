@@ -1,13 +1,14 @@
 // The world: every table that the simulation, the turtle server, the display
-// and the web viewer share. All of it lives in fixed arrays in static storage;
-// nothing here allocates. Who may touch what: every table below is read and
+// and the web viewer share. All of it lives in fixed tables in static storage
+// (core/fixed_table.h); nothing here allocates. Who may touch what: every table below is read and
 // written under the world lock (core/world_lock.h); the values declared as
 // std::atomic are the ones that some thread reads without it.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+
+#include "core/fixed_table.h"
 
 constexpr int MAX_TURTLE = 30;
 constexpr int MAX_WALL = 700;
@@ -84,9 +85,9 @@ struct rgb {
 struct turtle {
     int32_t owner;        // client slot driving it, -1 for none
     double head;          // degrees, never normalised
-    std::array<point, PATH_LEN> path;
-    std::array<rgb, PATH_LEN> path_color;   // entry 0 is the live pen colour
-    std::array<double, PATH_LEN> path_width; // entry 0 is the live pen width
+    fixed_table<point, PATH_LEN> path;
+    fixed_table<rgb, PATH_LEN> path_color;   // entry 0 is the live pen colour
+    fixed_table<double, PATH_LEN> path_width; // entry 0 is the live pen width
     double bhead, bx, by; // bullet heading and position (or last blast)
     int32_t ttl;          // dying countdown, frames
     int32_t bttf;         // blast countdown, frames
@@ -136,20 +137,20 @@ struct board {
 };
 
 // Tables and counters.
-extern std::array<turtle, MAX_TURTLE> turtles;
+extern fixed_table<turtle, MAX_TURTLE> turtles;
 extern int32_t turtle_count;
-extern std::array<wall, MAX_WALL> walls;
+extern fixed_table<wall, MAX_WALL> walls;
 extern int32_t wall_count;
-extern std::array<coin, MAX_COIN> coins;
-extern std::array<int32_t, GRID_CELLS * GRID_CELLS> coin_grid; // list heads, -1 empty
+extern fixed_table<coin, MAX_COIN> coins;
+extern fixed_table<int32_t, GRID_CELLS * GRID_CELLS> coin_grid; // list heads, -1 empty
 extern int32_t coin_count;
 extern int32_t coin_bank;
-extern std::array<card, MAX_CARD> cards;
-extern std::array<int32_t, MAX_CARD> card_order; // slot numbers, most recently placed first
-extern std::array<board, MAX_BOARD> boards;
+extern fixed_table<card, MAX_CARD> cards;
+extern fixed_table<int32_t, MAX_CARD> card_order; // slot numbers, most recently placed first
+extern fixed_table<board, MAX_BOARD> boards;
 // The turtle slot whose client launched each robot or drone (-1 for none),
 // so that one client's launches can be counted and removed with its turtle.
-extern std::array<int32_t, MAX_TURTLE> launched_by;
+extern fixed_table<int32_t, MAX_TURTLE> launched_by;
 
 // Global settings.
 extern int32_t walls_solid;
