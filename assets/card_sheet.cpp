@@ -35,7 +35,7 @@ long rle_decode(const uint8_t* stream, std::size_t stream_size,
             return -1;
         const int count = stream[in++];
         const bool run = count > RUN_FLAG;
-        const std::size_t n = run ? count - RUN_FLAG : count;
+        const std::size_t n = static_cast<std::size_t>(run ? count - RUN_FLAG : count);
         if (n == 0 || n >= RUN_FLAG)
             return -1;
         const std::size_t source = run ? pixel : n * pixel;
@@ -57,7 +57,7 @@ namespace {
 
 void decode_sheet()
 {
-    const std::size_t size = card_sheet_stream_end - card_sheet_stream;
+    const std::size_t size = static_cast<std::size_t>(card_sheet_stream_end - card_sheet_stream);
     const long used = rle_decode(card_sheet_stream, size, CARD_SHEET_BPP,
                                  sheet.data(), sheet.size());
     if (used != static_cast<long>(size)) {
@@ -101,7 +101,7 @@ int card_cut(int k, uint8_t* dest)
     const int y0 = card_cell_y(k);
     const std::size_t row_bytes = std::size_t(CARD_WIDTH) * CARD_SHEET_BPP;
     for (int y = y0 + CARD_HEIGHT - 1; y >= y0; --y) {
-        std::memcpy(dest, pixels + (std::size_t(y) * CARD_SHEET_WIDTH + x0) * CARD_SHEET_BPP,
+        std::memcpy(dest, pixels + (std::size_t(y) * CARD_SHEET_WIDTH + std::size_t(x0)) * CARD_SHEET_BPP,
                     row_bytes);
         dest += row_bytes;
     }

@@ -1,13 +1,14 @@
 // Sprite lookup by texture slot and the bottom-row-first copy for upload.
 #include "assets/sprites.h"
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 
+#include "core/fixed_table.h"
+
 namespace {
 
-const std::array<const uint8_t*, SPRITE_SLOTS> slot_images = {
+const fixed_table<const uint8_t*, SPRITE_SLOTS> slot_images = {
     donut_image, stone_image, coin_image, brush_image};
 
 } // namespace
@@ -25,7 +26,7 @@ int sprite_texels(int slot, uint8_t* dest)
     if (image == nullptr)
         return -1;
     const std::size_t row_bytes = SPRITE_SIZE * 4;
-    for (int r = 0; r < SPRITE_SIZE; ++r)
+    for (std::size_t r = 0; r < SPRITE_SIZE; ++r)
         std::memcpy(dest + (SPRITE_SIZE - 1 - r) * row_bytes, image + r * row_bytes, row_bytes);
     return 0;
 }

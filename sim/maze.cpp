@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "core/fixed_table.h"
 #include "core/log.h"
 #include "core/random.h"
 #include "core/world.h"
@@ -23,7 +24,7 @@ struct step {
 // Indexed by the random draw: west, east, north, then (first row only) south.
 constexpr std::array<step, 4> DIRECTIONS = {{{-1, 0}, {1, 0}, {0, 1}, {0, -1}}};
 
-std::array<std::array<int, MAZE_POSTS>, MAZE_POSTS> post_walls;
+fixed_table<fixed_table<int, MAZE_POSTS>, MAZE_POSTS> post_walls;
 
 // Up to WALL_TRIES random directions from post (gx, gy), drawn among the
 // first `choices` directions; the first with a free end post gets the wall.

@@ -3,15 +3,15 @@
 // inherits an age.
 #include "sim/zombies.h"
 
+#include "core/fixed_table.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "sim/launches.h"
 
-#include <array>
 #include <chrono>
 
 namespace {
-std::array<double, MAX_TURTLE> zombie_since{};
+fixed_table<double, MAX_TURTLE> zombie_since{};
 } // namespace
 
 double zombie_clock()

@@ -3,9 +3,9 @@
 #include "web/card_faces.h"
 
 #include "assets/card_sheet.h"
+#include "core/fixed_table.h"
 #include "web/png_encode.h"
 
-#include <array>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,7 +14,7 @@
 namespace {
 
 std::mutex faces_lock;
-std::array<std::shared_ptr<const std::string>, CARD_CELLS> faces; // under faces_lock
+fixed_table<std::shared_ptr<const std::string>, CARD_CELLS> faces; // under faces_lock
 
 } // namespace
 

@@ -37,8 +37,8 @@ document tagged_by_content(document doc)
     // 64-bit FNV-1a: quick, and two camera documents that differ in any
     // byte are all but certain to get different tags.
     uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char b : doc.data())
-        hash = (hash ^ b) * 0x100000001b3ULL;
+    for (char b : doc.data())
+        hash = (hash ^ static_cast<unsigned char>(b)) * 0x100000001b3ULL;
     char tag[24];
     std::snprintf(tag, sizeof tag, "\"b%016llx\"", static_cast<unsigned long long>(hash));
     doc.etag = tag;

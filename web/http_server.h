@@ -6,9 +6,9 @@
 // web/http_listener.h.
 #pragma once
 
+#include "core/fixed_table.h"
 #include "web/document.h"
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -28,7 +28,7 @@ enum class http_method { none, get, head, post };
 // `host` and `if_none_match` are the values of the last Host and
 // If-None-Match headers (names in any case), or null.
 struct request_lines {
-    std::array<const char*, HTTP_MAX_LINES> lines{};
+    fixed_table<const char*, HTTP_MAX_LINES> lines{};
     int count = 0;
     const char* connection = nullptr;
     const char* host = nullptr;

@@ -10,6 +10,7 @@
 // browser closes or its grace has passed.
 #include "web/http_workers.h"
 
+#include "core/fixed_table.h"
 #include "core/log.h"
 #include "web/http_server.h"
 
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <exception>
 #include <thread>
@@ -130,7 +130,7 @@ struct http_workers::worker {
     void run()
     {
         become_web_thread("httpd worker");
-        std::array<epoll_event, EVENTS_PER_WAIT> events;
+        fixed_table<epoll_event, EVENTS_PER_WAIT> events;
         for (;;) {
             int n = epoll_wait(epoll_fd, events.data(), EVENTS_PER_WAIT, wait_ms());
             const clock_type::time_point now = clock_type::now();

@@ -7,6 +7,7 @@
 // the world lock.
 #include "web/routing.h"
 
+#include "core/fixed_table.h"
 #include "core/text_nocase.h"
 #include "core/world.h"
 #include "core/world_lock.h"
@@ -19,7 +20,6 @@
 #include "web/snapshot_cache.h"
 #include "web/viewer_page.h"
 
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -42,7 +42,7 @@ void take_target(const char* line, target_buffer& target)
 }
 
 struct path_segments {
-    std::array<const char*, MAX_SEGMENTS> segment{};
+    fixed_table<const char*, MAX_SEGMENTS> segment{};
     int count = 0;
     bool too_many = false;
 };

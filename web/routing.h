@@ -8,15 +8,15 @@
 // get no document (404).
 #pragma once
 
+#include "core/fixed_table.h"
 #include "web/document.h"
 
-#include <array>
 #include <optional>
 
 constexpr int TARGET_MAX = 1001;   // characters taken from the request line
 constexpr int MAX_SEGMENTS = 32;   // path segments; a longer path gets the viewer page
 
-using target_buffer = std::array<char, TARGET_MAX + 1>;
+using target_buffer = fixed_table<char, TARGET_MAX + 1>;
 
 std::optional<document> route_request(const http_request& request);
 
