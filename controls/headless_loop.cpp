@@ -1,12 +1,10 @@
 // The headless frame loop (see headless_loop.h). The operator's keys have no
-// window here; what the program still needs of them comes by signal: SIGUSR1
-// asks for a screen capture (core/signals.h).
+// window here; what the program still needs of them comes by signal (SIGUSR1
+// asks for a screen capture, core/signals.h) or from the teacher's commands.
 #include "controls/headless_loop.h"
 
 #include "controls/timer_cadence.h"
-#include "core/log.h"
 #include "core/settings.h"
-#include "core/signals.h"
 #include "display/frame.h"
 #include "display/screen_capture.h"
 
@@ -35,12 +33,7 @@ void drawn_frame()
 
 void headless_frame(bool drawing)
 {
-    if (capture_signalled.exchange(false)) {
-        if (drawing)
-            screen_capture();
-        else
-            log_line("screen_capture(): nothing is drawn without GL, no capture\n");
-    }
+    screen_capture_requests(drawing);
     if (drawing)
         drawn_frame();
     else

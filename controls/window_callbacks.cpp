@@ -9,7 +9,6 @@
 #include "controls/menu.h"
 #include "controls/timer_cadence.h"
 #include "core/settings.h"
-#include "core/signals.h"
 #include "core/world.h"
 #include "display/frame.h"
 #include "display/screen_capture.h"
@@ -67,8 +66,7 @@ void timer_handler(int)
         glutPostRedisplay();
     else
         display_handler();
-    if (capture_signalled.exchange(false))
-        screen_capture();
+    screen_capture_requests(true);
     if (title_changed) {
         title_update();
         title_changed = 0;

@@ -20,6 +20,7 @@
 #include "core/random.h"
 #include "core/settings.h"
 #include "core/signals.h"
+#include "core/teacher_token.h"
 #include "core/world.h"
 #include "display/bitmap_text.h"
 #include "display/offscreen.h"
@@ -28,6 +29,8 @@
 #include "record/field_recording.h"
 #include "record/replay_player.h"
 #include "server/class_code.h"
+#include "server/control_client.h"
+#include "server/control_socket.h"
 #include "server/turtle_server.h"
 #include "sim/boards.h"
 #include "sim/lifecycle.h"
@@ -40,6 +43,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -106,11 +110,25 @@ bool class_start()
 {
     field_locked = settings.locked ? 1 : 0;
     std::string error;
-    if (!class_code_load(error)) {
+    if (!class_code_load(error) || !teacher_token_load(error)) {
         log_line("quorvane: %s\n", error.c_str());
         return false;
     }
     return true;
+}
+
+// A made-up teacher token is shown to the teacher at a terminal, never put
+// into the log, which may end up in a journal others read.
+void teacher_token_show()
+{
+    if (teacher_token().empty() || settings.teacher_token_file)
+        return;
+    if (isatty(STDERR_FILENO)) {
+        log_flush();
+        std::fprintf(stderr, "teacher token (for /teach): %s\n", teacher_token().c_str());
+        return;
+    }
+    log_line("teacher token: made up (not logged); quorvane ctl token shows it\n");
 }
 
 } // namespace
@@ -123,6 +141,8 @@ int main(int argc, char** argv)
         return match_command(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "tournament") == 0)
         return tournament_command(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "ctl") == 0)
+        return control_client_run(argc, argv);
     const int status = options_parse(argc, argv);
     if (status != OPTIONS_RUN)
         return status;
@@ -134,6 +154,7 @@ int main(int argc, char** argv)
     log_line("Quorvane: %s\n", program_notice());
     log_line("starting quorvane build on %s\n", __DATE__);
     heap_keep_freed_memory(); // its complaint, if any, after the banner
+    teacher_token_show();
     // A code the teacher gave is known already; a made-up one is said once.
     if (!class_code().empty() && !settings.class_code && !settings.class_code_file)
         log_line("class code: %s (students set QUORVANE_CLASS_CODE=%s)\n", class_code().c_str(),
@@ -149,8 +170,10 @@ int main(int argc, char** argv)
     else
         window_start(argc, argv);
     world_reset();
-    if (!replaying())
+    if (!replaying()) {
         start_turtle_server();
+        start_control_socket();
+    }
     // A replay in the window is for the operator: it serves browsers only when
     // asked, and so takes no port from a live field beside it.
     if (!replaying() || settings.headless || settings.web_port_given)

@@ -117,7 +117,7 @@ applied non_empty_text(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 21> OPTIONS = {{
+constexpr std::array<option_entry, 23> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -202,6 +202,13 @@ constexpr std::array<option_entry, 21> OPTIONS = {{
          return v ? to_int(v, 1, MAX_TURN_TIMEOUT_MS, settings.turn_timeout_ms) : applied::ok;
      },
      true},
+    {"control", "PATH", "the control socket for quorvane ctl (default\n"
+                        "$XDG_RUNTIME_DIR/quorvane/PORT.sock, else\n"
+                        "/run/quorvane/PORT.sock)",
+     [](const char* v) { return non_empty_text(v, settings.control_path); }},
+    {"teacher-token-file", "FILE", "the teacher page's token (/teach) is the first\n"
+                                   "line of FILE",
+     [](const char* v) { return non_empty_text(v, settings.teacher_token_file); }},
 }};
 
 void print_usage(FILE* to)
@@ -209,6 +216,7 @@ void print_usage(FILE* to)
     std::fprintf(to, "Usage: quorvane [OPTION]... [WINDOW TOOLKIT OPTION]...\n"
                      "       quorvane match MATCH.json\n"
                      "       quorvane tournament [--slurm [--slurm-args ARGS]] TOURNAMENT.json\n"
+                     "       quorvane ctl [--port N | --control PATH] [--json] COMMAND\n"
                      "Quorvane: %s.\n\n", PROGRAM_NOTICE);
     for (const option_entry& o : OPTIONS) {
         char left[OPTION_TEXT_MAX];

@@ -45,6 +45,8 @@ struct program_settings {
     double idle_timeout = NEVER; // seconds a turtle client may send nothing before it is closed
     bool lockstep = false;       // frames run when the clients have had their turns, not on a timer
     int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
+    const char* teacher_token_file = nullptr; // the teacher page's token is this file's first line
+    const char* control_path = nullptr;       // the control socket (server/control_socket.h), else its default
 };
 
 extern program_settings settings;

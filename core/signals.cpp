@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <pthread.h>
+#include <unistd.h>
 #include <system_error>
 #include <thread>
 
@@ -60,4 +61,9 @@ void start_signal_thread()
         const sigset_t set = answered();
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     }
+}
+
+void signal_program_end()
+{
+    kill(getpid(), SIGTERM);
 }

@@ -15,3 +15,5 @@ extern std::atomic<bool> capture_signalled;
 void signals_block();
 // Starts the thread that waits for them.
 void start_signal_thread();
+// Ends the program as SIGTERM does (the teacher's stop), by sending it.
+void signal_program_end();

@@ -19,7 +19,9 @@
 // that commands change: a frame never mixes two background colours.
 #include "display/frame.h"
 
+#include "core/announcement.h"
 #include "core/field_source.h"
+#include "core/steady_seconds.h"
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "display/draw_hooks.h"
@@ -203,6 +205,8 @@ void draw_scene_after_turtles()
         draw_help_screen();
     if (comm_error)
         draw_comm_error();
+    if (const char* said = announcement_shown(steady_seconds()); *said)
+        draw_announcement(said);
     glDisable(GL_DEPTH_TEST);
 }
 

@@ -7,6 +7,7 @@
 #include "display/overlays.h"
 
 #include "assets/sprites.h"
+#include "core/announcement.h"
 #include "core/notice.h"
 #include "core/utf8.h"
 #include "core/world.h"
@@ -40,6 +41,13 @@ constexpr double LABEL_WEST = 12;
 constexpr double SCORE_NORTH = 10;
 constexpr double NAME_SOUTH = 22;
 constexpr double LABEL_HEIGHT = 16;
+// The teacher's announcement: a dark strip along the north edge, its text on it.
+constexpr double ANNOUNCEMENT_SOUTH = 222;
+constexpr double ANNOUNCEMENT_TEXT_X = -248;
+constexpr double ANNOUNCEMENT_TEXT_Y = 232;
+constexpr double ANNOUNCEMENT_HEIGHT = 40;
+constexpr rgba ANNOUNCEMENT_STRIP = {0.0f, 0.0f, 0.0f, 0.75f};
+constexpr rgba ANNOUNCEMENT_TEXT_COLOR = {1.0f, 0.9f, 0.2f, 1.0f};
 
 struct text_line {
     double x, y;
@@ -113,6 +121,25 @@ void draw_comm_error()
     bitmap_text(ERROR_X, ERROR_TITLE_Y, ERROR_HEIGHT, text_font::helvetica_18, "COMMUNICATION ERROR !");
     for (const text_line& line : ERROR_DETAILS)
         bitmap_text(line.x, line.y, ERROR_HEIGHT, text_font::helvetica_12, line.text);
+    front_emission(NO_EMISSION);
+}
+
+void draw_announcement(const char* text)
+{
+    glEnable(GL_BLEND);
+    front_flat_color(ANNOUNCEMENT_STRIP);
+    glBegin(GL_QUADS);
+    glNormal3d(0, 0, 1);
+    glVertex3d(field_min, ANNOUNCEMENT_SOUTH, ANNOUNCEMENT_HEIGHT);
+    glVertex3d(field_max, ANNOUNCEMENT_SOUTH, ANNOUNCEMENT_HEIGHT);
+    glVertex3d(field_max, field_max, ANNOUNCEMENT_HEIGHT);
+    glVertex3d(field_min, field_max, ANNOUNCEMENT_HEIGHT);
+    glEnd();
+    glDisable(GL_BLEND);
+    char shown[ANNOUNCEMENT_SIZE];
+    utf8_to_latin1(text, shown);
+    front_flat_color(ANNOUNCEMENT_TEXT_COLOR);
+    bitmap_text(ANNOUNCEMENT_TEXT_X, ANNOUNCEMENT_TEXT_Y, ANNOUNCEMENT_HEIGHT + 1, text_font::helvetica_18, shown);
     front_emission(NO_EMISSION);
 }
 

@@ -1,12 +1,14 @@
 // Text in the scene, placed at points of the field so that it follows the
 // camera: the help screen (also the About screen), the communication error
-// overlay after a listening port failed to open, and the score and name
-// labels that float above and below the turtles.
+// overlay after a listening port failed to open, the teacher's announcement,
+// and the score and name labels that float above and below the turtles.
 #pragma once
 
 // After all turtles, while help_shown.
 void draw_help_screen();
 // After the help screen, while comm_error.
 void draw_comm_error();
+// Last, while the teacher's announcement (core/announcement.h) is shown.
+void draw_announcement(const char* text);
 // Right after t's body, for turtles that are neither obstacle nor drone.
 void draw_labels(int t);

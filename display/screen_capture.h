@@ -11,6 +11,10 @@
 
 // Asks for a capture of the next frame.
 void screen_capture();
+// Between frames: takes the captures asked for by signal (SIGUSR1) and by
+// another thread (core/capture_request.h); without drawing, says why none
+// can be made.
+void screen_capture_requests(bool drawing);
 // A capture is asked for: the next frame must be drawn whole.
 bool screen_capture_asked();
 // Called by the frame with the frame drawn, before any swap: writes the

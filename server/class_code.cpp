@@ -1,8 +1,7 @@
 // The class code's admission of clients (see class_code.h).
 #include "server/class_code.h"
 
-#include <array>
-
+#include "core/address_strikes.h"
 #include "core/log.h"
 #include "core/secrets.h"
 #include "core/settings.h"
@@ -13,46 +12,22 @@
 namespace {
 std::string code;
 
-// Wrong codes of the addresses that sent some lately; the oldest entry gives
-// way when the table is full.
-constexpr int ADDRESSES_WATCHED = 64;
-struct wrong_codes {
-    uint32_t address = 0;
-    double since = 0; // the start of its window
-    int count = 0;
-};
-std::array<wrong_codes, ADDRESSES_WATCHED> watched{};
+// Wrong codes per address; the server thread's, under the world lock.
+address_strikes wrong_codes(WRONG_CODES_ALLOWED, WRONG_CODE_WINDOW);
 
 log_limit wrong_lines, barred_lines, late_lines;
-
-wrong_codes* entry_of(uint32_t address, double now)
-{
-    wrong_codes* oldest = &watched[0];
-    for (wrong_codes& w : watched) {
-        if (w.count > 0 && w.address == address) {
-            if (now - w.since >= WRONG_CODE_WINDOW)
-                w = {address, now, 0};
-            return &w;
-        }
-        if (w.count == 0 || w.since < oldest->since)
-            oldest = &w;
-    }
-    *oldest = {address, now, 0};
-    return oldest;
-}
 
 // A wrong code from client `c`: logged without what it sent; past the
 // allowance its connection ends after the reply.
 void wrong_code(client& cl, double now)
 {
     const peer_text who = describe_peer(cl.peer);
-    wrong_codes* w = entry_of(cl.peer.sin_addr.s_addr, now);
-    w->count++;
+    const int count = wrong_codes.note(cl.peer.sin_addr.s_addr, now);
     log_limited(wrong_lines, "class_code(): wrong class code from %s %d\n", who.address, who.port);
-    if (w->count < WRONG_CODES_ALLOWED)
+    if (count < WRONG_CODES_ALLOWED)
         return;
     log_limited(barred_lines, "class_code(): %s sent %d wrong class codes; refused for %.0f s\n", who.address,
-                w->count, WRONG_CODE_WINDOW);
+                count, WRONG_CODE_WINDOW);
     cl.close_after_turn = 1;
 }
 } // namespace
@@ -60,7 +35,7 @@ void wrong_code(client& cl, double now)
 bool class_code_load(std::string& error)
 {
     code.clear();
-    watched.fill({});
+    wrong_codes.clear();
     if (settings.class_code_file)
         return secret_from_file(settings.class_code_file, code, error);
     if (settings.class_code) {
@@ -89,12 +64,7 @@ const std::string& class_code()
 
 bool class_code_barred(const sockaddr_in& peer, double now)
 {
-    if (code.empty())
-        return false;
-    for (const wrong_codes& w : watched)
-        if (w.count >= WRONG_CODES_ALLOWED && w.address == peer.sin_addr.s_addr && now - w.since < WRONG_CODE_WINDOW)
-            return true;
-    return false;
+    return !code.empty() && wrong_codes.barred(peer.sin_addr.s_addr, now);
 }
 
 int class_code_command(int c, const char* given, double now)

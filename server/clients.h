@@ -32,6 +32,9 @@ struct client {
     int32_t close_after_turn;         // closed once its turn's replies are sent
     double admit_by;                  // with tid -1: closed at this time unless it sent the class code
     std::chrono::steady_clock::time_point heard_at; // its last bytes, or its connection
+    double connected_at;              // server/client_activity.h
+    int64_t activity_second;
+    int32_t commands_this_second, commands_last_second;
 };
 
 extern client clients[MAX_CLIENT];

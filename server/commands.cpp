@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "core/settings.h"
+#include "core/steady_seconds.h"
 #include "core/world.h"
 #include "server/class_code.h"
+#include "server/client_activity.h"
 #include "server/clients.h"
 #include "server/command_words.h"
 #include "server/replies.h"
@@ -369,6 +371,7 @@ int interpret_command(const char* command, int c)
 {
     const command_entry* entry = find_command(static_cast<char>(std::toupper(static_cast<unsigned char>(command[0]))));
     client& cl = clients[c];
+    activity_note_command(cl, steady_seconds());
     // Until a client has sent the class code it has no turtle, and only the
     // code is a command.
     if (!entry || (cl.tid < 0 && entry->run != cmd_class_code))

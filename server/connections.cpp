@@ -18,6 +18,7 @@
 #include "core/world_lock.h"
 #include "server/admission.h"
 #include "server/class_code.h"
+#include "server/client_activity.h"
 #include "server/framing.h"
 #include "server/output.h"
 #include "server/peer_text.h"
@@ -160,6 +161,7 @@ bool accept_connection()
     c.sock = sock;
     c.peer = peer;
     c.tid = tid;
+    activity_start(c, now);
     if (waits_for_code)
         c.admit_by = now + CODE_PATIENCE;
     c.heard_at = server_clock::now();

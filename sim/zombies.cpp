@@ -5,10 +5,9 @@
 
 #include "core/fixed_table.h"
 #include "core/settings.h"
+#include "core/steady_seconds.h"
 #include "core/world.h"
 #include "sim/launches.h"
-
-#include <chrono>
 
 namespace {
 fixed_table<double, MAX_TURTLE> zombie_since{};
@@ -19,8 +18,7 @@ double zombie_clock()
     // Counted in frames in lockstep, so a zombie goes in the same frame on any machine.
     if (settings.lockstep)
         return static_cast<double>(tick.load()) / LOCKSTEP_FRAMES_PER_SECOND;
-    using seconds = std::chrono::duration<double>;
-    return std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return steady_seconds();
 }
 
 void turtle_make_zombie(int tid, double now)

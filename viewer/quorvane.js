@@ -11,13 +11,15 @@
 // finger tilts and turns that view (button or key T: straight down again);
 // /alice/ rides on alice. A recording played back (--replay) is shown the
 // same way, with a time line under the score boxes: /replay says where the
-// replay stands; a live field answers that path with the page itself.
+// replay stands; a live field answers that path with the page itself. The
+// teacher's announcement (/say) shows in a strip along the top.
 'use strict';
 
 const POLL_MS = 200;          // turtles, coins and the camera
 const REPLAY_POLL_MS = 250;   // the replay's time line
 const REPLAY_RETRY_MS = 2000; // after a failed first look for a replay
 const WALL_POLL_MS = 2000;    // walls change only with the maze
+const SAY_POLL_MS = 1000;     // the teacher's announcement, shown for 10 s
 const FIELD = 512;
 const MAX_TURTLE = 30;
 const WALL_HEIGHT = 15;
@@ -80,6 +82,7 @@ function webGLStart() {
   pollFloor();
   poll();
   pollReplay();
+  pollSay();
   viewer.renderer.setAnimationLoop(draw);
 }
 
@@ -341,6 +344,30 @@ function showFloor(image) {
   }
   viewer.floorTexture.image = image;
   viewer.floorTexture.needsUpdate = true;
+}
+
+// The announcement strip, made on the first announcement.
+function showAnnouncement(text) {
+  let strip = document.getElementById('announcement');
+  if (!strip && !text) return;
+  if (!strip) {
+    strip = document.createElement('div');
+    strip.id = 'announcement';
+    strip.style.cssText = 'position:fixed;top:0;left:0;right:0;padding:6px 12px;font:bold 18px sans-serif;' +
+      'color:#ffe633;background:rgba(0,0,0,0.75);z-index:10';
+    document.body.appendChild(strip);
+  }
+  strip.textContent = text;
+  strip.hidden = !text;
+}
+
+async function pollSay() {
+  try {
+    showAnnouncement((await fetchJson('say')).text);
+  } catch (error) {
+    // The next poll tries again.
+  }
+  setTimeout(pollSay, SAY_POLL_MS);
 }
 
 async function pollWalls() {

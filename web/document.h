@@ -27,6 +27,11 @@ struct document {
     // sent with it and "Cache-Control: no-cache", and a request whose
     // If-None-Match names it gets 304 Not Modified instead.
     std::string etag;
+    // The response's status: 200, or what the teacher page answers (403 ...).
+    int status = 200;
+    // Sent with its body to a POST as well: the teacher page's answers. Every
+    // other document answers a POST with its headers only.
+    bool answers_post = false;
 
     std::string_view data() const { return owned ? std::string_view(text) : embedded; }
     int length() const { return static_cast<int>(data().size()); }
@@ -34,12 +39,19 @@ struct document {
 
 // What a router reads of one request: its line and the value of the Host
 // header (null when the request has none), which names the host the browser
-// asked for.
+// asked for; for a POST (the teacher page's) also its body as far as this
+// read holds it, its Authorization and X-Forwarded-For values and the
+// connection's socket, whose peer the page's refusals are counted by.
 struct http_request {
     http_request(const char* request_line) : line(request_line) {}
 
     const char* line;
     const char* host = nullptr;
+    bool post = false;
+    std::string_view body;
+    const char* authorization = nullptr;
+    const char* forwarded_for = nullptr;
+    int sock = -1;
 };
 
 // Turns one request into a document; none when there is nothing to send

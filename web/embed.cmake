@@ -3,7 +3,8 @@
 # - the eight PNG images, drawn by assets/draw_web_images.py;
 # - the viewer script viewer/quorvane.js as it is, and three.min.js, the npm
 #   package three (pinned in viewer/package-lock.json) bundled by esbuild
-#   into one script that defines the global THREE.
+#   into one script that defines the global THREE;
+# - the teacher page viewer/teach.html as it is.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(NPM npm REQUIRED)
 
@@ -44,4 +45,10 @@ add_custom_command(OUTPUT ${WEB_GEN}/viewer_scripts.cpp
             ${CMAKE_SOURCE_DIR}/viewer/quorvane.js ${VIEWER_NPM}/three.min.js
     DEPENDS ${EMBED_FILES} ${CMAKE_SOURCE_DIR}/viewer/quorvane.js ${VIEWER_NPM}/three.min.js)
 
-target_sources(quorvane_world PRIVATE ${WEB_GEN}/web_images.cpp ${WEB_GEN}/viewer_scripts.cpp)
+add_custom_command(OUTPUT ${WEB_GEN}/teach_pages.cpp
+    COMMAND ${Python3_EXECUTABLE} ${EMBED_FILES} ${WEB_GEN}/teach_pages.cpp teach_page_file
+            ${CMAKE_SOURCE_DIR}/viewer/teach.html
+    DEPENDS ${EMBED_FILES} ${CMAKE_SOURCE_DIR}/viewer/teach.html)
+
+target_sources(quorvane_world PRIVATE ${WEB_GEN}/web_images.cpp ${WEB_GEN}/viewer_scripts.cpp
+    ${WEB_GEN}/teach_pages.cpp)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,32 @@ constexpr const char* CONNECTION_HEADER = "Connection:";
 constexpr const char* CONNECTION_CLOSE = "Connection: close";
 constexpr const char* HOST_HEADER = "host:";
 constexpr const char* IF_NONE_MATCH_HEADER = "if-none-match:";
+constexpr const char* AUTHORIZATION_HEADER = "authorization:";
+constexpr const char* FORWARDED_FOR_HEADER = "x-forwarded-for:";
+constexpr const char* CONTENT_LENGTH_HEADER = "content-length:";
+
+const char* status_line(int status)
+{
+    switch (status) {
+    case 400: return "400 Bad Request";
+    case 403: return "403 Forbidden";
+    default: return "200 OK";
+    }
+}
+
+// The body a POST sent in this read, as far as its Content-Length says.
+std::string_view request_body(const char* bytes, int n, const request_lines& cut)
+{
+    if (cut.body < 0)
+        return {};
+    std::string_view body(bytes + cut.body, static_cast<std::size_t>(n - cut.body));
+    if (cut.content_length) {
+        const unsigned long length = std::strtoul(cut.content_length, nullptr, 10);
+        if (length < body.size())
+            body = body.substr(0, length);
+    }
+    return body;
+}
 
 // Points `value` past the name and the blanks after it when `line` is the
 // header `name` (its colon included, letters in any case).
@@ -87,8 +114,8 @@ void queue_not_modified(const document& doc, http_output& out)
 
 void queue_document(http_method method, document doc, http_output& out)
 {
-    bool get = method == http_method::get;
-    add_line(out.head, "HTTP/1.1 200 OK\r\n");
+    bool get = method == http_method::get || (method == http_method::post && doc.answers_post);
+    add_line(out.head, "HTTP/1.1 %s\r\n", status_line(doc.status));
     add_line(out.head, "Content-Type: %s\r\n", content_type(doc.kind));
     if (get)
         add_line(out.head, "Content-Length: %d\r\n", doc.length());
@@ -113,14 +140,22 @@ request_lines cut_request(char* bytes, int n)
         if (i > 1 && bytes[i - 1] == '\r')
             bytes[i - 1] = '\0';
         const char* line = bytes + start;
+        start = i + 1;
+        if (cut.count > 0 && *line == '\0' && cut.body < 0)
+            cut.body = start;
         if (cut.count > 0) {
             if (std::strncmp(line, CONNECTION_HEADER, std::strlen(CONNECTION_HEADER)) == 0)
                 cut.connection = line;
             header_value(line, HOST_HEADER, cut.host);
             header_value(line, IF_NONE_MATCH_HEADER, cut.if_none_match);
         }
+        // The teacher page's headers count only before the body, which may be any text.
+        if (cut.count > 0 && cut.body < 0) {
+            header_value(line, AUTHORIZATION_HEADER, cut.authorization);
+            header_value(line, FORWARDED_FOR_HEADER, cut.forwarded_for);
+            header_value(line, CONTENT_LENGTH_HEADER, cut.content_length);
+        }
         cut.lines[cut.count++] = line;
-        start = i + 1;
     }
     return cut;
 }
@@ -159,6 +194,13 @@ int handle_request(int sock, router route, http_output& out)
         return -1;
     http_request request(request_line);
     request.host = cut.host;
+    if (method == http_method::post) {
+        request.post = true;
+        request.body = request_body(bytes, static_cast<int>(n), cut);
+        request.authorization = cut.authorization;
+        request.forwarded_for = cut.forwarded_for;
+        request.sock = sock;
+    }
     std::optional<document> doc = route(request);
     if (!doc)
         queue_not_found(method, out);

@@ -26,13 +26,20 @@ enum class http_method { none, get, head, post };
 // One read cut into lines: `lines[0]` is the request line (when `count` > 0);
 // `connection` is the last header line beginning with "Connection:", or null;
 // `host` and `if_none_match` are the values of the last Host and
-// If-None-Match headers (names in any case), or null.
+// If-None-Match lines (names in any case), or null; `authorization`,
+// `forwarded_for` and `content_length` those of the last Authorization,
+// X-Forwarded-For and Content-Length headers before `body`, the offset of
+// what follows the first empty line (-1 when the read holds none).
 struct request_lines {
     fixed_table<const char*, HTTP_MAX_LINES> lines{};
     int count = 0;
     const char* connection = nullptr;
     const char* host = nullptr;
     const char* if_none_match = nullptr;
+    const char* authorization = nullptr;
+    const char* forwarded_for = nullptr;
+    const char* content_length = nullptr;
+    int body = -1;
 };
 
 // Cuts `bytes` (length `n`) in place at every line feed, dropping a carriage

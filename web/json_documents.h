@@ -4,6 +4,7 @@
 // member order and number formats are what browsers parse, so they never change.
 #pragma once
 
+#include "core/json_text.h"
 #include "web/document.h"
 
 #include <string>
@@ -19,7 +20,3 @@ document cards_json();
 // no turtle below `turtle_count`.
 document camera_json(int tid);
 
-// Appends `text` as the inside of a JSON string: quote, backslash and control
-// bytes escaped, and each byte that is not part of well-formed UTF-8 written
-// as \u00XX, so that every text gives a well-formed document.
-void append_json_escaped(std::string& out, std::string_view text);

@@ -12,12 +12,14 @@
 #include "core/world.h"
 #include "core/world_lock.h"
 #include "sim/turtle_names.h"
+#include "web/announcement_document.h"
 #include "web/card_faces.h"
 #include "web/floor_document.h"
 #include "web/json_documents.h"
 #include "web/percent_decode.h"
 #include "web/replay_document.h"
 #include "web/snapshot_cache.h"
+#include "web/teach_page.h"
 #include "web/viewer_page.h"
 
 #include <cstdlib>
@@ -105,6 +107,10 @@ std::optional<document> choose_document(const path_segments& path, const http_re
     }
     if (text_equal_nocase(last, "floor"))
         return floor_document();
+    if (text_equal_nocase(last, "say"))
+        return announcement_document();
+    if (path.count == 1 && text_equal_nocase(last, "teach"))
+        return request.post ? teach_command(request) : teach_page();
     if (replay_plays() && text_equal_nocase(last, "replay"))
         return replay_json();
     if (text_equal_nocase(prev, "img"))

@@ -1,7 +1,9 @@
 // The router of the viewer's port: turns a request into one document, a JSON
 // snapshot of the world (web/json_documents.h), the floor picture
-// (web/floor_document.h), an embedded image, a card face (web/card_faces.h)
-// or the viewer page (web/viewer_page.h). Only the last one or two path
+// (web/floor_document.h), an embedded image, a card face (web/card_faces.h),
+// the teacher's announcement (web/announcement_document.h), the teacher page
+// and its answers (/teach, web/teach_page.h) or the viewer page
+// (web/viewer_page.h). Only the last one or two path
 // segments choose the document; the first one, percent-decoded, also names
 // the camera's turtle. Whatever path it does not know gets the viewer page;
 // only a floor that does not exist yet and a card number that names no card

@@ -1,6 +1,6 @@
 // Opens the viewer page in headless Chromium (Debian's, found on PATH or
-// named by CHROMIUM) through playwright-core, waits until the viewer script
-// has filled the score boxes, saves a screenshot of the page, goes through
+// named by CHROMIUM: chromium.js) through playwright-core, waits until the
+// viewer script has filled the score boxes, saves a screenshot of the page, goes through
 // the steps it is given, if any, and prints one JSON line: the score box
 // texts, whether each shows its turtle picture, the result box, the page
 // size, what each step found, how the documents the viewer polls were asked
@@ -19,9 +19,7 @@
 //   {"text": "#id"}   wait (at most 10 s) for the element, then finds its text
 'use strict';
 
-const fs = require('fs');
-const path = require('path');
-const { chromium } = require('playwright-core');
+const { launchChromium } = require('./chromium.js');
 
 const WAIT_MS = 20000;
 const UNTIL_MS = 10000;
@@ -101,29 +99,11 @@ async function runStep(page, step) {
   throw new Error('unknown step ' + JSON.stringify(step));
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
-}
-
 async function main() {
   const [url, screenshot, minFilledText, stepsText] = process.argv.slice(2);
   const minFilled = Number(minFilledText || 1);
   const steps = JSON.parse(stepsText || '[]');
-  const browser = await chromium.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-quic',
-      '--enable-unsafe-swiftshader', '--use-angle=swiftshader'],
-    // playwright gives every launch a fresh profile of its own.
-  });
+  const browser = await launchChromium();
   const errors = [];
   try {
     const page = await browser.newPage({ viewport: { width: 640, height: 640 } });

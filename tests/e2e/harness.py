@@ -137,9 +137,13 @@ def stop_process(process, grace=3.0):
 
 
 def program_environment(display, home):
-    """The environment the program runs in: a fresh HOME, and the X display,
-    or none at all (display None)."""
-    env = dict(os.environ, HOME=home)
+    """The environment the program runs in: a fresh HOME with a runtime
+    folder of its own (where the control socket goes, so that programs of
+    parallel tests never meet there), and the X display, or none at all
+    (display None)."""
+    runtime = os.path.join(home, "run")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime)
     env.pop("XDG_DESKTOP_DIR", None)
     env.pop("DISPLAY", None)
     if display is not None:
@@ -194,6 +198,12 @@ class Program:
 
     def count_lines(self, text):
         return sum(text in line for line in self.lines())
+
+    def ctl(self, *words, user=None):
+        """`quorvane ctl WORDS...` against this program's control socket, as
+        the user with that uid (None: this one); the finished process."""
+        return subprocess.run([QUORVANE_BIN, "ctl", *words], env=program_environment(None, self.home),
+                              user=user, capture_output=True, text=True, timeout=WAIT)
 
     def wait_for_port(self, port=TURTLE_PORT, timeout=WAIT):
         """Waits until the program listens on port, without connecting to it
