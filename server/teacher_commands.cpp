@@ -104,7 +104,7 @@ std::string refused(std::string_view error)
 
 std::string name_of(int tid)
 {
-    const turtle& t = turtles[static_cast<std::size_t>(tid)];
+    const turtle& t = turtles[tid];
     return std::string(t.name, strnlen(t.name, NAME_SIZE));
 }
 
@@ -161,7 +161,7 @@ std::string run_list(const command_input&)
         return true;
     });
     list_of(out, "zombies", turtle_count, [](std::string& one, int tid) {
-        const turtle& t = turtles[static_cast<std::size_t>(tid)];
+        const turtle& t = turtles[tid];
         if (!t.has(flag::alive) || !t.has(flag::zombie))
             return false;
         member(one, "turtle", static_cast<long long>(tid));
@@ -170,12 +170,12 @@ std::string run_list(const command_input&)
         return true;
     });
     list_of(out, "robots", turtle_count, [](std::string& one, int tid) {
-        const turtle& t = turtles[static_cast<std::size_t>(tid)];
+        const turtle& t = turtles[tid];
         if (!t.has(flag::alive) || t.owner >= 0 || !t.has(flag::robot))
             return false;
         member(one, "turtle", static_cast<long long>(tid));
         member(one, "kind", t.has(flag::drone) ? std::string_view("drone") : std::string_view("robot"));
-        member(one, "launched_by", static_cast<long long>(launched_by[static_cast<std::size_t>(tid)]));
+        member(one, "launched_by", static_cast<long long>(launched_by[tid]));
         return true;
     });
     return out + "}";
@@ -195,7 +195,7 @@ bool all_digits(std::string_view text)
 // any, is closed by the server's next round (server/connections.h).
 void remove_turtle(int tid)
 {
-    turtles[static_cast<std::size_t>(tid)].flags = 0;
+    turtles[tid].flags = 0;
     launches_remove(tid);
     turtles_ended++;
 }
@@ -222,7 +222,7 @@ std::string run_kick(const command_input& in)
     const int tid = turtle_named(wanted.c_str());
     if (tid < 0)
         return refused("no turtle named " + wanted);
-    const bool zombie = turtles[static_cast<std::size_t>(tid)].has(flag::zombie);
+    const bool zombie = turtles[tid].has(flag::zombie);
     remove_turtle(tid);
     return done(std::string(zombie ? "erased the zombie " : "kicked ") + wanted);
 }
@@ -230,7 +230,7 @@ std::string run_kick(const command_input& in)
 int count_if(uint32_t all_of, uint32_t none_of)
 {
     int n = 0;
-    for (std::size_t t = 0; t < static_cast<std::size_t>(turtle_count); t++)
+    for (int t = 0; t < turtle_count; t++)
         n += (turtles[t].flags & all_of) == all_of && (turtles[t].flags & none_of) == 0;
     return n;
 }
@@ -247,7 +247,7 @@ std::string run_kill_robots(const command_input&)
 {
     world_guard guard(world_lock);
     int removed = 0;
-    for (std::size_t t = 0; t < static_cast<std::size_t>(turtle_count); t++) {
+    for (int t = 0; t < turtle_count; t++) {
         turtle& tu = turtles[t];
         if (tu.has(flag::alive) && tu.has(flag::robot) && !tu.has(flag::drone) && tu.owner < 0) {
             tu.flags = 0;

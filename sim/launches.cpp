@@ -3,24 +3,15 @@
 
 #include "core/world.h"
 
-#include <cstddef>
-
-namespace {
-std::size_t slots_in_use()
-{
-    return static_cast<std::size_t>(turtle_count);
-}
-} // namespace
-
 void launch_note(int launcher, int launched)
 {
-    launched_by[static_cast<std::size_t>(launched)] = launcher;
+    launched_by[launched] = launcher;
 }
 
 int launches_on_field(int launcher)
 {
     int count = 0;
-    for (std::size_t t = 0; t < slots_in_use(); t++)
+    for (int t = 0; t < turtle_count; t++)
         if (launched_by[t] == launcher && turtles[t].has(flag::alive))
             count++;
     return count;
@@ -28,7 +19,7 @@ int launches_on_field(int launcher)
 
 void launches_remove(int launcher)
 {
-    for (std::size_t t = 0; t < slots_in_use(); t++) {
+    for (int t = 0; t < turtle_count; t++) {
         if (launched_by[t] != launcher)
             continue;
         turtles[t].flags = 0;
@@ -38,7 +29,7 @@ void launches_remove(int launcher)
 
 void launch_slot_reborn(int tid)
 {
-    launched_by[static_cast<std::size_t>(tid)] = -1;
+    launched_by[tid] = -1;
     for (int32_t& by : launched_by)
         if (by == tid)
             by = -1;
