@@ -59,89 +59,89 @@ char upper_first(const char* word)
 
 double real(const char* word) { return std::atof(word); }
 
-int cmd_forward(const command_context& x) { return turtle_forward(x.tid, real(x.words.word[1])); }
-int cmd_back(const command_context& x) { return turtle_forward(x.tid, -real(x.words.word[1])); }
+int cmd_forward(const command_context& cmd) { return turtle_forward(cmd.tid, real(cmd.words.word[1])); }
+int cmd_back(const command_context& cmd) { return turtle_forward(cmd.tid, -real(cmd.words.word[1])); }
 
-int cmd_turn(const command_context& x)
+int cmd_turn(const command_context& cmd)
 {
-    double angle = real(x.words.word[2]);
-    switch (upper_first(x.words.word[1])) {
-    case 'L': return turtle_turn(x.tid, angle);
-    case 'R': return turtle_turn(x.tid, -angle);
-    case 'E': return turtle_face(x.tid, 0);
-    case 'N': return turtle_face(x.tid, 90);
-    case 'W': return turtle_face(x.tid, 180);
-    case 'S': return turtle_face(x.tid, -90);
+    double angle = real(cmd.words.word[2]);
+    switch (upper_first(cmd.words.word[1])) {
+    case 'L': return turtle_turn(cmd.tid, angle);
+    case 'R': return turtle_turn(cmd.tid, -angle);
+    case 'E': return turtle_face(cmd.tid, 0);
+    case 'N': return turtle_face(cmd.tid, 90);
+    case 'W': return turtle_face(cmd.tid, 180);
+    case 'S': return turtle_face(cmd.tid, -90);
     default: return -1;
     }
 }
 
-int cmd_jump(const command_context& x)
+int cmd_jump(const command_context& cmd)
 {
-    return turtle_goto(x.tid, real(x.words.word[1]), real(x.words.word[2]));
+    return turtle_goto(cmd.tid, real(cmd.words.word[1]), real(cmd.words.word[2]));
 }
 
-int cmd_go(const command_context& x)
+int cmd_go(const command_context& cmd)
 {
-    return turtle_goto_relative(x.tid, real(x.words.word[1]), real(x.words.word[2]));
+    return turtle_goto_relative(cmd.tid, real(cmd.words.word[1]), real(cmd.words.word[2]));
 }
 
-int cmd_pen(const command_context& x)
+int cmd_pen(const command_context& cmd)
 {
-    switch (upper_first(x.words.word[1])) {
-    case 'D': case '+': return pen_set_down(x.tid);
-    case 'U': case '-': return pen_set_up(x.tid);
+    switch (upper_first(cmd.words.word[1])) {
+    case 'D': case '+': return pen_set_down(cmd.tid);
+    case 'U': case '-': return pen_set_up(cmd.tid);
     default: return 0;
     }
 }
 
-int cmd_line_style(const command_context& x) { return line_style(x.tid, upper_first(x.words.word[1])); }
-int cmd_width(const command_context& x) { return pen_width(x.tid, real(x.words.word[1])); }
+int cmd_line_style(const command_context& cmd) { return line_style(cmd.tid, upper_first(cmd.words.word[1])); }
+int cmd_width(const command_context& cmd) { return pen_width(cmd.tid, real(cmd.words.word[1])); }
 
-int cmd_color(const command_context& x)
+int cmd_color(const command_context& cmd)
 {
-    return pen_color(x.tid, real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3]));
+    return pen_color(cmd.tid, real(cmd.words.word[1]), real(cmd.words.word[2]), real(cmd.words.word[3]));
 }
 
-int cmd_stamp(const command_context& x)
+int cmd_stamp(const command_context& cmd)
 {
     char text[DECODED_MAX + 1];
-    hex_decode(x.words.rest, text);
-    return stamp_text(x.tid, text);
+    hex_decode(cmd.words.rest, text);
+    return stamp_text(cmd.tid, text);
 }
 
-int cmd_name(const command_context& x)
+int cmd_name(const command_context& cmd)
 {
-    turtle& tu = turtles[x.tid];
+    turtle& tu = turtles[cmd.tid];
     if (tu.has(flag::zombie))
         return 1;
     char text[DECODED_MAX + 1];
-    int len = hex_decode(x.words.rest, text);
+    int len = hex_decode(cmd.words.rest, text);
     // A decoded name can be one byte longer than the name field holds.
     if (len > NAME_SIZE - 1)
         len = NAME_SIZE - 1;
     text[len] = '\0';
     // --unique-names: a name is one turtle's, so the viewer's /alice/ and
     // the teacher's kick alice name one student.
-    if (settings.unique_names && turtle_named(text, x.tid) >= 0)
+    if (settings.unique_names && turtle_named(text, cmd.tid) >= 0)
         return -1;
     std::memcpy(tu.name, text, static_cast<size_t>(len) + 1);
     return 0;
 }
 
 
-int cmd_background(const command_context& x)
+int cmd_background(const command_context& cmd)
 {
     if (locked())
         return REFUSED_WHEN_LOCKED;
-    background = {real(x.words.word[1]), real(x.words.word[2]), real(x.words.word[3])};
+    background = {real(cmd.words.word[1]), real(cmd.words.word[2]), real(cmd.words.word[3])};
     repaint_floor();
     return 0;
 }
 
-int cmd_clear(const command_context& x)
+int cmd_clear(const command_context& cmd)
 {
-    switch (upper_first(x.words.word[1])) {
+    switch (upper_first(cmd.words.word[1])) {
     case 'A':
         if (locked())
             return REFUSED_WHEN_LOCKED;
@@ -154,30 +154,30 @@ int cmd_clear(const command_context& x)
         repaint_floor();
         break;
     case 'H':
-        turtle_home(x.tid);
+        turtle_home(cmd.tid);
         break;
     default:
-        turtle_clear(x.client, x.tid);
+        turtle_clear(cmd.client, cmd.tid);
         break;
     }
     return 0;
 }
 
-int cmd_team(const command_context& x)
+int cmd_team(const command_context& cmd)
 {
-    turtle& tu = turtles[x.tid];
-    long team = std::atol(x.words.word[1]);
+    turtle& tu = turtles[cmd.tid];
+    long team = std::atol(cmd.words.word[1]);
     if (!tu.has(flag::zombie) && team >= 1 && team <= 4)
         tu.team = static_cast<int32_t>(team);
     return 0;
 }
 
-int cmd_range(const command_context& x)
+int cmd_range(const command_context& cmd)
 {
-    turtle& tu = turtles[x.tid];
+    turtle& tu = turtles[cmd.tid];
     if (tu.has(flag::zombie))
         return 1;
-    double range = real(x.words.word[1]);
+    double range = real(cmd.words.word[1]);
     // A non-finite reach would poison every probe of the range sensor.
     if (!std::isfinite(range))
         return -1;
@@ -185,11 +185,11 @@ int cmd_range(const command_context& x)
     return 0;
 }
 
-int cmd_event_mask(const command_context& x)
+int cmd_event_mask(const command_context& cmd)
 {
-    turtle& tu = turtles[x.tid];
-    uint32_t mask = static_cast<uint32_t>(std::atol(x.words.word[2]));
-    switch (x.words.word[1][0]) {
+    turtle& tu = turtles[cmd.tid];
+    uint32_t mask = static_cast<uint32_t>(std::atol(cmd.words.word[2]));
+    switch (cmd.words.word[1][0]) {
     case '+':
         tu.event_mask |= mask;
         break;
@@ -203,7 +203,7 @@ int cmd_event_mask(const command_context& x)
     return 0;
 }
 
-int cmd_post(const command_context& x) { return team_post(x.tid, x.words.rest); }
+int cmd_post(const command_context& cmd) { return team_post(cmd.tid, cmd.words.rest); }
 
 // Q R picks the radar rank from a word of its own: Q R 3 is the third
 // nearest, Q R alone (or Q R2) the nearest.
@@ -219,14 +219,14 @@ int radar_query(const char* command)
     return -1;
 }
 
-int cmd_query(const command_context& x)
+int cmd_query(const command_context& cmd)
 {
-    switch (upper_first(x.words.word[1])) {
+    switch (upper_first(cmd.words.word[1])) {
     case 'P': return QUERY_POSITION;
     case 'D': return QUERY_HEADING;
     case 'M': return QUERY_TEAM;
     case 'F': return QUERY_RANGE_SENSOR;
-    case 'R': return radar_query(x.command);
+    case 'R': return radar_query(cmd.command);
     case 'W': return QUERY_PROXIMITY;
     case 'C': return QUERY_COINS_NEAR;
     case 'A': return QUERY_ALIVE;
@@ -239,15 +239,15 @@ int cmd_query(const command_context& x)
     }
 }
 
-int cmd_fire(const command_context& x) { return fire(x.tid); }
+int cmd_fire(const command_context& cmd) { return fire(cmd.tid); }
 
-int cmd_coins(const command_context& x)
+int cmd_coins(const command_context& cmd)
 {
-    switch (upper_first(x.words.word[1])) {
+    switch (upper_first(cmd.words.word[1])) {
     case 'X': return locked() ? REFUSED_WHEN_LOCKED : coin_place_random();
-    case 'B': return locked() ? REFUSED_WHEN_LOCKED : coin_buy(x.tid);
-    case 'S': case '+': return coin_drop(x.tid);
-    default: return coin_pick(x.tid);
+    case 'B': return locked() ? REFUSED_WHEN_LOCKED : coin_buy(cmd.tid);
+    case 'S': case '+': return coin_drop(cmd.tid);
+    default: return coin_pick(cmd.tid);
     }
 }
 
@@ -266,30 +266,30 @@ int launch(int tid, uint32_t kind)
     return launched;
 }
 
-int cmd_drone(const command_context& x)
+int cmd_drone(const command_context& cmd)
 {
-    turtle& tu = turtles[x.tid];
-    if (tu.ndrone >= MAX_DRONES || !may_launch(x.tid) || launch(x.tid, flag::drone) < 0)
+    turtle& tu = turtles[cmd.tid];
+    if (tu.ndrone >= MAX_DRONES || !may_launch(cmd.tid) || launch(cmd.tid, flag::drone) < 0)
         return -1;
     tu.ndrone++;
     return 0;
 }
 
-int cmd_robot(const command_context& x)
+int cmd_robot(const command_context& cmd)
 {
-    return may_launch(x.tid) && launch(x.tid, flag::robot) >= 0 ? 0 : -1;
+    return may_launch(cmd.tid) && launch(cmd.tid, flag::robot) >= 0 ? 0 : -1;
 }
 
-int cmd_cards(const command_context& x)
+int cmd_cards(const command_context& cmd)
 {
     if (locked())
         return REFUSED_WHEN_LOCKED;
-    int n = std::atoi(x.words.word[1]);
+    int n = std::atoi(cmd.words.word[1]);
     if (n == 0) {
         cards_reset();
         return 0;
     }
-    double cx = real(x.words.word[2]), cy = real(x.words.word[3]);
+    double cx = real(cmd.words.word[2]), cy = real(cmd.words.word[3]);
     // The display stacks cards at their corners: keep every corner a number.
     // Only a card that is laid stores the point; taking one off ignores it.
     bool lays_a_card = n >= 1 && n <= MAX_CARD;
@@ -299,11 +299,11 @@ int cmd_cards(const command_context& x)
     return 0;
 }
 
-int cmd_mode(const command_context& x)
+int cmd_mode(const command_context& cmd)
 {
     if (locked())
         return REFUSED_WHEN_LOCKED;
-    switch (x.words.word[1][0]) {
+    switch (cmd.words.word[1][0]) {
     case '-': case 'U': case 'u':
         enter_graphics_mode();
         break;
@@ -318,7 +318,10 @@ int cmd_nothing(const command_context&) { return 0; }
 
 // "A CODE": the class code (server/class_code.h). A is free in the command
 // table, so no client written for a field without a code sends it.
-int cmd_class_code(const command_context& x) { return class_code_command(x.client, x.words.word[1], zombie_clock()); }
+int cmd_class_code(const command_context& cmd)
+{
+    return class_code_command(cmd.client, cmd.words.word[1], zombie_clock());
+}
 
 struct command_entry {
     char letter;

@@ -1,6 +1,7 @@
 // The sight lines of battle mode: each sensor hit is shown once, in the frame
-// after the query that found it. The display takes the targets here, which
-// forgets them; in turtle graphics mode nobody takes them, so they wait.
+// after the query that found it. The frame's battle step (sim/battle.h) takes
+// the targets here, which forgets them, and hands them on to be drawn; in
+// turtle graphics mode nobody takes them, so they wait. World lock held.
 #pragma once
 
 #include <cstdint>
