@@ -1,3 +1,5 @@
+// Secrets (see secrets.h): made from getrandom, read from the first line of
+// a regular file, and compared in constant time.
 #include "core/secrets.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Storage of the settings (see settings.h).
 #include "core/settings.h"
 
 program_settings settings;

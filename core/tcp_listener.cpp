@@ -1,3 +1,5 @@
+// Listening sockets (see tcp_listener.h). A port reserved earlier
+// (tcp_listener_reserve) hands over its socket instead of opening a new one.
 #include "core/tcp_listener.h"
 
 #include "core/settings.h"

@@ -1,3 +1,4 @@
+// Storage of the world lock and its count of changing stretches (see world_lock.h).
 #include "core/world_lock.h"
 
 std::mutex world_lock;

@@ -1,3 +1,4 @@
+// The connection manager (see connections.h).
 #include "server/connections.h"
 
 #include <arpa/inet.h>

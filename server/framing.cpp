@@ -1,3 +1,4 @@
+// Line framing (see framing.h).
 #include "server/framing.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reply lines (see replies.h): the query texts are formatted here as %lf and
+// %d print them, so that every number keeps its bytes.
 #include "server/replies.h"
 
 #include <cstdio>

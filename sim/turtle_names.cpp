@@ -1,3 +1,4 @@
+// Turtles by name (see turtle_names.h): a walk over the turtle table.
 #include "sim/turtle_names.h"
 
 #include "core/text_nocase.h"

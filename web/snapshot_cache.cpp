@@ -1,3 +1,5 @@
+// The snapshots kept between requests (see snapshot_cache.h): one kept copy
+// per document, its key the change count and the tick, its tag marked per run.
 #include "web/snapshot_cache.h"
 
 #include "core/world.h"
