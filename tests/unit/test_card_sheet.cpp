@@ -70,7 +70,7 @@ TEST(RleDecode, RefusesMalformedStreams)
 
 TEST(CardSheet, EmbeddedStreamDecodesExactly)
 {
-    const std::size_t size = card_sheet_stream_end - card_sheet_stream;
+    const std::size_t size = static_cast<std::size_t>(card_sheet_stream_end - card_sheet_stream);
     std::vector<uint8_t> out(CARD_SHEET_BYTES + 1, 0xEE);
     EXPECT_EQ(rle_decode(card_sheet_stream, size, CARD_SHEET_BPP, out.data(), CARD_SHEET_BYTES),
               static_cast<long>(size));
@@ -100,7 +100,7 @@ TEST(CardSheet, CellOrigins)
 
 const uint8_t* sheet_pixel(int x, int y)
 {
-    return card_sheet() + (std::size_t(y) * CARD_SHEET_WIDTH + x) * CARD_SHEET_BPP;
+    return card_sheet() + (std::size_t(y) * CARD_SHEET_WIDTH + std::size_t(x)) * CARD_SHEET_BPP;
 }
 
 TEST(CardSheet, CutIsBottomRowFirst)

@@ -8,7 +8,7 @@ using cards_test = world_test;
 namespace {
 bool is_permutation_of_slots()
 {
-    std::array<int32_t, MAX_CARD> sorted = card_order;
+    fixed_table<int32_t, MAX_CARD> sorted = card_order;
     std::sort(sorted.begin(), sorted.end());
     for (int s = 0; s < MAX_CARD; s++)
         if (sorted[s] != s)
@@ -42,7 +42,7 @@ TEST_F(cards_test, lifting_keeps_the_place_in_the_order)
     EXPECT_TRUE(cards[1].flags & card_flag::active);
     EXPECT_EQ(card_order[0], 1);
     for (int n : {54, -54, 0}) {
-        std::array<int32_t, MAX_CARD> before = card_order;
+        fixed_table<int32_t, MAX_CARD> before = card_order;
         card_place(n, 9, 9);
         EXPECT_EQ(card_order, before) << n;
     }

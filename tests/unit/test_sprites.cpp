@@ -15,7 +15,7 @@ constexpr std::size_t ROW_BYTES = SPRITE_SIZE * 4;
 
 uint8_t alpha(const uint8_t* image, int x, int row)
 {
-    return image[row * ROW_BYTES + x * 4 + 3];
+    return image[std::size_t(row) * ROW_BYTES + std::size_t(x) * 4 + 3];
 }
 
 TEST(Sprites, TextureCopyStartsWithTheBottomRow)
@@ -24,7 +24,7 @@ TEST(Sprites, TextureCopyStartsWithTheBottomRow)
         std::array<uint8_t, SPRITE_BYTES> texels{};
         ASSERT_EQ(sprite_texels(slot, texels.data()), 0);
         const uint8_t* image = sprite_image(slot);
-        for (int r = 0; r < SPRITE_SIZE; ++r)
+        for (std::size_t r = 0; r < SPRITE_SIZE; ++r)
             ASSERT_EQ(std::memcmp(texels.data() + (SPRITE_SIZE - 1 - r) * ROW_BYTES,
                                   image + r * ROW_BYTES, ROW_BYTES), 0)
                 << "slot " << slot << " row " << r;
@@ -58,7 +58,9 @@ TEST(Sprites, EachSlotHoldsItsPicture)
     // stone: an opaque tile, darker at its edge than inside
     for (int i = 0; i < SPRITE_SIZE * SPRITE_SIZE; ++i)
         ASSERT_EQ(stone_image[i * 4 + 3], 255) << "texel " << i;
-    const auto grey = [](int x, int row) { return stone_image[row * ROW_BYTES + x * 4]; };
+    const auto grey = [](int x, int row) {
+        return stone_image[std::size_t(row) * ROW_BYTES + std::size_t(x) * 4];
+    };
     int edge = 0, inner = 0;
     for (int i = 8; i < 24; ++i) {
         edge += grey(i, 0) + grey(0, i);

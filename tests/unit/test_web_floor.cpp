@@ -33,7 +33,7 @@ decoded decode_png(std::string_view file, int format, int channels)
     image.format = static_cast<png_uint_32>(format);
     d.width = static_cast<int>(image.width);
     d.height = static_cast<int>(image.height);
-    d.pixels.resize(std::size_t(d.width) * d.height * channels);
+    d.pixels.resize(std::size_t(d.width) * std::size_t(d.height) * std::size_t(channels));
     if (!png_image_finish_read(&image, nullptr, d.pixels.data(), 0, nullptr))
         d.pixels.clear();
     return d;
@@ -124,7 +124,8 @@ TEST(CardFaces, EachCardIsItsCellTopRowFirst)
         const int y0 = card_cell_y(static_cast<int>(n - 1));
         for (int y : {0, 51, CARD_HEIGHT - 1})
             EXPECT_EQ(std::memcmp(png.pixels.data() + std::size_t(y) * CARD_WIDTH * 4,
-                                  sheet + (std::size_t(y0 + y) * CARD_SHEET_WIDTH + x0) * 4, CARD_WIDTH * 4),
+                                  sheet + (std::size_t(y0 + y) * CARD_SHEET_WIDTH + std::size_t(x0)) * 4,
+                                  CARD_WIDTH * 4),
                       0)
                 << n << " row " << y;
     }
