@@ -22,15 +22,18 @@
 #define _POSIX_C_SOURCE 200809L
 #endif
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -74,7 +77,18 @@ typedef struct qv_client {
     char pending[1024]; /* bytes received after the last reply line */
     size_t pending_len;
     unsigned events;    /* collected from every reply until qv_take_events */
+    double timeout;     /* seconds to wait for a reply; 0: for ever */
+    char where[300];    /* host:port, for the messages */
 } qv_client;
+
+#define QV_SILENCE_NOTICE 10.0 /* seconds without a reply before stderr says so */
+
+static inline double qv_seconds_now(void)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
 
 /* Reads a reply line (without its newline) into reply; 0, or -1 when the
  * line is not a reply line. */
@@ -113,9 +127,12 @@ static inline int qv_parse_reply(const char *line, qv_reply *reply)
 }
 
 /* The next line from the server into line (cut to size - 1 bytes); 0, or
- * -1 when the connection has ended. */
+ * -1 when the connection has ended. A wait longer than QV_SILENCE_NOTICE is
+ * said once on stderr; past c->timeout the connection is closed. */
 static inline int qv_read_line(qv_client *c, char *line, size_t size)
 {
+    const double start = qv_seconds_now();
+    int told = 0;
     for (;;) {
         char *newline = (char *)memchr(c->pending, '\n', c->pending_len);
         if (newline) {
@@ -129,6 +146,30 @@ static inline int qv_read_line(qv_client *c, char *line, size_t size)
         }
         if (c->pending_len == sizeof c->pending)
             c->pending_len = 0; /* no reply is this long: drop it */
+        const double waited = qv_seconds_now() - start;
+        if (c->timeout > 0 && waited >= c->timeout) {
+            fprintf(stderr, "quorvane: no reply from Quorvane at %s within %g s (QUORVANE_TIMEOUT or "
+                            "qv_connect_timeout); the connection is closed\n", c->where, c->timeout);
+            close(c->fd);
+            c->fd = -1;
+            return -1;
+        }
+        double wait = told ? -1 : QV_SILENCE_NOTICE - waited;
+        if (c->timeout > 0 && (wait < 0 || c->timeout - waited < wait))
+            wait = c->timeout - waited;
+        struct pollfd readable = {c->fd, POLLIN, 0};
+        const int ready = poll(&readable, 1, wait < 0 ? -1 : (int)(wait * 1000) + 1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (!told && qv_seconds_now() - start >= QV_SILENCE_NOTICE) {
+                told = 1;
+                fprintf(stderr, "quorvane: no reply from Quorvane at %s for %g s: the server has stopped "
+                                "or is frozen; still waiting%s\n", c->where, QV_SILENCE_NOTICE,
+                        c->timeout > 0 ? "" : " (QUORVANE_TIMEOUT or qv_connect_timeout sets how long)");
+            }
+            continue;
+        }
         ssize_t got = recv(c->fd, c->pending + c->pending_len, sizeof c->pending - c->pending_len, 0);
         if (got < 0 && errno == EINTR)
             continue;
@@ -138,11 +179,9 @@ static inline int qv_read_line(qv_client *c, char *line, size_t size)
     }
 }
 
-/* Sends one command and reads its reply. 0 when a reply line was read; -1
- * when the connection has ended; -2, sending nothing, for a command that
- * would not travel as one (empty, longer than 511 characters, or holding a
- * ';' or newline, which would end it early). */
-static inline int qv_command(qv_client *c, const char *command, qv_reply *reply)
+/* Sends one command line: 0, -1 when the connection has ended, -2 (sending
+ * nothing) for a command that would not travel as one (see qv_command). */
+static inline int qv_send_line(qv_client *c, const char *command)
 {
     size_t n = strlen(command);
     if (c == NULL || c->fd < 0)
@@ -160,6 +199,18 @@ static inline int qv_command(qv_client *c, const char *command, qv_reply *reply)
             return -1;
         sent += (size_t)k;
     }
+    return 0;
+}
+
+/* Sends one command and reads its reply. 0 when a reply line was read; -1
+ * when the connection has ended; -2, sending nothing, for a command that
+ * would not travel as one (empty, longer than 511 characters, or holding a
+ * ';' or newline, which would end it early). */
+static inline int qv_command(qv_client *c, const char *command, qv_reply *reply)
+{
+    const int sent = qv_send_line(c, command);
+    if (sent != 0)
+        return sent;
     char line[1024];
     if (qv_read_line(c, line, sizeof line) != 0 || qv_parse_reply(line, reply) != 0)
         return -1;
@@ -241,18 +292,10 @@ __attribute__((weak)) unsigned qv_named_turtles;
 static unsigned qv_named_turtles;
 #endif
 
-/* Connects to the turtle server and waits for its first reply (the server
- * closes a connection it does not take at once). host NULL: QUORVANE_HOST,
- * else 127.0.0.1; port 0: QUORVANE_PORT, else 2222. A class's field wants
- * its class code first: it is sent from QUORVANE_CLASS_CODE. The turtle is
- * named from QUORVANE_NAME (the second connection of a program NAME-2, ...).
- * NULL on failure, a wrong or missing class code among them. */
-static inline qv_client *qv_connect(const char *host, int port)
+/* A TCP connection to host:port (connecting, sending and receiving given
+ * up after seconds, 0: the system's own patience), or -1. */
+static inline int qv_open_socket(const char *host, int port, double seconds)
 {
-    if (host == NULL)
-        host = getenv("QUORVANE_HOST") && *getenv("QUORVANE_HOST") ? getenv("QUORVANE_HOST") : "127.0.0.1";
-    if (port <= 0)
-        port = getenv("QUORVANE_PORT") ? atoi(getenv("QUORVANE_PORT")) : 2222;
     char service[16];
     snprintf(service, sizeof service, "%d", port);
     struct addrinfo hints, *found;
@@ -260,13 +303,120 @@ static inline qv_client *qv_connect(const char *host, int port)
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     if (getaddrinfo(host, service, &hints, &found) != 0)
-        return NULL;
+        return -1;
     int fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    if (fd >= 0 && seconds > 0) {
+        struct timeval patience = {(time_t)seconds, (suseconds_t)((seconds - (double)(time_t)seconds) * 1e6)};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    }
     if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
         close(fd);
         fd = -1;
     }
     freeaddrinfo(found);
+    return fd;
+}
+
+#define QV_PROBE_SECONDS 2.0
+#define QV_MAX_TURTLES 30
+#define QV_MAX_CLIENTS 10
+
+/* The status of a GET of /turtle on host:port, the body (cut to size - 1
+ * bytes) in body; -1 where no HTTP server answers. On a turtle server that
+ * takes the connection after all, the request line is `G 0 0`, a jump by
+ * nothing. */
+static inline int qv_http_get_turtles(const char *host, int port, char *body, size_t size)
+{
+    int fd = qv_open_socket(host, port, QV_PROBE_SECONDS);
+    if (fd < 0)
+        return -1;
+    static const char request[] = "GET /turtle HTTP/1.0\r\nConnection: close\r\n\r\n";
+    char answer[16384];
+    size_t have = 0;
+    if (send(fd, request, sizeof request - 1, MSG_NOSIGNAL) == (ssize_t)(sizeof request - 1)) {
+        ssize_t got;
+        while (have < sizeof answer - 1 && (got = recv(fd, answer + have, sizeof answer - 1 - have, 0)) > 0)
+            have += (size_t)got;
+    }
+    close(fd);
+    answer[have] = '\0';
+    int status = 0;
+    if (sscanf(answer, "HTTP/%*d.%*d %d", &status) != 1)
+        return -1;
+    const char *start = strstr(answer, "\r\n\r\n");
+    snprintf(body, size, "%s", start ? start + 4 : "");
+    return status;
+}
+
+/* How many live turtles the field's web port (QUORVANE_WEB_PORT, else 2280
+ * beside the default turtle port) lists; -1 when it cannot be told. */
+static inline int qv_turtles_on_field(const char *host, int port)
+{
+    const char *given = getenv("QUORVANE_WEB_PORT");
+    const int web_port = given && *given ? atoi(given) : port == 2222 ? 2280 : 0;
+    static char body[16384];
+    if (web_port <= 0 || qv_http_get_turtles(host, web_port, body, sizeof body) != 200 || body[0] != '[')
+        return -1;
+    int alive = 0;
+    for (const char *at = body; (at = strstr(at, "\"alive\":true")) != NULL; at++)
+        alive++;
+    return alive;
+}
+
+/* Why the server closed a new connection at once, as far as a client can
+ * tell (the same reasoning as the Python and Node.js clients), said on
+ * stderr with what to do: the port answers HTTP (a web port given by
+ * mistake), this computer is not the field's own (private mode), the field
+ * is full, or it has as many clients as it takes. local is this end's
+ * address as the server saw it. */
+static inline void qv_explain_refusal(const char *host, int port, const char *local, int sent_code)
+{
+    char scratch[64];
+    if (qv_http_get_turtles(host, port, scratch, sizeof scratch) >= 0) {
+        fprintf(stderr, "quorvane: %s:%d answers in HTTP: it is a web port (Quorvane's viewer is on 2280), "
+                        "not Quorvane's turtle port, which is 2222 unless its --port gives another; set "
+                        "QUORVANE_PORT or the port argument to that\n", host, port);
+        return;
+    }
+    const char *code = sent_code ? " (or it did not take the class code: after too many wrong ones a computer "
+                                   "is refused for a minute)" : "";
+    const int turtles = qv_turtles_on_field(host, port);
+    if (strcmp(local, "127.0.0.1") != 0 && turtles < 0)
+        fprintf(stderr, "quorvane: Quorvane at %s:%d closed the connection at once: it takes clients only "
+                        "from its own computer (private mode), and its web port did not answer this computer "
+                        "either%s. Ask its operator to switch to public mode (key @ in its window, or --public), "
+                        "or run this program on that computer (connecting to 127.0.0.1)\n", host, port, code);
+    else if (turtles >= QV_MAX_TURTLES)
+        fprintf(stderr, "quorvane: Quorvane at %s:%d closed the connection at once: its field is full, all %d "
+                        "turtle places are taken by turtles, robots, drones and obstacles%s. Try again when "
+                        "some have gone, or ask its operator to make room\n", host, port, QV_MAX_TURTLES, code);
+    else {
+        char on_field[64] = "";
+        if (turtles >= 0)
+            snprintf(on_field, sizeof on_field, "; %d turtles are on its field", turtles);
+        fprintf(stderr, "quorvane: Quorvane at %s:%d closed the connection at once: it has as many clients as "
+                        "it takes (%d, or fewer from one computer when its operator limits them), or no free "
+                        "place for a new turtle%s%s. Try again when a client has left\n", host, port,
+                QV_MAX_CLIENTS, on_field, code);
+    }
+}
+
+/* Connects to the turtle server and waits for its first reply (the server
+ * closes a connection it does not take at once; why, as far as can be told,
+ * is then said on stderr). host NULL: QUORVANE_HOST, else 127.0.0.1; port 0:
+ * QUORVANE_PORT, else 2222. A class's field wants its class code first: it
+ * is sent from QUORVANE_CLASS_CODE. The turtle is named from QUORVANE_NAME
+ * (the second connection of a program NAME-2, ...). Replies are waited for
+ * timeout seconds (0: for ever; past 10 s stderr says so). NULL on failure,
+ * a wrong or missing class code among them. */
+static inline qv_client *qv_connect_timeout(const char *host, int port, double timeout)
+{
+    if (host == NULL)
+        host = getenv("QUORVANE_HOST") && *getenv("QUORVANE_HOST") ? getenv("QUORVANE_HOST") : "127.0.0.1";
+    if (port <= 0)
+        port = getenv("QUORVANE_PORT") ? atoi(getenv("QUORVANE_PORT")) : 2222;
+    int fd = qv_open_socket(host, port, 0);
     if (fd < 0)
         return NULL;
     int one = 1;
@@ -277,14 +427,27 @@ static inline qv_client *qv_connect(const char *host, int port)
         return NULL;
     }
     c->fd = fd;
+    c->timeout = timeout;
+    snprintf(c->where, sizeof c->where, "%.255s:%d", host, port);
+    struct sockaddr_in self;
+    socklen_t self_size = sizeof self;
+    char local[INET_ADDRSTRLEN] = "";
+    if (getsockname(fd, (struct sockaddr *)&self, &self_size) == 0)
+        inet_ntop(AF_INET, &self.sin_addr, local, sizeof local);
     qv_reply r;
+    char line[1024];
     const char *code = getenv("QUORVANE_CLASS_CODE");
-    if (code && *code && qv_commandf(c, &r, "A %s", code) == QV_CLOSED) {
+    const int sent_code = code && *code;
+    int ended = sent_code && qv_commandf(c, &r, "A %s", code) == QV_CLOSED;
+    ended = ended || qv_send_line(c, ".") != 0 || qv_read_line(c, line, sizeof line) != 0;
+    if (ended || strncmp(line, "HTTP/", 5) == 0) {
+        if (c->fd >= 0)   /* not ended by the timeout */
+            qv_explain_refusal(host, port, local, sent_code);
         qv_close(c);
         return NULL;
     }
     /* Only a client still without a turtle gets ERR here. */
-    if (qv_command(c, ".", &r) != 0 || !r.ok) {
+    if (qv_parse_reply(line, &r) != 0 || !r.ok) {
         qv_close(c);
         return NULL;
     }
@@ -298,6 +461,14 @@ static inline qv_client *qv_connect(const char *host, int port)
         qv_name(c, name);
     }
     return c;
+}
+
+/* qv_connect_timeout with the timeout of QUORVANE_TIMEOUT (seconds), else
+ * for ever. */
+static inline qv_client *qv_connect(const char *host, int port)
+{
+    const char *timeout = getenv("QUORVANE_TIMEOUT");
+    return qv_connect_timeout(host, port, timeout ? atof(timeout) : 0);
 }
 
 /* Waits ms milliseconds (a bot's pause between looks around). */

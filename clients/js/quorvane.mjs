@@ -16,6 +16,7 @@
 
 import { readFileSync } from "node:fs";
 import net from "node:net";
+import { DEFAULT_PORT, explain, numberFromEnvironment, wrongPort } from "./refusal.mjs";
 
 export const Events = Object.freeze({
   NONE: 0, GOT_HIT: 0x1, COLLIDE_TURTLE: 0x2, COLLIDE_DRONE: 0x4, COLLIDE_OBSTACLE: 0x8,
@@ -67,12 +68,16 @@ export class Refused extends QuorvaneError {
 }
 
 // The connection has ended; reason is died, ended, rejected, class_code (the
-// field wants a class code, and it was wrong or missing) or unreachable.
+// field wants a class code, and it was wrong or missing), timeout (no reply
+// within the timeout; the connection is closed) or unreachable. For rejected,
+// cause says why as far as the client can tell: private, field_full,
+// clients_full or wrong_port; the message says what to do.
 export class Disconnected extends QuorvaneError {
-  constructor(reason, message) {
+  constructor(reason, message, cause = null) {
     super(message);
     this.name = "Disconnected";
     this.reason = reason;
+    this.cause = cause;
   }
 }
 
@@ -80,7 +85,7 @@ export class Disconnected extends QuorvaneError {
 export class Reply {
   constructor(line) {
     const match = REPLY_LINE.exec(line);
-    if (!match) throw new QuorvaneError(`not a reply line: ${JSON.stringify(line)}`);
+    if (!match) throw Object.assign(new QuorvaneError(`not a reply line: ${JSON.stringify(line)}`), { line });
     this.line = line;
     this.text = match[1] ?? "";
     this.ok = match[2] === "OK";
@@ -154,7 +159,7 @@ function nameFromEnvironment() {
 
 function portFromEnvironment() {
   const text = process.env.QUORVANE_PORT;
-  if (!text) return 2222;
+  if (!text) return DEFAULT_PORT;
   const port = Number(text);
   if (!Number.isInteger(port)) throw new RangeError(`QUORVANE_PORT=${text} is not a port number`);
   return port;
@@ -194,10 +199,16 @@ export function fanCommands(shape, rgb) {
   return lines;
 }
 
-// The connection: whole lines out, reply lines back in order.
+const SILENCE_NOTICE_MS = 10000; // without a reply, the program is told once
+
+// The connection: whole lines out, reply lines back in order. A reply that
+// takes longer than SILENCE_NOTICE_MS is said once on stderr; past timeoutMs
+// (null: never) the connection is ended.
 class Connection {
-  constructor(socket) {
+  constructor(socket, where, timeoutMs) {
     this.socket = socket;
+    this.where = where;
+    this.timeoutMs = timeoutMs;
     this.pending = "";
     this.waiting = [];   // { lines: n, replies: [], resolve, reject }
     this.closed = null;
@@ -208,10 +219,13 @@ class Connection {
     socket.on("error", (error) => this.end(error.message));
   }
 
-  static open(host, port) {
+  static open(host, port, timeoutMs) {
     return new Promise((resolve, reject) => {
       const socket = net.createConnection({ host, port });
-      socket.once("connect", () => { socket.removeListener("error", reject); resolve(new Connection(socket)); });
+      socket.once("connect", () => {
+        socket.removeListener("error", reject);
+        resolve(new Connection(socket, `${host}:${port}`, timeoutMs));
+      });
       socket.once("error", reject);
     });
   }
@@ -219,7 +233,17 @@ class Connection {
   exchange(lines) {
     if (this.closed) return Promise.reject(new ClosedError(this.closed));
     return new Promise((resolve, reject) => {
-      this.waiting.push({ count: lines.length, replies: [], resolve, reject });
+      const timers = [setTimeout(() => {
+        console.error(`quorvane: no reply from Quorvane at ${this.where} for ${SILENCE_NOTICE_MS / 1000} s: ` +
+          "the server has stopped or is frozen; still waiting" +
+          (this.timeoutMs === null ? " (QUORVANE_TIMEOUT or the timeout option sets how long)" : ""));
+      }, SILENCE_NOTICE_MS)];
+      if (this.timeoutMs !== null) {
+        timers.push(setTimeout(() => this.end(`no reply from Quorvane at ${this.where} within ` +
+          `${this.timeoutMs / 1000} s (QUORVANE_TIMEOUT or the timeout option)`, true), this.timeoutMs));
+      }
+      const done = (settle) => (value) => { timers.forEach(clearTimeout); settle(value); };
+      this.waiting.push({ count: lines.length, replies: [], resolve: done(resolve), reject: done(reject) });
       this.socket.write(lines.map((line) => line + "\n").join(""), "latin1");
     });
   }
@@ -246,10 +270,10 @@ class Connection {
     }
   }
 
-  end(why) {
+  end(why, timedOut = false) {
     if (this.closed) return;
     this.closed = why;
-    for (const waiter of this.waiting.splice(0)) waiter.reject(new ClosedError(why));
+    for (const waiter of this.waiting.splice(0)) waiter.reject(Object.assign(new ClosedError(why), { timedOut }));
     this.socket.destroy();
   }
 }
@@ -259,27 +283,33 @@ class ClosedError extends Error {}
 export class Turtle {
   // Connects and starts the turtle (see the top of this file). options:
   // name (else QUORVANE_NAME), home (false: stay where the turtle was born),
-  // classCode (else QUORVANE_CLASS_CODE), sent before anything else.
+  // classCode (else QUORVANE_CLASS_CODE), sent before anything else;
+  // timeout: seconds to wait for a reply (else QUORVANE_TIMEOUT, else for
+  // ever; past 10 s stderr says so).
   static async connect(host, port, options = {}) {
     const where = { host: host ?? (process.env.QUORVANE_HOST || "127.0.0.1"),
                     port: port ?? portFromEnvironment() };
     let connection;
     try {
-      connection = await Connection.open(where.host, where.port);
+      const timeout = options.timeout ?? numberFromEnvironment("QUORVANE_TIMEOUT");
+      connection = await Connection.open(where.host, where.port, timeout ? timeout * 1000 : null);
     } catch (error) {
       throw new Disconnected("unreachable",
         `cannot connect to Quorvane at ${where.host}:${where.port}: ${error.message}`);
     }
     const turtle = new Turtle(connection, where);
     const code = options.classCode ?? (process.env.QUORVANE_CLASS_CODE || null);
+    const local = connection.socket.localAddress;
     let replies;
     try {
       replies = await turtle._exchange([...(code ? [`A ${code}`] : []), "."]);
     } catch (error) {
-      if (!(error instanceof Disconnected)) throw error;
-      throw new Disconnected("rejected", `Quorvane at ${where.host}:${where.port} closed the ` +
-        "connection at once: it has 10 clients already, its field is full, it is in " +
-        "private mode and this computer is not 127.0.0.1, or it refused the class code");
+      const http = error.line?.startsWith("HTTP/");
+      if (!http && !(error instanceof Disconnected && error.reason === "ended")) throw error;
+      turtle.close();
+      const [cause, message] = http ? wrongPort(where.host, where.port)
+        : await explain(where.host, where.port, local, Boolean(code));
+      throw new Disconnected("rejected", message, cause);
     }
     // Only a client still without a turtle gets ERR for ".".
     if (!replies[replies.length - 1].ok) {
@@ -327,6 +357,7 @@ export class Turtle {
       replies = await this._conn.exchange(lines);
     } catch (error) {
       if (!(error instanceof ClosedError)) throw error;
+      if (error.timedOut) throw new Disconnected("timeout", error.message);
       if (this._closedHere) {
         throw new Disconnected("ended", "this program closed the turtle's connection (close())");
       }

@@ -16,7 +16,7 @@ import math
 import sys
 import time
 
-from . import colors, fills, options, protocol
+from . import colors, fills, options, protocol, refusal
 from .errors import Disconnected, Refused
 from .protocol import Events, number
 
@@ -73,7 +73,10 @@ class Turtle:
     def __init__(self, host=None, port=None, name=None, home=True, timeout=None, class_code=None):
         """Connects (host and port default to QUORVANE_HOST and QUORVANE_PORT,
         then 127.0.0.1:2222) and sends the class code first when there is
-        one (class_code, else QUORVANE_CLASS_CODE). With home, in turtle
+        one (class_code, else QUORVANE_CLASS_CODE). A reply is waited for
+        timeout seconds (else QUORVANE_TIMEOUT, else for ever; past 10 s
+        stderr says so). A connection closed at once raises Disconnected
+        whose cause says why, as far as can be told. With home, in turtle
         graphics mode, the turtle goes to (0, 0), faces east and lowers its
         pen; where (0, 0) is taken it says so on stderr and stays where it
         was born."""
@@ -93,20 +96,22 @@ class Turtle:
         self._visible = True
         self._speed = 3
         try:
-            self._conn = protocol.Connection(self.host, self.port, timeout)
+            self._conn = protocol.Connection(self.host, self.port, options.timeout(timeout))
         except OSError as error:
             raise Disconnected("unreachable", f"cannot connect to Quorvane at "
                                               f"{self.host}:{self.port}: {error}") from None
         code = options.class_code(class_code)
+        local = self._conn.local_address()
         try:
             replies = self._conn.exchange(([f"A {code}"] if code else []) + ["."])
-        except protocol.Closed:
+        except (protocol.Closed, protocol.ProtocolError) as error:
             self._conn.close()
             self._closed = True
-            raise Disconnected("rejected", f"Quorvane at {self.host}:{self.port} closed the "
-                               "connection at once: it has 10 clients already, its field is "
-                               "full, it is in private mode and this computer is not "
-                               "127.0.0.1, or it refused the class code") from None
+            if isinstance(error, protocol.ProtocolError) and not error.line.startswith("HTTP/"):
+                raise
+            cause, message = (refusal.wrong_port(self.host, self.port) if isinstance(error, protocol.ProtocolError)
+                              else refusal.explain(self.host, self.port, local, bool(code)))
+            raise Disconnected("rejected", message, cause) from None
         self._collect(replies)
         # Only a client still without a turtle gets ERR for ".": the field
         # wants a class code, and this one was wrong or missing.

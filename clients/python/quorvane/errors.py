@@ -24,8 +24,13 @@ class Disconnected(QuorvaneError, ConnectionError):
     """The connection has ended. `reason` is died (the turtle was killed in
     battle), ended (the operator removed the turtle or stopped Quorvane),
     rejected (the server closed a new connection at once), class_code (the
-    field wants a class code, and it was wrong or missing) or unreachable."""
+    field wants a class code, and it was wrong or missing) or unreachable.
+    For rejected, `cause` says why as far as the client can tell: private
+    (the field takes clients from its own computer only), field_full (30
+    turtles on it), clients_full (as many clients as it takes), wrong_port
+    (the port answers HTTP); the message says what to do."""
 
-    def __init__(self, reason, message):
+    def __init__(self, reason, message, cause=None):
         super().__init__(message)
         self.reason = reason
+        self.cause = cause

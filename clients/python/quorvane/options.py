@@ -2,7 +2,9 @@
 nothing: QUORVANE_HOST, QUORVANE_PORT and QUORVANE_NAME, then 127.0.0.1:2222
 and no name. The first turtle of a program takes QUORVANE_NAME itself, the
 next ones NAME-2, NAME-3 ... A class's field wants its class code first:
-QUORVANE_CLASS_CODE."""
+QUORVANE_CLASS_CODE. How long to wait for a reply: QUORVANE_TIMEOUT seconds,
+else for ever. Where the field's web port is, to tell why a connection was
+refused: QUORVANE_WEB_PORT, else 2280 beside the default turtle port."""
 
 import itertools
 import os
@@ -10,6 +12,7 @@ import threading
 
 DEFAULT_HOST = "127.0.0.1"
 DEFAULT_PORT = 2222
+DEFAULT_WEB_PORT = 2280
 
 _named = itertools.count(1)
 _named_lock = threading.Lock()
@@ -48,3 +51,29 @@ def class_code(given=None):
     if given is not None:
         return given or None
     return os.environ.get("QUORVANE_CLASS_CODE") or None
+
+
+def _number(variable, read):
+    text = os.environ.get(variable)
+    if not text:
+        return None
+    try:
+        value = read(text)
+    except ValueError:
+        value = 0
+    if value <= 0:
+        raise ValueError(f"{variable}={text!r} is not a positive number")
+    return value
+
+
+def timeout(given=None):
+    """Seconds to wait for a reply before giving up, or None for ever."""
+    return given if given is not None else _number("QUORVANE_TIMEOUT", float)
+
+
+def web_port(turtle_port):
+    """The field's web port, or None where it cannot be known."""
+    given = _number("QUORVANE_WEB_PORT", int)
+    if given:
+        return given
+    return DEFAULT_WEB_PORT if turtle_port == DEFAULT_PORT else None

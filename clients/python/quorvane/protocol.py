@@ -12,6 +12,8 @@ import enum
 import math
 import re
 import socket
+import sys
+import time
 
 REPLY_LINE = re.compile(r"^(?:(?P<text>.*) )?(?P<status>OK|ERR) @ (?P<tick>\d+) (?P<events>\d+)$")
 
@@ -46,6 +48,10 @@ CONTACTS = (
 class ProtocolError(Exception):
     """A line from the server that is not a reply line."""
 
+    def __init__(self, line):
+        super().__init__(f"not a reply line: {line!r}")
+        self.line = line
+
 
 class Reply:
     """One parsed reply line."""
@@ -55,7 +61,7 @@ class Reply:
     def __init__(self, line):
         match = REPLY_LINE.match(line)
         if not match:
-            raise ProtocolError(f"not a reply line: {line!r}")
+            raise ProtocolError(line)
         self.line = line
         self.text = match.group("text") or ""
         self.ok = match.group("status") == "OK"
@@ -99,14 +105,24 @@ class Closed(Exception):
     """The server closed the connection (or it broke)."""
 
 
+SILENCE_NOTICE = 10.0   # seconds without a reply before the program is told
+
+
 class Connection:
-    """One TCP connection to the turtle server, exchanging whole lines."""
+    """One TCP connection to the turtle server, exchanging whole lines. A
+    reply that takes longer than SILENCE_NOTICE is said once on stderr; past
+    `timeout` seconds (None: never) the wait ends with TimeoutError."""
 
     def __init__(self, host, port, timeout=None):
+        self.where = f"{host}:{port}"
+        self.timeout = timeout
         self.sock = socket.create_connection((host, port), timeout=10 if timeout is None else timeout)
-        self.sock.settimeout(timeout)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self._pending = b""
+
+    def local_address(self):
+        """This end's address, as the server sees it."""
+        return self.sock.getsockname()[0]
 
     def exchange(self, lines):
         """Sends the command lines in one piece and returns their replies."""
@@ -117,11 +133,28 @@ class Connection:
         return [Reply(self._read_line()) for _ in lines]
 
     def _read_line(self):
+        start = time.monotonic()
+        told = False
         while b"\n" not in self._pending:
+            waited = time.monotonic() - start
+            if self.timeout is not None and waited >= self.timeout:
+                raise TimeoutError(f"no reply from Quorvane at {self.where} within {self.timeout:g} s "
+                                   "(QUORVANE_TIMEOUT or timeout=)")
+            waits = [] if told else [SILENCE_NOTICE - waited]
+            if self.timeout is not None:
+                waits.append(self.timeout - waited)
+            self.sock.settimeout(max(min(waits), 0.001) if waits else None)
             try:
                 chunk = self.sock.recv(4096)
             except socket.timeout:
-                raise TimeoutError("no reply from the turtle server in time") from None
+                if not told and time.monotonic() - start >= SILENCE_NOTICE:
+                    told = True
+                    print(f"quorvane: no reply from Quorvane at {self.where} for {SILENCE_NOTICE:g} s: "
+                          "the server has stopped or is frozen; still waiting"
+                          + ("" if self.timeout is not None else
+                             " (QUORVANE_TIMEOUT or timeout= sets how long)"),
+                          file=sys.stderr, flush=True)
+                continue
             except OSError as error:
                 raise Closed(str(error)) from None
             if not chunk:
