@@ -134,6 +134,7 @@ int match_run(const char* match_file)
         return 1;
     }
     at_quick_exit(interrupted);
+    signals_exit_status(1);
     start_turtle_server();
     start_web_servers();
     start_signal_thread();

@@ -14,6 +14,7 @@
 #include "controls/match_loop.h"
 #include "controls/window_callbacks.h"
 #include "core/heap_policy.h"
+#include "core/last_resort.h"
 #include "core/log.h"
 #include "core/notice.h"
 #include "core/options.h"
@@ -135,6 +136,7 @@ void teacher_token_show()
 
 int main(int argc, char** argv)
 {
+    last_resort_install();
     // A log reader or a client that went away is an error to handle, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     if (argc >= 2 && std::strcmp(argv[1], "match") == 0)
@@ -149,6 +151,7 @@ int main(int argc, char** argv)
     // Before the writer threads of the recording and the log start, which must
     // not take them.
     signals_block();
+    start_signal_thread(); // before anything that may wait: they end it all the same
     if (!recording_open() || !class_start())
         return 1;
     log_line("Quorvane: %s\n", program_notice());
@@ -178,7 +181,6 @@ int main(int argc, char** argv)
     // asked, and so takes no port from a live field beside it.
     if (!replaying() || settings.headless || settings.web_port_given)
         start_web_servers();
-    start_signal_thread();
     if (settings.lockstep)
         lockstep_run(drawing);
     if (settings.headless)

@@ -25,6 +25,21 @@ sigset_t answered()
     return set;
 }
 
+std::atomic<int> bounded_exit_status{0};
+
+// The exit handlers get SIGNAL_EXIT_BOUND; then the program ends regardless.
+void bound_the_exit()
+{
+    try {
+        std::thread([] {
+            std::this_thread::sleep_for(SIGNAL_EXIT_BOUND);
+            std::_Exit(bounded_exit_status.load());
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to keep the time: the handlers keep their own bounds.
+    }
+}
+
 void signal_thread()
 {
     const sigset_t set = answered();
@@ -37,6 +52,7 @@ void signal_thread()
             continue;
         }
         log_line("quorvane: ending on %s\n", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        bound_the_exit();
         // As the operator's Q: connections and threads are left to the
         // operating system, and no static destructor runs under them.
         std::quick_exit(0);
@@ -66,4 +82,9 @@ void start_signal_thread()
 void signal_program_end()
 {
     kill(getpid(), SIGTERM);
+}
+
+void signals_exit_status(int status)
+{
+    bounded_exit_status = status;
 }

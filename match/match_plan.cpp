@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits.h>
 #include <set>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/regular_file.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "match/json_reader.h"
@@ -24,6 +24,7 @@ constexpr int MAX_TICK_RATE = 1000;
 constexpr int MAX_ROUNDS = 100000;
 constexpr double MAX_TICKS = 1e9;
 constexpr const char* ROUND_MARK = "{round}";
+constexpr size_t MATCH_FILE_MAX = 1024 * 1024;
 
 bool is_text(const json_document* v)
 {
@@ -155,6 +156,30 @@ std::string folder_of(const std::string& path)
     return realpath(dir.c_str(), resolved) ? std::string(resolved) : dir;
 }
 
+// The whole of a plan file, which is never larger than MATCH_FILE_MAX: a
+// folder, a FIFO or a device (/dev/zero) is refused rather than waited for
+// or read until memory runs out.
+bool read_match_file(const std::string& path, std::string& text, std::string& error)
+{
+    std::string why;
+    const int fd = open_regular_file(path.c_str(), why);
+    if (fd < 0) {
+        error = "cannot be read: " + why;
+        return false;
+    }
+    char chunk[64 * 1024];
+    ssize_t n = 0;
+    while (text.size() <= MATCH_FILE_MAX && ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)))
+        text.append(chunk, n > 0 ? static_cast<size_t>(n) : 0);
+    const int read_error = n < 0 ? errno : 0;
+    close(fd);
+    if (read_error != 0)
+        error = std::string("cannot be read: ") + std::strerror(read_error);
+    else if (text.size() > MATCH_FILE_MAX)
+        error = "is larger than 1 MB, which no match file needs";
+    return error.empty();
+}
+
 } // namespace
 
 bool match_plan_parse(const std::string& text, const std::string& folder, match_plan& out, std::string& error)
@@ -175,12 +200,9 @@ bool bot_plan_check(const json_document& v, int k, const std::string& folder, bo
 
 bool plan_file_text(const std::string& path, std::string& text, std::string& folder, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot be read: ") + std::strerror(errno);
+    text.clear();
+    if (!read_match_file(path, text, error))
         return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     folder = folder_of(path);
     return true;
 }

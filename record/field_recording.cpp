@@ -179,8 +179,8 @@ void capture_world(recorded_frame& f)
 }
 
 // A program ended by Q, "Exit" or a signal still ends its recording cleanly:
-// what is queued is written and the last stream finished, within the
-// writer's deadline. Without the world lock: the frames may go on meanwhile
+// what is queued is written and the last stream finished, within
+// EXIT_CLOSE_DEADLINE (the program ends within a second). Without the world lock: the frames may go on meanwhile
 // (the closed recorder takes none of them), and whatever holds the lock
 // cannot keep the program from ending. Registered before main, so that an
 // exit handler of a match, registered later, runs first: it stops its bots
@@ -188,7 +188,7 @@ void capture_world(recorded_frame& f)
 void finish_at_exit()
 {
     if (recorder)
-        recorder->close();
+        recorder->close(EXIT_CLOSE_DEADLINE);
     log_flush();
 }
 

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <zlib.h>
 
+#include "core/regular_file.h"
 #include "record/byte_codec.h"
 #include "record/frame_codec.h"
 
@@ -38,9 +40,16 @@ recording_reader::~recording_reader()
 
 bool recording_reader::open(const char* path, std::string& error)
 {
-    file = std::fopen(path, "rb");
+    // A replay reads the file through once to count its frames, then again
+    // to play them: a pipe could give them only once, and a device that never
+    // ends would be counted for ever.
+    std::string why;
+    const int fd = open_regular_file(path, why);
+    file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!file) {
-        error = std::string(path) + ": " + std::strerror(errno);
+        error = std::string(path) + ": " + (fd >= 0 ? std::strerror(errno) : why);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     uint8_t header[RECORDING_HEADER_SIZE];
@@ -57,13 +66,7 @@ bool recording_reader::open(const char* path, std::string& error)
                 ", which this program cannot read (it reads version " + std::to_string(RECORDING_VERSION) + ")";
         return false;
     }
-    // A replay reads the file through once to count its frames, then again
-    // to play them: a pipe could give them only once.
-    if (!rewind()) {
-        error = std::string(path) + " cannot be read a second time (" + std::strerror(errno) +
-                "): give the recording as a file";
-        return false;
-    }
+    rewind();
     return true;
 }
 

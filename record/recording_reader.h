@@ -34,7 +34,7 @@ public:
     // The state after the last frame read (blank before the first).
     const recorded_frame& current() const { return *state; }
 
-    // Back before the first frame; false when the file cannot go back (a pipe).
+    // Back before the first frame; false when the file cannot go back.
     bool rewind();
 
     // The recording ended in a cut-off or damaged frame rather than cleanly.

@@ -41,13 +41,21 @@ recording_writer::~recording_writer()
 bool recording_writer::open(const char* file, std::string& error)
 {
     path = file;
-    fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Without O_NONBLOCK, open() of a FIFO waits for a reader for good. With
+    // it the open fails at once while none is there: a reader gets a while to
+    // come. The flag stays, since a pipe or a socket may stall; a regular file
+    // ignores it.
+    const auto give_up = std::chrono::steady_clock::now() + READER_WAIT;
+    for (;;) {
+        fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() >= give_up)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ROOM_SLICE_MS));
+    }
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + (errno == ENXIO ? "a pipe that nobody reads" : std::strerror(errno));
         return false;
     }
-    // A pipe or a socket may stall; a regular file ignores the flag.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     uint8_t header[RECORDING_HEADER_SIZE];
     recording_header(header);
     write_out(header, sizeof header);

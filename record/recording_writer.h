@@ -23,6 +23,10 @@
 
 // How long closing waits for what is queued to be written.
 constexpr std::chrono::milliseconds CLOSE_DEADLINE{2000};
+// The same when the program ends, so that it ends within a second.
+constexpr std::chrono::milliseconds EXIT_CLOSE_DEADLINE{600};
+// How long opening a FIFO waits for a program that reads it.
+constexpr std::chrono::milliseconds READER_WAIT{2000};
 constexpr uint64_t FLUSH_RECORDS = 100;
 
 class recording_writer {
@@ -34,7 +38,8 @@ public:
     recording_writer& operator=(const recording_writer&) = delete;
 
     // Creates (or empties) the file, writes the header and starts the thread.
-    // False with the reason in `error` when the file cannot be written.
+    // False with the reason in `error` when the file cannot be written, or
+    // is a FIFO that no program opened for reading within READER_WAIT.
     bool open(const char* path, std::string& error);
 
     // Queues one record. Its bytes are taken over: `record` comes back as an

@@ -3,7 +3,12 @@ test runs the attack against the real program and measures what an honest
 client or browser gets meanwhile: whether it gets in, its round trips, the
 status of its answers."""
 
+import os
+import resource
+import select
+import signal
 import socket
+import subprocess
 import threading
 import time
 import unittest
@@ -130,6 +135,82 @@ class IdleClients(harness.QuorvaneTest):
         for _ in range(4):
             time.sleep(0.5)
             self.assertTrue(talker.command("Q A").ok)
+
+
+
+def limited_memory():
+    """For a program that might read a device until memory runs out: it runs
+    out at 2 GB instead, and no test machine swaps."""
+    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+
+
+class Files(harness.QuorvaneTest):
+    """Files that are not what they should be: FIFOs, devices, folders, huge
+    files. Each is refused with a message and exit status 1, at once, and
+    nothing waits for good where SIGTERM cannot reach it."""
+
+    headless = True
+    start_program_in_setup = False
+
+    def special_files(self):
+        fifo = os.path.join(self.home, "f")
+        os.mkfifo(fifo)
+        folder = os.path.join(self.home, "folder")
+        os.mkdir(folder)
+        return {"fifo": fifo, "device": "/dev/zero", "folder": folder}
+
+    def test_a_replay_of_anything_but_a_regular_file_is_refused_at_once(self):
+        for kind, path in self.special_files().items():
+            with self.subTest(kind=kind):
+                program = self.start_program(wait_port=False, args=["--replay", path])
+                self.assertEqual(program.wait_exit(), 1)
+                reason = "a folder, not a file" if kind == "folder" else "not a regular file"
+                program.wait_for_line(f"quorvane: {path}: {reason}")
+                self.assertFalse(harness.listening(2280))
+
+    def test_a_recording_into_a_fifo_needs_a_reader(self):
+        fifo = self.special_files()["fifo"]
+        program = self.start_program(wait_port=False, args=["--record", fifo])
+        started = time.monotonic()
+        self.assertEqual(program.wait_exit(), 1)
+        self.assertGreaterEqual(time.monotonic() - started, 2.0)
+        program.wait_for_line(f"record: cannot record: {fifo}: a pipe that nobody reads")
+
+        # Meanwhile SIGTERM ends it, as always.
+        program = self.start_program(wait_port=False, args=["--record", fifo])
+        time.sleep(0.5)
+        program.process.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(), 0)
+        program.wait_for_line("quorvane: ending on SIGTERM")
+
+        # With a reader the recording goes into the pipe, and the field runs.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        program = self.start_program(args=["--record", fifo])
+        self.assertTrue(self.client().command("F 10").ok)
+        head = harness.wait_until(lambda: os.read(reader, 8) if select_readable(reader) else b"",
+                                  what="the recording's first bytes")
+        self.assertEqual(head, b"QVRECORD")
+
+    def test_a_match_file_that_is_not_one_is_refused_with_a_message(self):
+        cases = self.special_files()
+        big = os.path.join(self.home, "big.json")
+        with open(big, "w") as f:
+            f.write('{"bots": [{"name": "a", "team": 1, "run": ["true"]}]}' + " " * (1 << 20))
+        cases["two megabytes"] = big
+        messages = {"folder": "cannot be read: a folder, not a file",
+                    "two megabytes": "is larger than 1 MB, which no match file needs"}
+        for kind, path in cases.items():
+            with self.subTest(kind=kind):
+                done = subprocess.run([harness.QUORVANE_BIN, "match", path], capture_output=True, text=True,
+                                      timeout=harness.WAIT, preexec_fn=limited_memory, cwd=self.home)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                message = messages.get(kind, "cannot be read: not a regular file (a pipe, a socket or a device)")
+                self.assertIn(f"quorvane match: {path}: {message}", done.stderr)
+
+
+def select_readable(fd):
+    return bool(select.select([fd], [], [], 0)[0])
 
 
 if __name__ == "__main__":

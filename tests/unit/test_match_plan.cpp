@@ -3,7 +3,10 @@
 // table and as JSON that reads back with every field.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "match/json_reader.h"
 #include "match/match_results.h"
@@ -109,6 +112,35 @@ TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
         EXPECT_FALSE(match_plan_parse(c.text, "/m", m, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n  gave: " << error;
     }
+}
+
+TEST(MatchPlan, ReadsOnlyARegularFileOfAtMostOneMegabyte)
+{
+    const std::string folder = ::testing::TempDir() + "quorvane-match-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = folder + "/nobody-writes.json", big = folder + "/big.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Valid JSON all the same: blanks after the object.
+    std::ofstream(big) << R"({"bots": [{"name": "a", "team": 1, "run": ["x"]}]})" << std::string(1024 * 1024, ' ');
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {folder, "cannot be read: a folder, not a file"},
+        {fifo, "cannot be read: not a regular file (a pipe, a socket or a device)"},
+        {"/dev/zero", "cannot be read: not a regular file (a pipe, a socket or a device)"},
+        {big, "is larger than 1 MB, which no match file needs"},
+        {folder + "/missing.json", "cannot be read: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        match_plan m;
+        std::string error;
+        EXPECT_FALSE(match_plan_read(c.path, m, error)) << c.path;
+        EXPECT_EQ(error, c.message) << c.path;
+    }
+    std::remove(fifo.c_str());
+    std::remove(big.c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(MatchResults, TotalsRanksAndJsonWithEveryField)

@@ -522,20 +522,31 @@ TEST(Recording, RefusesWhatIsNotARecordingOfItsVersion)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
-TEST(Recording, RefusesARecordingThatComesThroughAPipe)
+TEST(Recording, RefusesAtOnceWhatIsNotARegularFile)
 {
+    // A replay reads the file twice: a pipe, even one that holds a whole
+    // header, could give it only once; a FIFO with no writer would hold
+    // open() for good, and /dev/zero would be counted for ever.
     uint8_t header[RECORDING_HEADER_SIZE];
     recording_header(header);
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     ASSERT_EQ(write(ends[1], header, sizeof header), static_cast<ssize_t>(sizeof header));
     close(ends[1]);
-    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
-    recording_reader reader;
-    std::string error;
-    EXPECT_FALSE(reader.open(path.c_str(), error));
-    EXPECT_NE(error.find("cannot be read a second time"), std::string::npos) << error;
+    const std::string fifo = temp_path("nobody-writes.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = temp_path("a-folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string not_regular = ": not a regular file (a pipe, a socket or a device)";
+    for (const std::string& path : {"/dev/fd/" + std::to_string(ends[0]), fifo, std::string("/dev/zero"), folder}) {
+        recording_reader reader;
+        std::string error;
+        EXPECT_FALSE(reader.open(path.c_str(), error)) << path;
+        EXPECT_EQ(error, path + (path == folder ? ": a folder, not a file" : not_regular));
+    }
     close(ends[0]);
+    std::remove(fifo.c_str());
+    rmdir(folder.c_str());
 }
 
 // The disk is a pipe that nobody reads for a while: the writer thread blocks
