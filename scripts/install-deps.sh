@@ -13,12 +13,13 @@ PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1
  libegl-dev libegl-mesa0 libpng-dev nlohmann-json3-dev python3
  netcat-openbsd"
 # The tests (GoogleTest, Xvfb and its tools, network namespaces, Chromium for
-# the browser test, groff for the man page, nginx in front of the viewer),
+# the browser test, groff for the man page, nginx in front of the viewer,
+# Python's turtle module and its demo programs as the turtle client's reference),
 # the fuzzing (clang), and the packages' tests: the Debian package (dpkg-dev
 # and file for its dependencies, lintian, debootstrap for a fresh Debian),
 # the service units (systemd-analyze) and the clients' installs with pip.
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-apps x11-utils imagemagick iproute2 util-linux
- chromium groff-base nginx-light
+ chromium groff-base nginx-light python3.11-examples python3-tk
  clang
  dpkg-dev file lintian debootstrap systemd python3-pip python3-venv python3-setuptools python3-wheel"
 # The benchmarks' anchors.

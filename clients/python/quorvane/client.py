@@ -131,16 +131,27 @@ class Turtle:
     # The exchange of lines, and what replies tell.
 
     def _exchange(self, lines):
+        self._send_only(lines)
+        return self._receive_only(len(lines))
+
+    def _send_only(self, lines):
+        """Sends command lines; their replies are read by _receive_only, in order."""
         if self._closed:
             raise Disconnected("ended", "this program closed the turtle's connection (close())")
+        self._on_connection(self._conn.send, lines)
+
+    def _receive_only(self, count):
+        replies = self._on_connection(self._conn.receive, count)
+        self._collect(replies)
+        return replies
+
+    def _on_connection(self, step, argument):
         try:
-            replies = self._conn.exchange(lines)
+            return step(argument)
         except protocol.Closed:
             self._closed = True
             self._conn.close()
             raise self._disconnected() from None
-        self._collect(replies)
-        return replies
 
     def _collect(self, replies):
         for reply in replies:

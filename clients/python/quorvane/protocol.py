@@ -126,11 +126,19 @@ class Connection:
 
     def exchange(self, lines):
         """Sends the command lines in one piece and returns their replies."""
+        self.send(lines)
+        return self.receive(len(lines))
+
+    def send(self, lines):
+        """Sends the command lines in one piece without reading their replies."""
         try:
             self.sock.sendall("".join(line + "\n" for line in lines).encode("ascii"))
         except OSError as error:
             raise Closed(str(error)) from None
-        return [Reply(self._read_line()) for _ in lines]
+
+    def receive(self, count):
+        """The next count replies, waiting for them."""
+        return [Reply(self._read_line()) for _ in range(count)]
 
     def _read_line(self):
         start = time.monotonic()

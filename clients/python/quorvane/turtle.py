@@ -2,44 +2,39 @@
 
     import quorvane.turtle as turtle      # or: python3 -m quorvane run prog.py
 
-Turtle, Pen and RawTurtle are turtles of their own on the field, each over
-its own connection; Screen() is the field. The module-level functions drive
-one anonymous turtle, made on first use, and the screen. Coordinates are the
-field's, (0, 0) in the middle and 256 to each edge; the floor is black, so
-the pen starts white. Commands the field refuses (a move into another turtle,
-a jump in battle mode) are shown on stderr, once for each method and reason,
-and the program goes on.
-What a shared field cannot do (clicks, keys, dialogs, shapes, undo) does
-nothing and says so once on stderr.
+Every Turtle (Pen, RawTurtle) of a program is drawn by the program's one
+turtle on the field (quorvane.field_pen), so a program may make as many as
+it likes, clones among them; Screen() is the field. Each turtle keeps its
+own place, heading and pen, as the module does, and the field draws its
+moves: while animation is on (tracer 1, speed 1 to 10) at the pace of the
+module's own canvas, otherwise as fast as the field takes them, in batches
+that need no reply each. Coordinates are the field's, (0, 0) in the middle
+and 256 to each edge, unless setworldcoordinates() gives others. Commands
+the field refuses are shown on stderr, once for each method and reason,
+and the program goes on; so is what a shared field cannot do.
 """
 
 import heapq
 import math
-import sys
 import time
 
-from . import client, colors, fills
+from . import colors, fills, notices, pacing, shapes
 from .errors import Disconnected, Refused
+from .field_pen import FieldPen, PenState
+from .shapes import Shape
 
 __all__ = ["Turtle", "Pen", "RawTurtle", "RawPen", "Screen", "TurtleScreen", "Vec2D",
-           "Terminator", "TurtleGraphicsError"]
+           "Shape", "Terminator", "TurtleGraphicsError"]
 
-_warned = set()
-# A fill's commands go in pieces of this many: at most 400 pen pieces, fewer
-# than the 512 the server keeps between two frames, and a frame or two each
-# (a star of 36 points is about 5,000 commands).
-FILL_LINES_AT_ONCE = 400
-
-
-def _warn_once(key, message):
-    if key not in _warned:
-        _warned.add(key)
-        print(f"quorvane.turtle: {message}", file=sys.stderr)
+START_PEN = "white"      # the floor is black
+SPEEDS = {"fastest": 0, "fast": 10, "normal": 6, "slow": 3, "slowest": 1}
+# About the width of a letter of the field's 12-pixel font.
+LETTER_WIDTH = 7
 
 
 def _unavailable(name, what="does nothing on the shared field"):
     def method(*args, **kwargs):
-        _warn_once(name, f"{name}() {what}")
+        notices.once(name, f"{name}() {what}")
     method.__name__ = name
     method.__doc__ = f"Not available on the shared field: {name}() does nothing."
     return method
@@ -98,7 +93,7 @@ def _point(x, y=None):
     if y is not None:
         return float(x), float(y)
     if isinstance(x, Turtle):
-        return tuple(x.position())
+        return x._x, x._y
     return float(x[0]), float(x[1])
 
 
@@ -122,32 +117,86 @@ class _Color:
 
 
 class _Screen:
-    """The shared field, as a turtle-module program sees its screen."""
+    """The shared field, as a turtle-module program sees its screen. It
+    keeps what the program's turtles drew, so that one of them can be erased
+    and the rest drawn again."""
 
     def __init__(self):
         self._turtles = []
         self._colormode = 1.0
         self._mode = "standard"
         self._background = _Color(("black",), 1.0)
-        self._pending_background = None
+        self._background_asked = False
         self._tracer = 1
         self._delay = 10
+        self._world = None          # (llx, lly, urx, ury) of setworldcoordinates
         self._timers = []
         self._timer_order = 0
+        self._shapes = {name: Shape("polygon", corners) for name, corners in shapes.BUILT_IN.items()}
+        self._marks = []            # (owner, draw) of every mark, in the order drawn
+        self._redraw_due = False    # the world's units changed since the marks were drawn
+        self._pacer = pacing.Pacer()
+        self._pen = FieldPen()
 
     # The turtles on this screen.
 
     def _add(self, turtle):
+        if not self._pen.connected():
+            self._pen.connect()
+            if self._background_asked:
+                self._pen.paint_floor(self._background.rgb, "bgcolor()")
         self._turtles.append(turtle)
-        if self._pending_background:
-            turtle._paint_floor(self._pending_background, "bgcolor()")
-            self._pending_background = None
+
+    def _field(self):
+        """The program's pen on the field, once the marks are drawn in the
+        world's units of now."""
+        if self._redraw_due:
+            self._redraw_due = False
+            self._redraw()
+        return self._pen
 
     def turtles(self):
         return list(self._turtles)
 
-    def _open_turtles(self):
-        return [t for t in self._turtles if not t._closed]
+    # Where world coordinates are on the field, and what is drawn there.
+
+    def _to_field(self, x, y):
+        if self._world is None:
+            return (x, y)
+        llx, lly, urx, ury = self._world
+        return (-256 + (x - llx) * 512 / (urx - llx), -256 + (y - lly) * 512 / (ury - lly))
+
+    def _scale(self):
+        """Field units per world unit, along x and y."""
+        if self._world is None:
+            return (1.0, 1.0)
+        llx, lly, urx, ury = self._world
+        return (512 / (urx - llx), 512 / (ury - lly))
+
+    def _mark(self, owner, draw):
+        """Draws a mark (draw() draws it in the units of the moment) and
+        keeps it, to draw it again."""
+        self._field()
+        self._marks.append((owner, draw))
+        draw()
+
+    def _erase(self, gone):
+        """Erases the marks whose owner is gone(owner) and draws the rest again."""
+        kept = [(owner, draw) for owner, draw in self._marks if not gone(owner)]
+        if len(kept) < len(self._marks):
+            self._marks = kept
+            self._redraw()
+
+    def _redraw(self):
+        self._pen.clear_floor("clear()")
+        for _, draw in self._marks:
+            draw()
+
+    def _updates(self, count, speed):
+        """The screen updates of one step of a turtle: with animation on the
+        program waits as the canvas would."""
+        if pacing.animated(speed, self._tracer):
+            self._pacer.updates(count, self._delay, self._pen.push)
 
     # Settings the turtles share.
 
@@ -162,43 +211,56 @@ class _Screen:
 
     def mode(self, mode=None):
         """standard: east is 0 and angles turn counter-clockwise; logo: north
-        is 0 and angles turn clockwise. world is not available."""
+        is 0 and angles turn clockwise; world: as standard, in the units of
+        setworldcoordinates()."""
         if mode is None:
             return self._mode
         mode = mode.lower()
         if mode not in ("standard", "logo", "world"):
             raise TurtleGraphicsError(f"no turtle-graphics mode {mode!r}")
-        if mode == "world":
-            _warn_once("mode-world", "mode('world') is drawn as mode('standard') in field units")
-            mode = "standard"
         self._mode = mode
+        if mode != "world":
+            self._world = None
         self.reset()
         return None
+
+    def setworldcoordinates(self, llx, lly, urx, ury):
+        """The field shows x from llx to urx and y from lly to ury; what was
+        drawn is drawn again in the new units."""
+        if self._mode != "world":
+            self._mode = "world"
+            self.reset()
+        self._world = (float(llx), float(lly), float(urx), float(ury))
+        # Drawn again once the program draws or waits: a zoom in a hundred
+        # steps draws the last of them.
+        self._redraw_due = bool(self._marks)
 
     def bgcolor(self, *args):
         """The floor colour, for everybody on the field (it erases every trail)."""
         if not args:
             return self._background.value(self._colormode)
         self._background = _Color(args, self._colormode)
-        rgb = self._background.rgb
-        open_turtles = self._open_turtles()
-        if open_turtles:
-            open_turtles[0]._paint_floor(rgb, "bgcolor()")
-        else:
-            self._pending_background = rgb
+        self._background_asked = True
+        if self._pen.connected():
+            self._pen.paint_floor(self._background.rgb, f"bgcolor{args!r}")
+            self._redraw_due = bool(self._marks)
         return None
 
     def tracer(self, n=None, delay=None):
-        """Kept for programs that call it; the field shows every move."""
+        """0: the field shows the drawing at update(); n: every n-th update;
+        as fast as the field takes it unless n is 1 and speed 1 to 10."""
         if n is None:
             return self._tracer
-        self._tracer = n
+        self._tracer = int(n)
         if delay is not None:
             self._delay = delay
+        if self._tracer:
+            self._field().push()
         return None
 
     def update(self):
-        """Nothing to do: every move is on the field as soon as it is made."""
+        """Everything drawn so far is on the field when it returns."""
+        self._field().flush()
 
     def delay(self, delay=None):
         if delay is None:
@@ -216,10 +278,15 @@ class _Screen:
     def mainloop(self):
         """Runs the timers the program set until none is left, then returns:
         the drawing stays on the field."""
+        self.update()
         while self._timers:
             due, _, fun = heapq.heappop(self._timers)
-            time.sleep(max(0.0, due - time.monotonic()))
+            wait = due - time.monotonic()
+            if wait > 0:
+                self.update()
+                time.sleep(wait)
             fun()
+        self.update()
 
     done = mainloop
 
@@ -228,21 +295,43 @@ class _Screen:
         self.bye()
 
     def bye(self):
-        """Closes every turtle's connection; the turtles stay as zombies."""
-        for turtle in self._turtles:
-            turtle.close()
+        """Sends what waits and closes the connection; the turtle stays as a zombie."""
+        self._field().close()
 
     def clear(self):
-        """Erases the floor (every trail on it) and resets the turtles."""
-        self.reset()
+        """Erases what the program's turtles drew and forgets the turtles."""
+        global _anonymous
+        self._erase(lambda owner: True)
+        self._turtles = []
+        _anonymous = None
 
     clearscreen = clear
 
     def reset(self):
-        for turtle in self._open_turtles():
-            turtle.reset()
+        """Erases what the program's turtles drew and takes each home."""
+        self._erase(lambda owner: True)
+        for turtle in self._turtles:
+            turtle._start()
 
     resetscreen = reset
+
+    # Shapes.
+
+    def register_shape(self, name, shape=None):
+        """A shape by name: a Shape, a polygon (its corners) or, without
+        one, an image file, which the field cannot show."""
+        if shape is None:
+            notices.once("image-shape", f"register_shape({name!r}): image shapes are "
+                                        "stamped as squares on the shared field")
+            shape = Shape("polygon", shapes.BUILT_IN["square"])
+        elif not isinstance(shape, Shape):
+            shape = Shape("polygon", shape)
+        self._shapes[name] = shape
+
+    addshape = register_shape
+
+    def getshapes(self):
+        return sorted(self._shapes)
 
     # The window, which is Quorvane's.
 
@@ -250,7 +339,7 @@ class _Screen:
         """The field has its own window; nothing to set up."""
 
     def title(self, titlestring):
-        _warn_once("title", "title() does nothing: the window belongs to Quorvane")
+        notices.once("title", "title() does nothing: the window belongs to Quorvane")
 
     def screensize(self, canvwidth=None, canvheight=None, bg=None):
         if bg is not None:
@@ -263,25 +352,20 @@ class _Screen:
     def window_height(self):
         return 512
 
-    def getshapes(self):
-        return ["classic"]
-
     def textinput(self, title, prompt):
-        _warn_once("textinput", "textinput() cannot ask on the shared field: it answers None")
+        notices.once("textinput", "textinput() cannot ask on the shared field: it answers None")
         return None
 
     def numinput(self, title, prompt, default=None, minval=None, maxval=None):
-        _warn_once("numinput", "numinput() cannot ask on the shared field: it answers the default")
+        notices.once("numinput", "numinput() cannot ask on the shared field: it answers the default")
         return default
 
     listen = _unavailable("listen")
     onkey = onkeyrelease = _unavailable("onkey")
     onkeypress = _unavailable("onkeypress")
     onclick = onscreenclick = _unavailable("onscreenclick")
-    register_shape = addshape = _unavailable("register_shape")
     bgpic = _unavailable("bgpic")
     getcanvas = _unavailable("getcanvas")
-    setworldcoordinates = _unavailable("setworldcoordinates")
 
 
 _screen = None
@@ -298,36 +382,175 @@ def Screen():
 TurtleScreen = _Screen
 
 
-class Turtle(client.Turtle):
-    """A turtle of the turtle module, on its own connection to the field."""
+class _Stamp:
+    """The owner of one stamp's marks."""
 
-    start_color = (1.0, 1.0, 1.0)  # white: the floor is black
+    def __init__(self, turtle, number):
+        self.turtle = turtle
+        self.number = number
+
+
+class Turtle:
+    """A turtle of the turtle module: its own place, heading and pen, drawn
+    by the program's turtle on the field."""
+
+    _stamps_made = 0
 
     def __init__(self, shape="classic", undobuffersize=1000, visible=True):
-        super().__init__()
         self._screen = Screen()
         self._fullcircle = 360.0
-        self._pen = _Color(("white",), 1.0)
-        self._fill = _Color(("white",), 1.0)
-        self._fill_path = None
-        self._poly = None
+        self._speed = 3
         self._visible = visible
-        self._set_pen_color(self.start_color, "Turtle()")
-        if self._screen.mode() == "logo":
-            self.setheading(0)
+        self._shape = shape
+        self._hops = True           # moves are shown in hops (not inside a circle)
+        self._frozen_poly = None
+        self._start()
         self._screen._add(self)
 
-    def _on_refused(self, refusal):
-        method = refusal.command.split("(")[0]
-        _warn_once(("refused", method, refusal.reason),
-                   f"{refusal}; the program goes on (further refusals of {method}() for this "
-                   "reason are not shown)")
+    def _start(self):
+        """Home, facing the mode's 0, with the start pen and no stamps."""
+        self._x = self._y = 0.0
+        self._heading = 90.0 if self._screen.mode() == "logo" else 0.0
+        self._down = True
+        self._pen = _Color((START_PEN,), 1.0)
+        self._fill = _Color((START_PEN,), 1.0)
+        self._width = 1.0
+        self._stretch, self._tilt = (1.0, 1.0, 1), 0.0
+        self._stamps = []
+        self._fill_path = self._poly = None
 
-    def _color_mode(self):
-        return self._screen.colormode()
+    # What the field needs to draw for this turtle.
 
-    def colormode(self, mode=None):
-        return self._screen.colormode(mode)
+    def _field_at(self):
+        return self._screen._to_field(self._x, self._y)
+
+    def _field_pen(self, at=None):
+        return PenState(self._field_at() if at is None else at, self._down, self._pen.rgb, self._width)
+
+    def _field_heading(self):
+        """The heading as the field shows it (world units may stretch one axis)."""
+        sx, sy = self._screen._scale()
+        h = math.radians(self._heading)
+        return math.degrees(math.atan2(math.sin(h) * sy, math.cos(h) * sx))
+
+    # Moving: each move ends where the program computes it.
+
+    def _go(self, x, y, call):
+        screen = self._screen
+        start, pen = (self._x, self._y), self._field_pen()
+        self._x, self._y = x, y
+        hops = 1
+        if self._hops and pacing.animated(self._speed, screen._tracer):
+            hops = pacing.move_updates(math.dist(pen.at, self._field_at()), self._speed)
+        here = start
+        for k in range(1, hops + 1):
+            to = (x, y) if k == hops else (start[0] + (x - start[0]) * k / hops,
+                                           start[1] + (y - start[1]) * k / hops)
+            if pen.down:
+                screen._mark(self, lambda a=here, b=to: self._line(a, b, pen, call))
+            else:
+                self._line(here, to, pen, call)
+            here = to
+            screen._updates(1, self._speed)
+        self._moved()
+
+    def _line(self, start, end, pen, call):
+        """From one world point to another, in the world's units of the moment."""
+        screen = self._screen
+        screen._field().line(pen._replace(at=screen._to_field(*start)), screen._to_field(*end), call)
+
+    def _turned(self, degrees):
+        self._heading += degrees
+        steps = 1
+        if self._hops and pacing.animated(self._speed, self._screen._tracer):
+            steps = pacing.turn_updates(degrees, self._speed)
+        self._screen._updates(steps, self._speed)
+
+    def forward(self, distance):
+        h = math.radians(self._heading)
+        self._go(self._x + distance * math.cos(h), self._y + distance * math.sin(h),
+                 f"forward({distance})")
+
+    def back(self, distance):
+        h = math.radians(self._heading)
+        self._go(self._x - distance * math.cos(h), self._y - distance * math.sin(h),
+                 f"back({distance})")
+
+    def left(self, angle):
+        self._turned(self._to_degrees(angle))
+
+    def right(self, angle):
+        self._turned(-self._to_degrees(angle))
+
+    def goto(self, x, y=None):
+        x, y = _point(x, y)
+        self._go(x, y, f"goto({x}, {y})")
+
+    def setx(self, x):
+        self.goto(x, self._y)
+
+    def sety(self, y):
+        self.goto(self._x, y)
+
+    def setheading(self, to_angle):
+        self._turned((self._standard(to_angle) - self._heading + 180) % 360 - 180)
+
+    def home(self):
+        self.goto(0, 0)
+        self.setheading(0)
+
+    def teleport(self, x=None, y=None, *, fill_gap=False):
+        down, self._down = self._down, False
+        self._go(self._x if x is None else float(x), self._y if y is None else float(y),
+                 "teleport()")
+        self._down = down
+
+    def circle(self, radius, extent=None, steps=None):
+        """An arc of the given radius, its centre radius units to the left,
+        extent (a full circle when None) long, in steps straight pieces (as
+        many as the module draws when None). Its pieces are not animated,
+        as on the module's canvas."""
+        extent = self._fullcircle if extent is None else float(extent)
+        degrees = self._to_degrees(extent)
+        if steps is None:
+            steps = 1 + int(min(11 + abs(radius) / 6.0, 59.0) * abs(degrees) / 360.0)
+        turn = degrees / steps
+        length = 2.0 * radius * math.sin(math.radians(turn / 2))
+        if radius < 0:
+            length, turn = -length, -turn
+        self._hops = False
+        try:
+            self._turned(turn / 2)
+            for _ in range(steps):
+                self.forward(length)
+                self._turned(turn)
+            self._turned(-turn / 2)
+        finally:
+            self._hops = True
+
+    # Where it is.
+
+    def position(self):
+        return Vec2D(self._x, self._y)
+
+    pos = position
+
+    def xcor(self):
+        return self._x
+
+    def ycor(self):
+        return self._y
+
+    def heading(self):
+        return self._in_mode(self._heading)
+
+    def towards(self, x, y=None):
+        x, y = _point(x, y)
+        return self._in_mode(math.degrees(math.atan2(y - self._y, x - self._x)))
+
+    def distance(self, x, y=None):
+        x, y = _point(x, y)
+        return math.hypot(x - self._x, y - self._y)
 
     # Angles in the program's unit and mode.
 
@@ -340,73 +563,46 @@ class Turtle(client.Turtle):
     def _to_degrees(self, angle):
         return angle * 360.0 / self._fullcircle
 
-    def _from_degrees(self, angle):
-        return angle * self._fullcircle / 360.0
-
     def _standard(self, heading):
-        """A heading of the program's mode in the field's degrees."""
+        """A heading of the program's mode in counter-clockwise degrees from east."""
         degrees = self._to_degrees(heading)
         return 90.0 - degrees if self._screen.mode() == "logo" else degrees
 
     def _in_mode(self, degrees):
         if self._screen.mode() == "logo":
             degrees = 90.0 - degrees
-        return self._from_degrees(degrees % 360.0)
+        return (degrees % 360.0) * self._fullcircle / 360.0
 
-    def left(self, angle):
-        super().left(self._to_degrees(angle))
+    # The pen.
 
-    def right(self, angle):
-        super().right(self._to_degrees(angle))
+    def pendown(self):
+        self._down = True
 
-    def setheading(self, to_angle):
-        super().setheading(self._standard(to_angle))
+    def penup(self):
+        self._down = False
 
-    def heading(self):
-        return self._in_mode(super().heading())
+    def isdown(self):
+        return self._down
 
-    def towards(self, x, y=None):
-        return self._in_mode(super().towards(*_point(x, y)))
+    def pensize(self, width=None):
+        if width is None:
+            return self._width
+        self._width = float(width)
+        return None
 
-    def circle(self, radius, extent=None, steps=None):
-        super().circle(radius, None if extent is None else self._to_degrees(extent), steps)
-
-    def home(self):
-        self.goto(0, 0)
-        self.setheading(0)
-
-    def teleport(self, x=None, y=None, *, fill_gap=False):
-        here = self.position()
-        was_down = self.isdown()
-        self.penup()
-        self.goto(here[0] if x is None else x, here[1] if y is None else y)
-        if was_down:
-            self.pendown()
-
-    # Where it is.
-
-    def position(self):
-        return Vec2D(*super().position())
-
-    def goto(self, x, y=None):
-        super().goto(*_point(x, y))
-
-    def distance(self, x, y=None):
-        return super().distance(*_point(x, y))
-
-    # Colours with the turtle module's meaning.
+    def colormode(self, mode=None):
+        return self._screen.colormode(mode)
 
     def pencolor(self, *args):
         if not args:
-            return self._pen.value(self._color_mode())
-        self._pen = _Color(args, self._color_mode())
-        self._set_pen_color(self._pen.rgb, f"pencolor{args!r}")
+            return self._pen.value(self._screen.colormode())
+        self._pen = _Color(args, self._screen.colormode())
         return None
 
     def fillcolor(self, *args):
         if not args:
-            return self._fill.value(self._color_mode())
-        self._fill = _Color(args, self._color_mode())
+            return self._fill.value(self._screen.colormode())
+        self._fill = _Color(args, self._screen.colormode())
         return None
 
     def color(self, *args):
@@ -423,100 +619,226 @@ class Turtle(client.Turtle):
 
     def pen(self, pen=None, **pendict):
         if pen is None and not pendict:
-            return {"shown": self._visible, "pendown": self.isdown(),
+            return {"shown": self._visible, "pendown": self._down,
                     "pencolor": self.pencolor(), "fillcolor": self.fillcolor(),
-                    "pensize": self.pensize(), "speed": self.speed(),
-                    "resizemode": "noresize", "stretchfactor": (1.0, 1.0), "outline": 1,
-                    "tilt": 0.0}
-        settings = dict(pen or {}, **pendict)
+                    "pensize": self._width, "speed": self._speed,
+                    "resizemode": "noresize", "stretchfactor": self._stretch[:2],
+                    "outline": self._stretch[2], "tilt": self._tilt}
         setters = {"pendown": lambda v: self.pendown() if v else self.penup(),
                    "pencolor": self.pencolor, "fillcolor": self.fillcolor,
                    "pensize": self.pensize, "speed": self.speed,
                    "shown": lambda v: self.showturtle() if v else self.hideturtle()}
-        for key, value in settings.items():
+        for key, value in dict(pen or {}, **pendict).items():
             if key in setters:
                 setters[key](value)
         return None
 
+    def speed(self, speed=None):
+        """0 (fastest: no animation) or 1 (slowest) to 10 (fast)."""
+        if speed is None:
+            return self._speed
+        speed = SPEEDS.get(speed, speed)
+        self._speed = int(round(speed)) if 0.5 < speed < 10.5 else 0
+        return None
+
+    # Erasing.
+
+    def _mine(self, owner):
+        return owner is self or getattr(owner, "turtle", None) is self
+
+    def clear(self):
+        """Erases this turtle's drawings and stamps; the others stay."""
+        self._screen._erase(self._mine)
+        self._stamps = []
+
     def reset(self):
-        super().reset()
-        self._pen = _Color(("white",), 1.0)
-        self._fill = _Color(("white",), 1.0)
-        self._fill_path = self._poly = None
+        """Erases this turtle's drawings and takes it home with the start pen."""
+        self.clear()
+        self._start()
+
+    # Marks of the library's own: text, dots, fills and stamps.
 
     def write(self, arg, move=False, align="left", font=("Arial", 8, "normal")):
-        if align != "left":
-            _warn_once("align", "write() stamps text from the turtle to the right (align='left')")
-        super().write(arg)
+        """Stamps the text at the turtle, in the pen colour."""
+        text = str(arg)
+        width = LETTER_WIDTH * len(text)
+        shift = {"center": width / 2, "right": width}.get(align, 0) / self._screen._scale()[0]
+        at, pen, screen = (self._x - shift, self._y), self._field_pen(), self._screen
+        screen._mark(self, lambda: screen._field().text(
+            pen._replace(at=screen._to_field(*at), down=False), text, f"write({text!r})"))
         if move:
-            # About the width of the field's 12-pixel font.
-            self.goto(self.xcor() + 7 * len(str(arg)), self.ycor())
+            self.goto(at[0] + width / self._screen._scale()[0], self._y)
 
-    # Fills and polygons: the corners are where each move ended.
+    def dot(self, size=None, *color):
+        """A round dot of diameter size (by default a little wider than the
+        pen) in the pen colour or the colour given."""
+        if size is None:
+            size = max(self._width + 4, 2 * self._width)
+        rgb = _Color(color, self._screen.colormode()).rgb if color else self._pen.rgb
+        at, screen = (self._x, self._y), self._screen
+
+        def dot_marks():
+            shape = fills.round_dot(screen._to_field(*at), size)
+            screen._field().fill(fills.fan_pieces(shape), rgb, f"dot({size})")
+        screen._mark(self, dot_marks)
+        self._screen._updates(1, self._speed)
 
     def _moved(self):
-        if self._fill_path is not None or self._poly is not None:
-            here = tuple(self.position())
-            for path in (self._fill_path, self._poly):
-                if path is not None:
-                    path.append(here)
+        here = (self._x, self._y)
+        for path in (self._fill_path, self._poly):
+            if path is not None:
+                path.append(here)
 
     def filling(self):
         return self._fill_path is not None
 
     def begin_fill(self):
-        self._fill_path = [tuple(self.position())]
+        self._fill_path = [(self._x, self._y)]
 
     def end_fill(self):
         path, self._fill_path = self._fill_path, None
-        if not path:
-            return
-        shape = fills.corners(path)
-        if len(shape) < 3:
-            return
-        pieces = fills.fan_pieces(shape) if fills.is_convex(shape) else fills.even_odd_pieces(shape)
-        if pieces is None:
-            _warn_once("fill-shape", "end_fill(): this shape crosses itself too often to be "
-                                     "filled; it keeps its outline")
-            return
-        self._draw_fill(pieces, path)
+        if path:
+            self._fill_shape(self, path, self._fill.rgb,
+                             (self._pen.rgb, self._width) if self._down else None, "end_fill()")
 
-    def _draw_fill(self, pieces, path):
-        was_down = self.isdown()
-        lines = fills.fill_commands(pieces, self._fill.rgb)
-        lines += [f"L {client.STYLE_LETTERS[self._style]}".rstrip(),
-                  "K " + " ".join(client.number(c) for c in self._pen.rgb)]
-        if was_down:
-            # The fill covers half of the lines' width: draw them again on top.
-            lines += fills.outline_commands(path) + ["P D"]
-        for start in range(0, len(lines), FILL_LINES_AT_ONCE):
-            if not all(reply.ok for reply in self._exchange(lines[start:start + FILL_LINES_AT_ONCE])):
-                _warn_once("fill-refused", "end_fill() needs turtle graphics mode and room "
-                                           "around the turtle; this fill is not complete")
-                break
-        self._pen_down = was_down
+    def _fill_shape(self, owner, world_path, fill_rgb, outline, call):
+        """Fills the shape through the world points in fill_rgb, by the
+        even-odd rule, and draws its outline (colour, width) unless None."""
+        screen = self._screen
+
+        def fill_marks():
+            path = [screen._to_field(*p) for p in world_path]
+            shape = fills.corners(path)
+            if len(shape) < 3:
+                return
+            pieces = fills.fan_pieces(shape) if fills.is_convex(shape) else fills.even_odd_pieces(shape)
+            if pieces is None:
+                notices.once("fill-shape", "end_fill(): this shape crosses itself too often to "
+                                           "be filled; it keeps its outline")
+                pieces = []
+            field = screen._field()
+            field.fill(pieces, fill_rgb, call)
+            if outline is not None:
+                # The fill covers half of the lines' width: draw them again on top.
+                field.outline(path, *outline, call)
+        screen._mark(owner, fill_marks)
 
     def begin_poly(self):
-        self._poly = [tuple(self.position())]
+        self._poly = [(self._x, self._y)]
 
     def end_poly(self):
         self._frozen_poly, self._poly = tuple(self._poly or ()), None
 
     def get_poly(self):
-        return getattr(self, "_frozen_poly", None)
+        return self._frozen_poly
+
+    # Shapes and stamps.
+
+    def shape(self, name=None):
+        if name is None:
+            return self._shape
+        if name not in self._screen._shapes:
+            raise TurtleGraphicsError(f"There is no shape named {name}")
+        self._shape = name
+        return None
+
+    def shapesize(self, stretch_wid=None, stretch_len=None, outline=None):
+        """(stretch across, stretch along, outline width) without arguments."""
+        if stretch_wid is None and stretch_len is None and outline is None:
+            return self._stretch
+        across, along, width = self._stretch
+        if stretch_wid is not None:
+            across = along = stretch_wid
+        if stretch_len is not None:
+            along = stretch_len
+        if outline is not None:
+            width = outline
+        self._stretch = (across, along, width)
+        return None
+
+    turtlesize = shapesize
+
+    def tilt(self, angle):
+        self._tilt += self._to_degrees(angle)
+
+    def settiltangle(self, angle):
+        self._tilt = self._to_degrees(angle)
+
+    def tiltangle(self, angle=None):
+        if angle is None:
+            return self._tilt * self._fullcircle / 360.0
+        self.settiltangle(angle)
+        return None
+
+    def get_shapepoly(self):
+        """The shape's corners, stretched and tilted, in screen pixels."""
+        parts = self._screen._shapes[self._shape].parts()
+        if not parts:
+            return None
+        return tuple(shapes.placed(parts[0][0], (0, 0), 90.0, self._stretch[:2], self._tilt))
+
+    def stamp(self):
+        """Leaves the turtle's shape on the floor, in its colours and
+        heading; returns the stamp's id for clearstamp()."""
+        Turtle._stamps_made += 1
+        stamp = _Stamp(self, Turtle._stamps_made)
+        mode = self._screen.colormode()
+        at, heading = self._field_at(), self._field_heading()
+        for corners, fill, outline in self._screen._shapes[self._shape].parts():
+            fill = self._fill.rgb if fill is None else _Color((fill,), mode).rgb
+            outline = self._pen.rgb if outline is None else _Color((outline,), mode).rgb
+            placed = shapes.placed(corners, at, heading, self._stretch[:2], self._tilt)
+            world = [self._world_of(p) for p in placed]
+            self._fill_shape(stamp, world + world[:1], fill, (outline, self._stretch[2]),
+                             "stamp()")
+        self._stamps.append(stamp)
+        self._screen._updates(1, self._speed)
+        return stamp.number
+
+    def _world_of(self, field_point):
+        if self._screen._world is None:
+            return field_point
+        llx, lly, urx, ury = self._screen._world
+        return (llx + (field_point[0] + 256) * (urx - llx) / 512,
+                lly + (field_point[1] + 256) * (ury - lly) / 512)
+
+    def clearstamp(self, stampid):
+        self._screen._erase(lambda owner: isinstance(owner, _Stamp) and owner.number == stampid)
+        self._stamps = [s for s in self._stamps if s.number != stampid]
+
+    def clearstamps(self, n=None):
+        """All stamps, the first n, or the last -n."""
+        if n is None:
+            gone = self._stamps
+        elif n >= 0:
+            gone = self._stamps[:n]
+        else:
+            gone = self._stamps[n:]
+        gone = set(gone)
+        self._screen._erase(lambda owner: owner in gone)
+        self._stamps = [s for s in self._stamps if s not in gone]
+
+    # Visibility.
+
+    def hideturtle(self):
+        self._visible = False
+
+    def showturtle(self):
+        self._visible = True
+
+    def isvisible(self):
+        return self._visible
 
     # Copies and owners.
 
     def clone(self):
-        twin = type(self)()
-        twin.penup()
-        twin.goto(self.position())
-        twin.setheading(self.heading())
-        twin.pensize(self.pensize())
-        twin._pen, twin._fill = self._pen, self._fill
-        twin._set_pen_color(self._pen.rgb, "clone()")
-        if self.isdown():
-            twin.pendown()
+        """A new turtle where this one is, with its heading, pen, colours and shape."""
+        twin = object.__new__(type(self))
+        twin.__dict__.update(self.__dict__)
+        twin._stamps = []
+        twin._fill_path = None if self._fill_path is None else list(self._fill_path)
+        twin._poly = None if self._poly is None else list(self._poly)
+        self._screen._turtles.append(twin)
         return twin
 
     def getturtle(self):
@@ -527,33 +849,33 @@ class Turtle(client.Turtle):
     def getscreen(self):
         return self._screen
 
-    # What a shared field cannot do.
-
-    def shape(self, name=None):
-        if name is None:
-            return "classic"
-        _warn_once("shape", "shape() does nothing: Quorvane draws its own turtles")
-        return None
-
-    def stamp(self):
-        _warn_once("stamp", "stamp() does nothing on the shared field")
-        return 0
-
     def undobufferentries(self):
         return 0
 
-    shapesize = turtlesize = _unavailable("shapesize")
-    resizemode = _unavailable("resizemode")
+    def resizemode(self, rmode=None):
+        if rmode is None:
+            return "user" if self._stretch != (1.0, 1.0, 1) else "noresize"
+        return None
+
     shearfactor = _unavailable("shearfactor")
-    settiltangle = tiltangle = tilt = _unavailable("tilt")
     shapetransform = _unavailable("shapetransform")
-    get_shapepoly = _unavailable("get_shapepoly")
-    clearstamp = clearstamps = _unavailable("clearstamp")
     undo = _unavailable("undo")
     setundobuffer = _unavailable("setundobuffer")
     onclick = _unavailable("onclick")
     onrelease = _unavailable("onrelease")
     ondrag = _unavailable("ondrag")
+
+    fd = forward
+    bk = backward = back
+    lt = left
+    rt = right
+    setpos = setposition = goto
+    seth = setheading
+    pd = down = pendown
+    pu = up = penup
+    width = pensize
+    ht = hideturtle
+    st = showturtle
 
 
 class RawTurtle(Turtle):
@@ -574,7 +896,7 @@ _anonymous = None
 def getturtle():
     """The anonymous turtle of the module-level functions, made on first use."""
     global _anonymous
-    if _anonymous is None or _anonymous._closed:
+    if _anonymous is None:
         _anonymous = Turtle()
     return _anonymous
 

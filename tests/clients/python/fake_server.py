@@ -1,7 +1,9 @@
 """A small stand-in for the turtle server: it accepts connections on a free
 loopback port and answers each command line with whatever the test's
 handler returns for it (None closes the connection). Every line it received
-is kept, per connection, for the test to read."""
+is kept, per connection, for the test to read. While fewer lines than
+hold_until have come on a connection its replies are held back (a client
+that waits for every reply before it sends the next line then stalls)."""
 
 import socket
 import threading
@@ -21,6 +23,7 @@ def plain_answers(line):
 class FakeServer:
     def __init__(self, handler=plain_answers):
         self.handler = handler
+        self.hold_until = 0
         self.received = []      # one list of lines per connection
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
@@ -43,6 +46,7 @@ class FakeServer:
     def _talk(self, conn, lines):
         with conn:
             pending = b""
+            held = []
             while True:
                 try:
                     chunk = conn.recv(4096)
@@ -58,7 +62,10 @@ class FakeServer:
                     answer = self.handler(line)
                     if answer is None:
                         return
-                    conn.sendall(answer.encode() + b"\n")
+                    held.append(answer.encode() + b"\n")
+                    if len(lines) >= self.hold_until:
+                        conn.sendall(b"".join(held))
+                        held = []
 
     def close(self):
         try:

@@ -1,18 +1,71 @@
 """quorvane.turtle against a fake server: the turtle module's meanings
-(angles in its units and modes, colours read back as given, fills), and
-that refusals and what a shared field cannot do only warn."""
+(angles in its units and modes, colours read back as given, several turtles
+and clones, fills, stamps, world coordinates), the batches that need no reply
+each, and that refusals and what a shared field cannot do only warn. What
+the field draws is read back by following the commands as the server does."""
 
 import contextlib
 import io
 import math
 import os
+import threading
+import time
 import unittest
 from unittest import mock
 
-from quorvane import fills
+from quorvane import fills, notices, pipeline, protocol
 from quorvane import turtle as qturtle
 from fake_server import FakeServer
 from test_client import scripted
+
+NEAR = 0.051   # the commands carry tenths of a unit
+
+
+def follow(lines):
+    """What the server draws for the lines, as it draws it: (kind, points,
+    rgb, width) with kind "line" (a piece with the pen down in the lines
+    style) or "polygon" (a stroke of the polygon style), and "clear" for C F."""
+    x = y = 0.0
+    down, rgb, width, style = False, (1.0, 0.0, 0.0), 1.0, ""
+    stroke, marks = [], []
+    for line in lines:
+        words = line.split()
+        if words[0] in ("J", "G"):
+            nx, ny = float(words[1]), float(words[2])
+            if words[0] == "G":
+                nx, ny = x + nx, y + ny
+            if down and style == "":
+                add_piece(marks, (x, y), (nx, ny), rgb, width)
+            if down and style == "S":
+                stroke.append((nx, ny))
+            x, y = nx, ny
+        elif line == "P D":
+            down, stroke = True, [(x, y)]
+        elif line == "P U":
+            if down and style == "S" and len(stroke) >= 3:
+                marks.append(("polygon", stroke, rgb, width))
+            down = False
+        elif words[0] == "K":
+            rgb = tuple(float(w) for w in words[1:])
+        elif words[0] == "W":
+            width = float(words[1])
+        elif words[0] == "L":
+            style = words[1] if len(words) > 1 else ""
+        elif line == "C F":
+            marks.append(("clear", [], None, None))
+    return marks
+
+
+def add_piece(marks, start, end, rgb, width):
+    """A line piece; one that goes straight on from the last, in its pen,
+    lengthens it (an animated move comes in hops)."""
+    if marks and marks[-1][0] == "line" and marks[-1][2:] == (rgb, width):
+        (ax, ay), (bx, by) = marks[-1][1]
+        if (bx, by) == start and abs((bx - ax) * (end[1] - by) - (by - ay) * (end[0] - bx)) < 1e-6 \
+                and (bx - ax) * (end[0] - bx) + (by - ay) * (end[1] - by) > 0:
+            marks[-1][1][1] = end
+            return
+    marks.append(("line", [start, end], rgb, width))
 
 
 class ModuleTest(unittest.TestCase):
@@ -23,57 +76,170 @@ class ModuleTest(unittest.TestCase):
         patch = mock.patch.dict(os.environ, {"QUORVANE_PORT": str(self.server.port)})
         patch.start()
         self.addCleanup(patch.stop)
-        # A fresh module state: no screen, no anonymous turtle, nothing warned.
-        for name, value in (("_screen", None), ("_anonymous", None), ("_warned", set())):
-            patcher = mock.patch.object(qturtle, name, value)
+        # A fresh module state: no screen, no anonymous turtle, nothing said.
+        for name in ("_screen", "_anonymous"):
+            patcher = mock.patch.object(qturtle, name, None)
             patcher.start()
             self.addCleanup(patcher.stop)
+        notices.forget()
         self.stderr = io.StringIO()
         redirect = contextlib.redirect_stderr(self.stderr)
         redirect.__enter__()
         self.addCleanup(redirect.__exit__, None, None, None)
         self.addCleanup(lambda: qturtle.Screen().bye())
+        qturtle.Screen().delay(0)
 
-    def sent(self, connection=0):
-        """What the program sent after the turtle's start."""
-        lines = self.server.received[connection]
-        return lines[self._start_length(lines):]
+    def sent(self):
+        """What the program sent after the turtle's start (which ends with
+        the pen lowered and the position asked), once the field has it all."""
+        qturtle.Screen().update()
+        lines = self.server.received[0]
+        return lines[lines.index("P D") + 2:]
 
-    def forget(self, connection=0):
-        lines = self.server.received[connection]
-        del lines[self._start_length(lines):]
+    def drawn(self, kind="line"):
+        return [mark for mark in follow(self.sent()) if mark[0] == kind]
+
+    def assertNear(self, points, expected):
+        self.assertEqual(len(points), len(expected), points)
+        for p, e in zip(points, expected):
+            self.assertLessEqual(math.dist(p, e), NEAR, (points, expected))
+
+
+class Drawing(ModuleTest):
+    def test_module_functions_draw_a_square_in_the_start_pen(self):
+        for _ in range(4):
+            qturtle.forward(100)
+            qturtle.left(90)
+        lines = self.drawn()
+        self.assertNear([p for mark in lines for p in mark[1]],
+                        [(0, 0), (100, 0), (100, 0), (100, 100), (100, 100), (0, 100), (0, 100), (0, 0)])
+        self.assertEqual({(mark[2], mark[3]) for mark in lines}, {((1.0, 1.0, 1.0), 1.0)})
+        self.assertEqual(qturtle.pencolor(), "white")
+        self.assertNear([qturtle.position()], [(0, 0)])
+
+    def test_every_turtle_of_a_program_draws_through_one_connection_in_its_own_pen(self):
+        a, b = qturtle.Turtle(), qturtle.Pen()
+        a.color("red")
+        a.pensize(3)
+        b.color("cyan")
+        b.penup()
+        b.goto(0, 50)
+        b.pendown()
+        a.left(90)
+        a.forward(10)
+        twin = a.clone()          # where a is, facing north, with a's pen
+        b.forward(20)
+        twin.left(90)
+        twin.forward(30)
+        a.forward(5)
+        self.assertEqual(len(self.server.received), 1)
+        self.assertEqual(qturtle.Screen().turtles(), [a, b, twin])
+        red, cyan = (1.0, 0.0, 0.0), (0.0, 1.0, 1.0)
+        lines = self.drawn()
+        self.assertEqual([(mark[2], mark[3]) for mark in lines],
+                         [(red, 3.0), (cyan, 1.0), (red, 3.0), (red, 3.0)])
+        self.assertNear([p for mark in lines for p in mark[1]],
+                        [(0, 0), (0, 10), (0, 50), (20, 50), (0, 10), (-30, 10), (0, 10), (0, 15)])
+        self.assertEqual((twin.heading(), a.heading()), (180.0, 90.0))
+
+    def test_steps_are_measured_from_where_the_server_put_the_turtle(self):
+        qturtle.tracer(0)
+        for _ in range(1000):
+            qturtle.forward(0.37)
+        lines = self.sent()
+        self.assertGreater(sum(line.startswith("G") for line in lines), 800)
+        self.assertNear([follow(lines)[-1][1][1]], [(370, 0)])
+
+    def test_a_clear_erases_only_that_turtles_drawing(self):
+        a, b = qturtle.Turtle(), qturtle.Turtle()
+        b.color("blue")
+        a.forward(40)
+        b.left(90)
+        b.forward(40)
+        a.clear()
+        marks = follow(self.sent())
+        clear = marks.index(("clear", [], None, None))
+        self.assertEqual([m[2] for m in marks[clear + 1:]], [(0.0, 0.0, 1.0)])
+        self.assertNear(marks[-1][1], [(0, 0), (0, 40)])
+
+    def test_world_coordinates_map_onto_the_field_and_a_new_world_draws_all_again(self):
+        screen = qturtle.Screen()
+        screen.setworldcoordinates(0, 0, 10, 10)
+        qturtle.penup()
+        qturtle.goto(5, 5)           # the field's centre is the world's (5, 5)
+        qturtle.pendown()
+        qturtle.goto(10, 5)
+        self.assertNear(self.drawn()[-1][1], [(0, 0), (256, 0)])
+        for left in range(5):        # a zoom in steps draws the last once
+            screen.setworldcoordinates(left, 0, 10, 10)
+        qturtle.dot()
+        marks = follow(self.sent())
+        self.assertEqual([m[0] for m in marks].count("clear"), 1)
+        self.assertNear(marks[marks.index(("clear", [], None, None)) + 1][1],
+                        [(-256 + 512 * 1 / 6, -256 + 512 / 2), (256, 0)])
+
+
+class Batches(ModuleTest):
+    def test_batches_go_out_without_waiting_for_replies_and_fit_one_receive(self):
+        sizes = []
+        send = protocol.Connection.send
+
+        def counted(connection, lines):
+            if len(lines) > 1:
+                sizes.append((len(lines), sum(len(line) + 1 for line in lines)))
+            send(connection, lines)
+        t = qturtle.Turtle()
+        # The replies are held back until 50 more lines came: a client
+        # that waited for each would never send the second.
+        self.server.hold_until = len(self.server.received[0]) + 50
+        self.addCleanup(self.server.close)   # before bye(), should it stall
+        with mock.patch.object(protocol.Connection, "send", counted):
+            drawing = threading.Thread(target=self._draw, args=(t,), daemon=True)
+            drawing.start()
+            drawing.join(20)
+        self.assertFalse(drawing.is_alive(), "the drawing waited for a reply held back")
+        self.assertTrue(sizes)
+        self.assertLessEqual(max(size[0] for size in sizes), pipeline.BATCH_LINES)
+        self.assertLessEqual(max(size[1] for size in sizes), pipeline.BATCH_BYTES)
 
     @staticmethod
-    def _start_length(lines):
-        """The start ends with the white pen, lowered again to take it."""
-        start = lines.index("K 1.0 1.0 1.0")
-        assert lines[start + 1] == "P D", lines
-        return start + 2
+    def _draw(t):
+        qturtle.tracer(0)
+        for k in range(300):
+            t.forward(3)
+            t.left(7)
+        qturtle.update()
+
+
+class Pace(ModuleTest):
+    def test_an_animated_move_takes_as_long_as_on_the_canvas_and_goes_in_hops(self):
+        t = qturtle.Turtle()
+        t.speed(1)
+        qturtle.delay(10)
+        start = time.monotonic()
+        t.forward(100)            # 31 updates at speed 1, each after the 10 ms delay
+        took = time.monotonic() - start
+        self.assertGreaterEqual(took, 0.31)
+        self.assertEqual(len([line for line in self.sent() if line[0] in "JG"]), 31)
+        t.speed(0)
+        t.forward(100)
+        self.assertEqual(len([line for line in self.sent() if line[0] in "JG"]), 32)
 
 
 class Meanings(ModuleTest):
-    def test_module_functions_drive_one_anonymous_turtle_that_starts_white(self):
-        qturtle.forward(10)
-        qturtle.left(90)
-        qturtle.fd(5)
-        self.assertIs(qturtle.getturtle(), qturtle.Screen().turtles()[0])
-        self.assertEqual(len(self.server.received), 1)
-        self.assertEqual(self.sent(), ["F 10.0", "T L 90.0", "F 5.0"])
-        self.assertEqual(qturtle.pencolor(), "white")
-
     def test_angles_follow_the_unit_and_the_mode(self):
-        self.answers["Q D"] = "90.000000 OK @ 1 0"
         t = qturtle.Turtle()
         t.radians()
-        t.left(3.141592653589793)
-        self.assertAlmostEqual(t.heading(), 3.141592653589793 / 2)
+        t.left(math.pi / 2)
+        self.assertAlmostEqual(t.heading(), math.pi / 2)
         t.degrees()
         qturtle.Screen()._mode = "logo"   # without the reset mode() does
         t.setheading(0)                   # logo's 0 is north
         self.assertEqual(t.heading(), 0.0)
-        t.circle(10, 90, steps=1)
-        turns = [line for line in self.sent() if line.startswith("T L")]
-        self.assertEqual(turns, ["T L 180.0", "T L 90.0", "T L 45.0", "T L 45.0"])
+        t.right(90)                       # and it turns clockwise
+        t.forward(10)
+        self.assertNear([t.position()], [(10, 0)])
+        self.assertEqual(t.towards(10, 20), 0.0)
 
     def test_colours_read_back_as_given_in_the_colour_mode(self):
         t = qturtle.Turtle()
@@ -83,7 +249,8 @@ class Meanings(ModuleTest):
         self.assertEqual(t.fillcolor(), (0, 128, 255))
         t.pencolor(255, 128, 0)
         self.assertEqual(t.pencolor(), (255, 128, 0))
-        self.assertEqual(self.sent()[-2:], ["K 1.0 0.5019607843137255 0.0", "P D"])
+        t.forward(5)
+        self.assertIn("K 1 0.502 0", self.sent())
         with self.assertRaises(qturtle.TurtleGraphicsError):
             t.pencolor(300, 0, 0)
 
@@ -91,12 +258,12 @@ class Meanings(ModuleTest):
         qturtle.Screen().bgcolor("navy")
         self.assertEqual(self.server.received, [])
         qturtle.Turtle()
-        self.assertIn("H 0.0 0.0 0.5019607843137255", self.server.received[0])
+        self.assertIn("H 0 0 0.502", self.sent())
         self.assertEqual(qturtle.Screen().bgcolor(), "navy")
 
     def test_positions_are_vectors(self):
-        self.answers["Q P"] = "3.000000 4.000000 OK @ 1 0"
         t = qturtle.Turtle()
+        t.goto(3, 4)
         self.assertEqual(abs(t.position()), 5.0)
         self.assertEqual(t.position() + (1, 1), (4.0, 5.0))
         self.assertEqual(repr(t.pos()), "(3.00,4.00)")
@@ -106,31 +273,27 @@ class Meanings(ModuleTest):
 class Warnings(ModuleTest):
     def test_each_kind_of_refusal_warns_once_and_the_program_goes_on(self):
         t = qturtle.Turtle()
-        self.answers.update({"F": "ERR @ 1 2", "B": "ERR @ 1 16", "J": "ERR @ 1 0"})
-        for _ in range(3):
+        self.answers.update({"J": "ERR @ 1 2", "G": "ERR @ 1 2"})
+        qturtle.tracer(0)
+        for _ in range(30):
             t.forward(10)
-            t.back(10)
             t.goto(5, 5)
-        t.left(5)
+        qturtle.update()
         warnings = self.stderr.getvalue().splitlines()
-        self.assertEqual(len(warnings), 3, warnings)
-        for warning, says in zip(warnings, ("forward(10) refused: blocked by a turtle",
-                                            "back(10) refused: blocked by a wall",
-                                            "goto(5.0, 5.0) refused")):
-            self.assertIn(says, warning)
-        self.assertEqual(self.sent()[-1], "T L 5.0")
+        self.assertEqual(len(warnings), 2, warnings)
+        self.assertIn("forward(10) refused: blocked by a turtle", warnings[0])
+        self.assertIn("goto(5.0, 5.0) refused: blocked by a turtle", warnings[1])
 
     def test_what_a_shared_field_cannot_do_warns_once_and_returns(self):
         t = qturtle.Turtle()
         for _ in range(2):
             t.onclick(print)
             qturtle.onkey(print, "a")
-            t.stamp()
-            t.shapesize(2)
+            t.undo()
         self.assertIsNone(qturtle.textinput("name", "your name?"))
         self.assertEqual(qturtle.numinput("n", "how many?", 7), 7)
         warnings = self.stderr.getvalue().splitlines()
-        self.assertEqual(len(warnings), 6, warnings)
+        self.assertEqual(len(warnings), 5, warnings)
         self.assertEqual(self.sent(), [])
 
     def test_timers_run_in_the_main_loop(self):
@@ -143,25 +306,46 @@ class Warnings(ModuleTest):
 
 
 class Fills(ModuleTest):
-    def test_a_convex_fill_is_fanned_from_its_first_corner_then_outlined_again(self):
-        positions = ["0.000000 0.000000 OK @ 1 0", "10.000000 0.000000 OK @ 1 0",
-                     "10.000000 10.000000 OK @ 1 0", "0.000000 10.000000 OK @ 1 0",
-                     "0.000000 0.000000 OK @ 1 0"]
-        self.answers["Q P"] = ["0.000000 0.000000 OK @ 1 0"] + positions
+    def test_a_convex_fill_is_a_polygon_under_its_outline_drawn_again(self):
         t = qturtle.Turtle()
         t.fillcolor("blue")
         t.begin_fill()
         for _ in range(4):
             t.forward(10)
             t.left(90)
-        self.forget()
         t.end_fill()
-        self.assertEqual(self.sent(), [
-            "P U", "K 0.0 0.0 1.0", "L S",
-            "J 0.0 0.0", "P D", "J 10.0 0.0", "J 10.0 10.0", "J 0.0 10.0", "P U",
-            "L", "K 1.0 1.0 1.0",
-            "P U", "J 0.0 0.0", "P D", "J 10.0 0.0", "J 10.0 10.0", "J 0.0 10.0", "J 0.0 0.0",
-            "P U", "P D"])
+        marks = follow(self.sent())
+        polygon = [m for m in marks if m[0] == "polygon"]
+        self.assertEqual(len(polygon), 1)
+        self.assertNear(polygon[0][1], [(0, 0), (10, 0), (10, 10), (0, 10)])
+        self.assertEqual(polygon[0][2], (0.0, 0.0, 1.0))
+        after = marks[marks.index(polygon[0]) + 1:]
+        self.assertEqual(len(after), 4)
+        self.assertEqual({m[2] for m in after}, {(1.0, 1.0, 1.0)})
+
+    def test_a_stamp_is_the_shape_at_the_turtles_place_and_heading_until_cleared(self):
+        t = qturtle.Turtle()
+        t.penup()
+        t.goto(50, 0)
+        t.left(90)
+        t.shape("square")
+        t.shapesize(1, 2, 3)          # 20 across, 40 along the heading
+        self.assertEqual(t.shapesize(), (1, 2, 3))
+        t.color("black", "yellow")
+        first = t.stamp()
+        t.forward(100)
+        t.stamp()
+        polygons = self.drawn("polygon")
+        self.assertEqual([p[2] for p in polygons], [(1.0, 1.0, 0.0)] * 2)
+        xs, ys = zip(*polygons[0][1])
+        self.assertEqual((min(xs), max(xs), min(ys), max(ys)), (40, 60, -20, 20))
+        outline = self.drawn()[:4]
+        self.assertEqual({(m[2], m[3]) for m in outline}, {((0.0, 0.0, 0.0), 3.0)})
+        t.clearstamp(first)
+        marks = follow(self.sent())
+        left = marks[max(i for i, m in enumerate(marks) if m[0] == "clear") + 1:]
+        self.assertEqual([m[0] for m in left], ["polygon"] + ["line"] * 4)
+        self.assertEqual(min(y for _, y in left[0][1]), 80)
 
     def test_corners_and_convexity(self):
         square = [(0, 0), (5, 0), (10, 0), (10, 10), (0, 10), (0, 0)]
@@ -171,7 +355,6 @@ class Fills(ModuleTest):
         self.assertFalse(fills.is_convex(star))
         dart = [(0, 0), (10, 0), (5, 2), (5, 10)]
         self.assertFalse(fills.is_convex(dart))
-
     def test_a_shape_that_is_not_convex_is_cut_into_what_the_even_odd_rule_fills(self):
         def walk(turn, steps, length):
             x = y = heading = 0.0

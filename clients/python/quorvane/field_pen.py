@@ -1,0 +1,191 @@
+"""The one turtle on the field that draws for every turtle of a
+turtle-module program.
+
+Before it draws for one of the program's turtles it lifts its pen, goes to
+that turtle's place and takes its colour and width, so each draws in its
+own colour and width, in the order the program draws, while the program
+takes one client record and one turtle slot however many turtles it makes.
+Every move goes to a point the program's turtle computed, so positions and
+headings are the program's own and nothing waits for a reply: the commands
+go through a Pipeline. The server reads a client's commands 512 bytes a
+frame, so each move is the shorter of a jump (J x y) and a step (G dx dy),
+to a tenth of a unit, measured from where the server's own arithmetic put
+the turtle, so the tenths never add up. Used by the program's thread only.
+"""
+
+import collections
+
+from . import client, notices, pipeline
+from .protocol import Events, hex_text, LABEL_BYTES
+
+# What a turtle draws with: where it stands (field units), whether its pen
+# is down, its colour (0..1) and its width.
+PenState = collections.namedtuple("PenState", "at down rgb width")
+
+# The floor shows a line as wide as the pen at least a pixel.
+NARROWEST = 1.0
+# Places closer than this are the same place: the moves' rounding.
+SAME_PLACE = 0.051
+# Styles as the L command names them: lines, and the polygon style of fills.
+LINES, POLYGON = "", "S"
+
+
+def short(value, digits=3):
+    """A number as a short command word, to `digits` decimals."""
+    text = f"{value:.{digits}f}".rstrip("0").rstrip(".")
+    return "0" if text in ("", "-0") else text
+
+
+def color_line(rgb):
+    return "K " + " ".join(short(c) for c in rgb)
+
+
+class _FieldTurtle(client.Turtle):
+    """The connection; a refused command is a notice, once per method and reason."""
+
+    def __init__(self, on_refused):
+        self._refused = on_refused
+        super().__init__()
+
+    def _on_refused(self, refusal):
+        self._refused(refusal)
+
+
+class FieldPen:
+    def __init__(self):
+        self._turtle = None
+        self._pipeline = None
+        self._lost_jump = False
+        self._forget_state()
+
+    # The connection, made when the program's first turtle is.
+
+    def connect(self):
+        if self._turtle is None:
+            self._turtle = _FieldTurtle(self._refused)
+            self._pipeline = pipeline.Pipeline(self._turtle)
+            self._at = tuple(self._turtle.position())
+            self._down, self._rgb, self._width, self._style = True, client.SERVER_PEN, 1.0, LINES
+        return self._turtle
+
+    def connected(self):
+        return self._turtle is not None and not self._turtle._closed
+
+    def _refused(self, refusal):
+        """A notice once per method and reason; the field turtle's place and
+        pen are no longer known, so the next drawing takes them again."""
+        method = refusal.command.split("(")[0]
+        notices.once(("refused", method, refusal.reason),
+                     f"{refusal}; the program goes on (further refusals of {method}() for this "
+                     "reason are not shown)")
+        self._forget_state()
+        if refusal.reason == "turtle" and not self._lost_jump:
+            # Jumps are refused while another turtle touches this one.
+            self._lost_jump = True
+            self._turtle._step_away()
+
+    def _forget_state(self):
+        self._at = self._rgb = self._width = self._down = self._style = None
+
+    # Drawing for one of the program's turtles.
+
+    def line(self, pen, to, call):
+        """Moves the pen to the point `to`, drawing when it is down."""
+        self._take(pen.at, pen.down, pen.rgb, pen.width, LINES, call)
+        self._move(to, call)
+
+    def fill(self, pieces, rgb, call):
+        """Fills convex pieces of at most six corners each in the colour."""
+        for piece in pieces:
+            self._take(piece[0], False, rgb, self._width or NARROWEST, POLYGON, call)
+            self._queue("P D", call)
+            self._down = True
+            for corner in piece[1:]:
+                self._move(corner, call)
+            self._queue("P U", call)
+            self._down = False
+
+    def outline(self, points, rgb, width, call):
+        """A line through the points, in the colour and width."""
+        self._take(points[0], True, rgb, width, LINES, call)
+        for point in points[1:]:
+            self._move(point, call)
+
+    def text(self, pen, text, call):
+        """Stamps text at the pen's place in its colour."""
+        self._take(pen.at, False, pen.rgb, pen.width, LINES, call)
+        data = "".join(ch if ch >= " " else " " for ch in str(text)).encode("latin-1", "replace")
+        self._queue("S " + hex_text(data, LABEL_BYTES), call)
+
+    def _take(self, at, down, rgb, width, style, call):
+        """The field turtle goes to `at` and takes the pen."""
+        if self._at is None or max(abs(at[0] - self._at[0]), abs(at[1] - self._at[1])) > SAME_PLACE:
+            if self._down is not False:
+                self._queue("P U", call)
+                self._down = False
+            self._move(at, call)
+        changed = False
+        if self._style != style:
+            self._queue(f"L {style}".rstrip(), call)
+            self._style, changed = style, True
+        if self._rgb != rgb:
+            self._queue(color_line(rgb), call)
+            self._rgb, changed = rgb, True
+        width = max(NARROWEST, width)
+        if self._width != width:
+            self._queue(f"W {short(width)}", call)
+            self._width, changed = width, True
+        if down and (self._down is not True or changed):
+            # Lowered again, the pen takes its colour and width from here on.
+            self._queue("P D", call)
+            self._down = True
+        elif not down and self._down is not False:
+            self._queue("P U", call)
+            self._down = False
+
+    def _move(self, to, call):
+        """The shorter of a jump and a step to `to`; the place is then where
+        the server's arithmetic (the same doubles as here) puts it."""
+        jx, jy = short(to[0], 1), short(to[1], 1)
+        jump = f"J {jx} {jy}"
+        if self._at is not None:
+            gx, gy = short(to[0] - self._at[0], 1), short(to[1] - self._at[1], 1)
+            if len(gx) + len(gy) < len(jx) + len(jy):
+                self._queue(f"G {gx} {gy}", call)
+                self._at = (self._at[0] + float(gx), self._at[1] + float(gy))
+                return
+        self._queue(jump, call)
+        self._at = (float(jx), float(jy))
+
+    def _queue(self, line, call):
+        self._pipeline.queue(line, call)
+
+    # The floor and the field turtle.
+
+    def paint_floor(self, rgb, call):
+        self._queue("H " + " ".join(short(c) for c in rgb), call)
+
+    def clear_floor(self, call):
+        """Erases the floor's marks."""
+        self._queue("C F", call)
+
+    def push(self):
+        """Sends what waits without waiting for the replies."""
+        if self._pipeline:
+            self._pipeline.push()
+
+    def flush(self):
+        """Sends what waits and reads every reply: the field shows it all."""
+        if self.connected():
+            self._pipeline.flush()
+            self._lost_jump = False
+
+    def events(self):
+        return self._turtle._events if self._turtle else Events.NONE
+
+    def close(self):
+        if self.connected():
+            try:
+                self.flush()
+            finally:
+                self._turtle.close()
