@@ -1,4 +1,4 @@
-# Two turtles, each its own connection, drawing in turns.
+# Two turtles of one program, drawing in turns.
 import turtle
 
 a = turtle.Turtle()
