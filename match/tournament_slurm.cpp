@@ -197,6 +197,9 @@ private:
                          s.state.c_str(), error.c_str());
             return false;
         }
+        // Slurm holds a task requeued soon after it ended for two minutes;
+        // its node is fine or it would not be given it.
+        run({"scontrol", "update", "JobId=" + job + "_" + std::to_string(k), "StartTime=now"}, out, error);
         std::fprintf(stderr, "tournament: Slurm task %d ended %s; it runs once more\n", k, s.state.c_str());
         return true;
     }

@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 # package:service for each server that a Quorvane script may install.
-SERVERS="nginx-light:nginx redis-server:redis-server"
+SERVERS="nginx-light:nginx redis-server:redis-server munge:munge slurm-wlm:slurmctld slurm-wlm:slurmd"
 servers=""
 for entry in $SERVERS; do
     for p in "$@"; do

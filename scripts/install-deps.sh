@@ -17,11 +17,13 @@ PACKAGES="g++ cmake ninja-build pkg-config freeglut3-dev libglu1-mesa-dev libgl1
 # Python's turtle module and its demo programs as the turtle client's reference),
 # the fuzzing (clang), and the packages' tests: the Debian package (dpkg-dev
 # and file for its dependencies, lintian, debootstrap for a fresh Debian),
-# the service units (systemd-analyze) and the clients' installs with pip.
+# the service units (systemd-analyze), the clients' installs with pip, and
+# the one-node Slurm cluster of the tournament test (slurm-wlm, munge).
 TEST_PACKAGES="libgtest-dev xvfb xauth xdotool x11-apps x11-utils imagemagick iproute2 util-linux
  chromium groff-base nginx-light python3.11-examples python3-tk
  clang
- dpkg-dev file lintian debootstrap systemd python3-pip python3-venv python3-setuptools python3-wheel"
+ dpkg-dev file lintian debootstrap systemd python3-pip python3-venv python3-setuptools python3-wheel
+ slurm-wlm munge"
 # The benchmarks' anchors.
 BENCH_PACKAGES="redis-server wrk"
 case "${1:-}" in

@@ -34,8 +34,9 @@ def start(path, *options, **popen):
     """The tournament as a process: `quorvane tournament [OPTIONS] PATH`."""
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
+    popen.setdefault("env", environment())
     return subprocess.Popen([harness.QUORVANE_BIN, "tournament", *options, str(path)], cwd=Path(path).parent,
-                            env=environment(), text=True, **popen)
+                            text=True, **popen)
 
 
 def run(path, *options, timeout=240):
