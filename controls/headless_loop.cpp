@@ -4,6 +4,7 @@
 #include "controls/headless_loop.h"
 
 #include "controls/timer_cadence.h"
+#include "core/field_source.h"
 #include "core/settings.h"
 #include "display/frame.h"
 #include "display/screen_capture.h"
@@ -20,11 +21,12 @@ namespace {
 // few pieces of every frame took most of a frame at a thousand a second.
 void drawn_frame()
 {
+    const frame_scene& scene = field_frame();
     if (!screen_capture_asked()) {
-        frame_render_floor();
+        frame_render_floor(scene);
         return;
     }
-    frame_render();
+    frame_render(scene);
     // As a swap would: the frame is finished before the next one is started.
     glFinish();
 }
@@ -37,7 +39,7 @@ void headless_frame(bool drawing)
     if (drawing)
         drawn_frame();
     else
-        frame_undrawn();
+        field_frame();
 }
 
 void headless_run(bool drawing)

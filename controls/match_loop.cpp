@@ -83,8 +83,7 @@ bool play_round(const match_plan& m, int r, round_result& result)
         bool last_team = false, cell_taken = false;
         {
             world_guard guard(world_lock);
-            frame_source->view();
-            frame_source->step(draw_ops{});
+            field_frame_locked();
             round.watch();
             last_team = round.one_team_left();
             cell_taken = m.maze && birth_cell_taken();

@@ -8,6 +8,7 @@
 #include "controls/keyboard.h"
 #include "controls/menu.h"
 #include "controls/timer_cadence.h"
+#include "core/field_source.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "display/frame.h"
@@ -39,7 +40,7 @@ void title_update()
 
 void display_handler()
 {
-    frame_render();
+    frame_render(field_frame());
     glutSwapBuffers();
 }
 

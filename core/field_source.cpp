@@ -1,29 +1,47 @@
-// The live field as a frame's source (see field_source.h).
+// The live field as a frame's source, and the frame's scene (see
+// field_source.h).
 #include "core/field_source.h"
 
+#include "core/world_lock.h"
 #include "record/field_recording.h"
 #include "server/turtle_server.h"
 #include "sim/world_frame.h"
 
 namespace {
 
-floor_view live_view()
+// Filled by every frame, read by whatever draws it.
+frame_scene& scene()
 {
-    // Marking the floor valid in the same stretch as reading the colour: a
-    // command that changes both afterwards gets the next frame's repaint.
-    const bool repaint = floor_valid.exchange(1) == 0;
-    field_recording_floor_view(repaint, background, battle_mode);
-    return floor_view{background, battle_mode, repaint};
+    static frame_scene made = [] {
+        frame_scene s{};
+        s.marks.reserve(MAX_SCENE_MARKS);
+        return s;
+    }();
+    return made;
 }
 
-void live_step(const draw_ops& ops)
+void live_step(frame_scene& s)
 {
-    world_frame(field_recording_ops(ops));
-    field_recording_frame_end();
+    world_frame(s);
+    field_recording_frame(s);
     release_paced_clients();
 }
 
 } // namespace
 
-const field_source live_field = {live_view, live_step, true};
+const field_source live_field = {live_step, true};
 const field_source* frame_source = &live_field;
+
+const frame_scene& field_frame_locked()
+{
+    frame_scene& s = scene();
+    frame_source->step(s);
+    scene_take_view(s);
+    return s;
+}
+
+const frame_scene& field_frame()
+{
+    world_guard guard(world_lock);
+    return field_frame_locked();
+}

@@ -1,27 +1,16 @@
 // What a frame shows: the live field, or a recording played back (--replay).
-// The frame, in the window or headless, asks its source under the world lock
-// first for what the floor pass works with, then to run the frame's step
-// through the drawing hooks. The live field's step is the field step of
-// sim/world_frame.h, recorded when --record asks for it, followed by the
-// release of the clients that wait for a frame.
+// Every frame, in the window, headless or in a match, has its source fill the
+// frame's scene (sim/frame_scene.h) under the world lock; whatever draws the
+// frame draws that scene after the lock. The live field's step is the field
+// step of sim/world_frame.h, recorded when --record asks for it, followed by
+// the release of the clients that wait for a frame.
 #pragma once
 
-#include <cstdint>
-
-#include "core/world.h"
-#include "sim/draw_ops.h"
-
-// What the floor pass needs: the colour and battle floor of a repaint, and
-// whether the floor is repainted at all.
-struct floor_view {
-    rgb floor_color;
-    int32_t battle;
-    bool repaint;
-};
+#include "sim/frame_scene.h"
 
 struct field_source {
-    floor_view (*view)();
-    void (*step)(const draw_ops& ops);
+    // Fills the frame's scene, all but the operator's view.
+    void (*step)(frame_scene& scene);
     // The live field advances the tick with the timer's calls; a replay sets
     // the tick of each frame it shows.
     bool advances_tick;
@@ -29,3 +18,10 @@ struct field_source {
 
 extern const field_source live_field;
 extern const field_source* frame_source; // the live field unless a replay runs
+
+// One frame of the source, with the world lock held by the caller: its
+// scene, with the operator's view, good until the next frame. The frame's
+// thread only.
+const frame_scene& field_frame_locked();
+// One frame, taking the world lock for it: all a frame that nothing draws does.
+const frame_scene& field_frame();

@@ -102,6 +102,9 @@ struct turtle {
     int32_t ndrone;
     int32_t ncoin;
     int32_t stroke_len;
+    // Counts the turtles born in this slot: a new turtle in a reused slot is
+    // told from the one before, whose floor marks it does not own.
+    uint32_t generation;
     char label[LABEL_SIZE];
     char name[NAME_SIZE];
 

@@ -5,7 +5,6 @@
 
 #include "assets/embedded_pictures.h"
 #include "assets/sprites.h"
-#include "core/world.h"
 #include "display/materials.h"
 #include "display/sprite_drawing.h"
 
@@ -42,15 +41,15 @@ void cap(const wall& w)
     glEnd();
 }
 
-void sight_line(int t, int32_t target, rgba color)
+void sight_line(const drawn_turtle& from, int32_t target, point at, rgba color)
 {
     if (target < 0)
         return;
     glLineWidth(1);
     front_flat_color(color);
     glBegin(GL_LINES);
-    glVertex3d(turtles[t].x(), turtles[t].y(), SIGHT_HEIGHT);
-    glVertex3d(turtles[target].x(), turtles[target].y(), SIGHT_HEIGHT);
+    glVertex3d(from.x, from.y, SIGHT_HEIGHT);
+    glVertex3d(at.x, at.y, SIGHT_HEIGHT);
     glEnd();
     front_emission(NO_COLOR);
 }
@@ -67,8 +66,10 @@ void draw_battle_floor()
         }
 }
 
-void draw_walls()
+void draw_walls(const frame_scene& scene)
 {
+    const int32_t wall_count = scene.wall_count;
+    const auto& walls = scene.walls;
     front_and_back_material(WALL_DIFFUSE, WALL_AMBIENT);
     // The caps, then the faces in one run of quads with the texture state set
     // once: opaque and depth-tested, they show the same in any order, and a
@@ -111,8 +112,10 @@ void draw_wall_face(double x1, double y1, double x2, double y2, double nx, doubl
     glVertex3d(x2, y2, 0);
 }
 
-void draw_coins()
+void draw_coins(const frame_scene& scene)
 {
+    const int32_t coin_count = scene.coin_count;
+    const auto& coins = scene.coins;
     coin_rank.fill(-1);
     for (int i = 0; i < coin_count; i++)
         if ((coins[i].flags & coin_flag::active) && coins[i].ord >= 0 && coins[i].ord < MAX_COIN)
@@ -121,12 +124,14 @@ void draw_coins()
     for (int k = 0; k < coin_count; k++) {
         const int32_t slot = coin_rank[k];
         if (slot >= 0 && (coins[slot].flags & coin_flag::active))
-            batch.coin(k, coins[slot].x, coins[slot].y);
+            batch.coin(k, coin_count, coins[slot].x, coins[slot].y);
     }
 }
 
-void draw_cards()
+void draw_cards(const frame_scene& scene)
 {
+    const auto& cards = scene.cards;
+    const auto& card_order = scene.card_order;
     // Bottom first, so that the rounded corners of a card blend over the
     // cards below it.
     sprite_batch batch;
@@ -137,8 +142,8 @@ void draw_cards()
     }
 }
 
-void draw_sight_lines(int t, sight_targets found)
+void draw_sight_lines(const drawn_turtle& from)
 {
-    sight_line(t, found.eye, EYE_COLOR);
-    sight_line(t, found.radar, RADAR_COLOR);
+    sight_line(from, from.eye, from.eye_at, EYE_COLOR);
+    sight_line(from, from.radar, from.radar_at, RADAR_COLOR);
 }

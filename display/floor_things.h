@@ -4,17 +4,18 @@
 // cards bottom first, and the sight lines of a turtle's last sensor hits.
 #pragma once
 
-#include "sim/sight_lines.h"
+#include "sim/frame_scene.h"
 
 // Floor pass, repaint in battle mode: the battle floor tiled over the field.
 void draw_battle_floor();
 // Scene pass.
-void draw_walls();
+void draw_walls(const frame_scene& scene);
 // One upright face, counter-clockwise seen from the side its normal points
 // to, the stone repeating every 32 units along it: inside glBegin(GL_QUADS),
 // with the stone texture bound (draw_walls).
 void draw_wall_face(double x1, double y1, double x2, double y2, double nx, double ny);
-void draw_coins();
-void draw_cards();
-// Battle mode, before t's body: a line to each target its sensors found last.
-void draw_sight_lines(int t, sight_targets found);
+void draw_coins(const frame_scene& scene);
+void draw_cards(const frame_scene& scene);
+// Battle mode, before a turtle's body: a line to each target its sensors
+// found last.
+void draw_sight_lines(const drawn_turtle& from);

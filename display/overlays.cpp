@@ -10,7 +10,6 @@
 #include "core/announcement.h"
 #include "core/notice.h"
 #include "core/utf8.h"
-#include "core/world.h"
 #include "display/bitmap_text.h"
 #include "display/materials.h"
 #include "display/sprite_drawing.h"
@@ -143,21 +142,20 @@ void draw_announcement(const char* text)
     front_emission(NO_EMISSION);
 }
 
-void draw_labels(int t)
+void draw_labels(const drawn_turtle& t, const char* name, const scene_modes& modes)
 {
-    const turtle& tu = turtles[t];
-    if (show_scores) {
+    if (modes.show_scores) {
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%d", tu.score);
+        std::snprintf(digits, sizeof digits, "%d", t.score);
         front_emission(LABEL_COLOR);
-        bitmap_text(tu.x() - LABEL_WEST, tu.y() + SCORE_NORTH, LABEL_HEIGHT, text_font::helvetica_12, digits);
+        bitmap_text(t.x - LABEL_WEST, t.y + SCORE_NORTH, LABEL_HEIGHT, text_font::helvetica_12, digits);
         front_emission(NO_EMISSION);
     }
-    if (show_names) {
+    if (modes.show_names) {
         char shown[NAME_SIZE + 1];
-        utf8_to_latin1(std::string_view(tu.name, strnlen(tu.name, NAME_SIZE)), shown);
+        utf8_to_latin1(std::string_view(name, strnlen(name, NAME_SIZE)), shown);
         front_emission(LABEL_COLOR);
-        bitmap_text(tu.x() - LABEL_WEST, tu.y() - NAME_SOUTH, LABEL_HEIGHT, text_font::helvetica_12, shown);
+        bitmap_text(t.x - LABEL_WEST, t.y - NAME_SOUTH, LABEL_HEIGHT, text_font::helvetica_12, shown);
         front_emission(NO_COLOR);
     }
 }

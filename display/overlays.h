@@ -4,11 +4,14 @@
 // and the score and name labels that float above and below the turtles.
 #pragma once
 
+#include "sim/frame_scene.h"
+
 // After all turtles, while help_shown.
 void draw_help_screen();
 // After the help screen, while comm_error.
 void draw_comm_error();
 // Last, while the teacher's announcement (core/announcement.h) is shown.
 void draw_announcement(const char* text);
-// Right after t's body, for turtles that are neither obstacle nor drone.
-void draw_labels(int t);
+// Right after a turtle's body, for turtles that are neither obstacle nor
+// drone: its score and its name, as the modes ask.
+void draw_labels(const drawn_turtle& t, const char* name, const scene_modes& modes);

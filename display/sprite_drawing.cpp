@@ -91,9 +91,9 @@ void sprite_batch::small(int slot, double x, double y, double z)
     square(sprite_name(slot), x + SPRITE_LOW, y + SPRITE_LOW, x + SPRITE_HIGH, y + SPRITE_HIGH, z);
 }
 
-void sprite_batch::coin(int k, double x, double y)
+void sprite_batch::coin(int k, int count, double x, double y)
 {
-    small(COIN_SLOT, x, y, COIN_LOWEST + COIN_RISE * k / (coin_count + 1));
+    small(COIN_SLOT, x, y, COIN_LOWEST + COIN_RISE * k / (count + 1));
 }
 
 void sprite_batch::card(int k, double x, double y, double z)
@@ -122,7 +122,7 @@ void draw_obstacle_sprite(double x, double y)
     sprite_batch().small(STONE_SLOT, x, y, OBSTACLE_HEIGHT);
 }
 
-void draw_coin_sprite(int k, double x, double y)
+void draw_coin_sprite(int k, int count, double x, double y)
 {
-    sprite_batch().coin(k, x, y);
+    sprite_batch().coin(k, count, x, y);
 }

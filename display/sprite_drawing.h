@@ -11,8 +11,9 @@ void sprite_bind(int slot);
 
 void draw_drone_sprite(double x, double y);
 void draw_obstacle_sprite(double x, double y);
-// A coin of rank k: the higher the rank, the higher it lies (1 to 2.5).
-void draw_coin_sprite(int k, double x, double y);
+// A coin of rank k among `count`: the higher the rank, the higher it lies
+// (1 to 2.5).
+void draw_coin_sprite(int k, int count, double x, double y);
 
 // Sprites drawn one after another with the sprite state set up once, and
 // those of one picture in one run of quads: the pixels are those of drawing
@@ -27,8 +28,8 @@ public:
 
     // A 19-unit sprite of `slot` about the point (x, y), at height z.
     void small(int slot, double x, double y, double z);
-    // A coin of rank k (see draw_coin_sprite).
-    void coin(int k, double x, double y);
+    // A coin of rank k among `count` (see draw_coin_sprite).
+    void coin(int k, int count, double x, double y);
     // Card slot k (0..52) with its lower-left corner at (x, y), at height z.
     void card(int k, double x, double y, double z);
 

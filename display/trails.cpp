@@ -7,7 +7,6 @@
 
 #include "assets/sprites.h"
 #include "display/bitmap_text.h"
-#include "display/frame.h"
 #include "display/materials.h"
 #include "display/sprite_drawing.h"
 #include "sim/trails.h"
@@ -41,11 +40,7 @@ void draw_piece(const floor_marks& marks)
         break;
     }
     // Unlit, each vertex in its colour: what lighting gives a vertex whose
-    // emission is its colour and whose ambient and diffuse are zero. A
-    // material change between glBegin and glEnd would give the same pixels,
-    // but Mesa's display lists then drop a later glMaterial of the same
-    // colour outside them as unchanged, and a label stamped after such a
-    // piece in the same frame came out black.
+    // emission is its colour and whose ambient and diffuse are zero.
     glDisable(GL_LIGHTING);
     glBegin(mode);
     for (int i = 0; i < marks.corner_count; i++) {
@@ -57,9 +52,13 @@ void draw_piece(const floor_marks& marks)
     glEnable(GL_LIGHTING);
 }
 
+// The dabs of the curve call being drawn.
+mark_dabs stamped;
+
 void draw_dabs(const floor_marks& marks)
 {
-    if (marks.dab_total == 0)
+    curve_stamp(marks, stamped);
+    if (stamped.dab_total == 0)
         return;
     // The scene pass sets this function too, but only after the first
     // frame's floor pass.
@@ -72,8 +71,8 @@ void draw_dabs(const floor_marks& marks)
     glBegin(GL_QUADS);
     // Lit facing up, whatever the scene drew last.
     glNormal3d(0, 0, 1);
-    for (int i = 0; i < marks.dab_total; i++) {
-        const dab& d = marks.dabs[i];
+    for (int i = 0; i < stamped.dab_total; i++) {
+        const dab& d = stamped.dabs[static_cast<size_t>(i)];
         const double h = d.size / 2;
         glTexCoord2d(0, 0);
         glVertex3d(d.x - h, d.y - h, DAB_HEIGHT);
@@ -101,12 +100,11 @@ void draw_label(const floor_marks& marks)
 
 } // namespace
 
-void draw_floor_marks(int, const floor_marks& marks)
+void draw_floor_marks(const floor_marks& marks)
 {
     front_ambient_and_diffuse(NO_COLOR);
     draw_piece(marks);
     draw_dabs(marks);
     draw_label(marks);
     front_emission(NO_COLOR);
-    floor_dirty = 1;
 }

@@ -5,5 +5,6 @@
 
 struct floor_marks;
 
-// Turtle t's new marks, as decided; sets floor_dirty.
-void draw_floor_marks(int t, const floor_marks& marks);
+// One turtle's new marks, as decided, with the dabs of its curve call
+// stamped here.
+void draw_floor_marks(const floor_marks& marks);

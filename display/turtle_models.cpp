@@ -4,7 +4,6 @@
 #include "display/turtle_models.h"
 
 #include "core/settings.h"
-#include "core/world.h"
 #include "display/materials.h"
 #include "display/solid_meshes.h"
 #include "display/sprite_drawing.h"
@@ -116,6 +115,22 @@ void sphere_at(double x, double y, double z, double radius, int slices)
     glPopMatrix();
 }
 
+// Diffuse and ambient of the team's colour, front faces.
+void team_material(int32_t team)
+{
+    const rgba d = TEAM_DIFFUSE[static_cast<size_t>(((team % TEAM_COLORS) + TEAM_COLORS) % TEAM_COLORS)];
+    const float k = TEAM_AMBIENT_SHARE;
+    front_material(d, {k * d.r, k * d.g, k * d.b, 1});
+}
+
+void blast_sphere(point at, double a)
+{
+    const float alpha = static_cast<float>(a);
+    front_material({BULLET_DIFFUSE.r, BULLET_DIFFUSE.g, BULLET_DIFFUSE.b, alpha},
+                   {BULLET_AMBIENT.r, BULLET_AMBIENT.g, BULLET_AMBIENT.b, alpha});
+    sphere_at(at.x, at.y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
+}
+
 } // namespace
 
 double leg_phase(uint32_t tick, int t)
@@ -128,31 +143,23 @@ double head_bob(uint32_t tick, int t)
     return std::sin(static_cast<double>(tick) / HEAD_PERIOD_DIVISOR + SLOT_OFFSET * t);
 }
 
-void team_material(int t)
+void draw_turtle_body(const drawn_turtle& t, double e, double f, int coin_count)
 {
-    const rgba d = TEAM_DIFFUSE[((turtles[t].team % TEAM_COLORS) + TEAM_COLORS) % TEAM_COLORS];
-    const float k = TEAM_AMBIENT_SHARE;
-    front_material(d, {k * d.r, k * d.g, k * d.b, 1});
-}
-
-void draw_turtle_body(int t, double x, double y, double heading, double e, double f)
-{
-    const turtle& tu = turtles[t];
-    if (tu.has(flag::obstacle)) {
-        draw_obstacle_sprite(x, y);
+    if (t.flags & flag::obstacle) {
+        draw_obstacle_sprite(t.x, t.y);
         return;
     }
-    if (tu.has(flag::drone)) {
-        draw_drone_sprite(x, y);
+    if (t.flags & flag::drone) {
+        draw_drone_sprite(t.x, t.y);
         return;
     }
     // Above every coin on the floor, under the shell: its corners show.
-    if (tu.ncoin > 0)
-        draw_coin_sprite(coin_count, x, y);
+    if (t.ncoin > 0)
+        draw_coin_sprite(coin_count, coin_count, t.x, t.y);
     glPushMatrix();
-    glTranslated(x, y, BODY_HEIGHT);
-    glRotated(heading, 0, 0, 1);
-    team_material(t);
+    glTranslated(t.x, t.y, BODY_HEIGHT);
+    glRotated(t.head, 0, 0, 1);
+    team_material(t.team);
     // Closed, opaque solids: their back faces are always hidden by their front.
     glEnable(GL_CULL_FACE);
     sphere_at(HEAD_AHEAD, 0, f, HEAD_RADIUS, SMALL_SLICES);
@@ -189,32 +196,28 @@ void turtle_models_prepare()
     }
 }
 
-void draw_bullet(double bx, double by)
+void draw_bullet(point at)
 {
     front_material(BULLET_DIFFUSE, BULLET_AMBIENT);
-    sphere_at(bx, by, SPHERE_HEIGHT, BULLET_RADIUS, SPHERE_SLICES);
+    sphere_at(at.x, at.y, SPHERE_HEIGHT, BULLET_RADIUS, SPHERE_SLICES);
 }
 
-void draw_blast_sphere(double x, double y, double a)
+void draw_bullet_stop(point at)
 {
-    const float alpha = static_cast<float>(a);
-    front_material({BULLET_DIFFUSE.r, BULLET_DIFFUSE.g, BULLET_DIFFUSE.b, alpha},
-                   {BULLET_AMBIENT.r, BULLET_AMBIENT.g, BULLET_AMBIENT.b, alpha});
-    sphere_at(x, y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
+    blast_sphere(at, 1.0);
 }
 
-void draw_blast(double bx, double by, double a)
+void draw_blast(point at, double a)
 {
     glEnable(GL_BLEND);
-    draw_blast_sphere(bx, by, a);
+    blast_sphere(at, a);
     glDisable(GL_BLEND);
 }
 
-void draw_explosion(double x, double y)
+void draw_explosion(point at)
 {
-    // The dying turtle turned blending on, but a drone's sprite or a carried
-    // coin drawn since turned it off again: the explosion is translucent always.
     glEnable(GL_BLEND);
     front_material(EXPLOSION_COLOR, EXPLOSION_COLOR);
-    sphere_at(x, y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
+    sphere_at(at.x, at.y, SPHERE_HEIGHT, BLAST_RADIUS, SPHERE_SLICES);
+    glDisable(GL_BLEND);
 }

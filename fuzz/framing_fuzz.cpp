@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/field_source.h"
 #include "core/random.h"
 #include "core/world.h"
 #include "fuzz/socket_pair.h"
@@ -20,7 +21,6 @@
 #include "sim/lifecycle.h"
 #include "sim/maze.h"
 #include "sim/walls.h"
-#include "sim/world_frame.h"
 
 namespace {
 constexpr int SOCKET_BUFFER = 1 << 20;
@@ -134,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (c.line_len < 0 || c.line_len >= LINE_SIZE || c.line[c.line_len] != '\0')
             std::abort();
         check_replies();
-        world_frame({}); // a frame, without drawing
-        release_paced_clients();
+        field_frame_locked(); // a frame, without drawing
         tick = tick + 1;
     }
     if (c.send_failed)

@@ -2,8 +2,10 @@
 // first byte the rest is what the file inflates to (its records), compressed
 // here behind the header, so that the fuzzer works on records rather than on
 // zlib; for an odd one the rest is the file's bytes after the header as they
-// are. Every frame the reader gives is put into the world and drawn through
-// the replay's hooks (the marks restamped), and the reader must end.
+// are. The first byte's second bit picks the first version of the format
+// instead of this one. Every scene the reader gives must hold only what the
+// display can draw (counts and slots in range; the marks' dabs are stamped),
+// and the reader must end.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,27 +16,35 @@
 
 #include "record/frame_codec.h"
 #include "record/recording_reader.h"
-#include "record/replay_frame.h"
 
 namespace {
 
-const draw_ops hooks = {
-    .marks = [](int tid, const floor_marks&) {
-        if (tid < 0 || tid >= MAX_TURTLE)
+bool slot(int32_t tid)
+{
+    return tid >= 0 && tid < MAX_TURTLE;
+}
+
+void check(const frame_scene& s)
+{
+    static mark_dabs dabs;
+    if (s.turtle_count < 0 || s.turtle_count > MAX_TURTLE || s.wall_count < 0 || s.wall_count > MAX_WALL ||
+        s.coin_count < 0 || s.coin_count > MAX_COIN || s.step_count < 0 || s.step_count > MAX_TURTLE ||
+        s.marks.size() > MAX_FRAME_MARKS)
+        std::abort();
+    for (const owned_marks& m : s.marks) {
+        if (!slot(m.owner.tid) || m.marks.corner_count < 0 || m.marks.corner_count > MAX_POLYGON_CORNERS)
             std::abort();
-    },
-    .scene = nullptr,
-    .bullet = nullptr,
-    .bullet_stop = nullptr,
-    .turtle = [](int tid, sight_targets) {
-        if (tid < 0 || tid >= MAX_TURTLE)
+        curve_stamp(m.marks, dabs);
+    }
+    for (int k = 0; k < s.step_count; k++) {
+        const scene_step& step = s.steps[k];
+        if ((step.parts & step_part::turtle) && !slot(step.tid))
             std::abort();
-    },
-    .explosion = nullptr,
-    .turtle_end = nullptr,
-    .blast = nullptr,
-    .overlays = nullptr,
-};
+    }
+    for (int32_t c : s.card_order)
+        if (c < 0 || c >= MAX_CARD)
+            std::abort();
+}
 
 std::vector<uint8_t> file_of(const uint8_t* data, size_t size)
 {
@@ -42,6 +52,8 @@ std::vector<uint8_t> file_of(const uint8_t* data, size_t size)
     recording_header(file.data());
     if (size == 0)
         return file;
+    if (data[0] & 2)
+        file[sizeof RECORDING_MAGIC] = 1; // the first version
     if (data[0] & 1) {
         file.insert(file.end(), data + 1, data + size);
         return file;
@@ -77,9 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         if (++frames > most)
             std::abort();
-        replay_world(*f);
-        replay_marks(*f, hooks);
-        replay_scene(*f, hooks);
+        check(f->scene);
     }
     reader.next();
     close(fd);

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "record/byte_codec.h"
+#include "record/step_codec.h"
+#include "record/value_codec.h"
 
 namespace {
 
@@ -34,25 +36,8 @@ constexpr uint64_t score = 0x200;
 constexpr uint64_t team = 0x400;
 constexpr uint64_t ncoin = 0x800;
 constexpr uint64_t name = 0x1000;
+constexpr uint64_t generation = 0x2000; // none in the first version
 } // namespace member
-
-// How a drawn turtle differs from the same slot at the end of the frame.
-namespace drawn_bit {
-constexpr uint64_t place_before = 0x1; // x, y and head as at the end of the frame before
-constexpr uint64_t x = 0x2;
-constexpr uint64_t y = 0x4;
-constexpr uint64_t head = 0x8;
-constexpr uint64_t ttl = 0x10;
-constexpr uint64_t score = 0x20;
-constexpr uint64_t ncoin = 0x40;
-constexpr uint64_t team = 0x80;
-constexpr uint64_t flags = 0x100;
-constexpr uint64_t eye = 0x200;
-constexpr uint64_t radar = 0x400;
-} // namespace drawn_bit
-
-// Where a sight-line target stood when it was drawn.
-enum target_place : uint8_t { at_end = 0, at_before = 1, given = 2 };
 
 constexpr uint8_t FRAME_RECORD = 1;
 
@@ -66,29 +51,13 @@ const recorded_frame& blank()
     return *b;
 }
 
-// Doubles are compared by their bits: a change of sign of zero, or a NaN
-// that stays a NaN, is then still seen exactly.
-bool same(double a, double b)
+bool same_modes(const frame_scene& a, const frame_scene& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool same(rgb a, rgb b)
-{
-    return same(a.r, b.r) && same(a.g, b.g) && same(a.b, b.b);
-}
-
-bool same(point a, point b)
-{
-    return same(a.x, b.x) && same(a.y, b.y);
-}
-
-bool same_modes(const recorded_modes& a, const recorded_modes& b)
-{
-    return a.battle_mode == b.battle_mode && a.walls_solid == b.walls_solid &&
-           a.maze_mode == b.maze_mode && a.show_scores == b.show_scores &&
-           a.show_names == b.show_names && same(a.background, b.background) &&
-           same(a.floor_color, b.floor_color) && a.floor_battle == b.floor_battle;
+    const scene_modes& m = a.modes;
+    const scene_modes& n = b.modes;
+    return m.battle_mode == n.battle_mode && m.walls_solid == n.walls_solid && m.maze_mode == n.maze_mode &&
+           m.show_scores == n.show_scores && m.show_names == n.show_names && same(m.background, n.background) &&
+           same(a.floor.color, b.floor.color) && a.floor.battle == b.floor.battle;
 }
 
 bool same_wall(const wall& a, const wall& b)
@@ -97,7 +66,7 @@ bool same_wall(const wall& a, const wall& b)
            same(a.nx, b.nx) && same(a.ny, b.ny) && a.flags == b.flags;
 }
 
-bool same_walls(const recorded_frame& a, const recorded_frame& b)
+bool same_walls(const frame_scene& a, const frame_scene& b)
 {
     if (a.wall_count != b.wall_count)
         return false;
@@ -107,31 +76,31 @@ bool same_walls(const recorded_frame& a, const recorded_frame& b)
     return true;
 }
 
-bool same_coin(const recorded_coin& a, const recorded_coin& b)
+bool same_coin(const scene_coin& a, const scene_coin& b)
 {
     return a.flags == b.flags && same(a.x, b.x) && same(a.y, b.y) && a.ord == b.ord;
 }
 
-bool same_coins(const recorded_frame& a, const recorded_frame& b)
+bool same_coins(const frame_scene& a, const frame_scene& b)
 {
     if (a.coin_count != b.coin_count || a.coin_bank != b.coin_bank)
         return false;
-    for (int i = 0; i < MAX_COIN; i++)
+    for (size_t i = 0; i < MAX_COIN; i++)
         if (!same_coin(a.coins[i], b.coins[i]))
             return false;
     return true;
 }
 
-bool same_cards(const recorded_frame& a, const recorded_frame& b)
+bool same_cards(const frame_scene& a, const frame_scene& b)
 {
-    for (int i = 0; i < MAX_CARD; i++)
+    for (size_t i = 0; i < MAX_CARD; i++)
         if (a.cards[i].flags != b.cards[i].flags || !same(a.cards[i].x, b.cards[i].x) ||
             !same(a.cards[i].y, b.cards[i].y) || a.card_order[i] != b.card_order[i])
             return false;
     return true;
 }
 
-uint64_t changed_members(const recorded_turtle& a, const recorded_turtle& b)
+uint64_t changed_members(const scene_turtle& a, const scene_turtle& b)
 {
     uint64_t m = 0;
     m |= a.flags != b.flags ? member::flags : 0;
@@ -147,65 +116,34 @@ uint64_t changed_members(const recorded_turtle& a, const recorded_turtle& b)
     m |= a.team != b.team ? member::team : 0;
     m |= a.ncoin != b.ncoin ? member::ncoin : 0;
     m |= std::strcmp(a.name, b.name) != 0 ? member::name : 0;
+    m |= a.generation != b.generation ? member::generation : 0;
     return m;
-}
-
-void put_rgb(byte_writer& w, rgb c)
-{
-    w.f64(c.r);
-    w.f64(c.g);
-    w.f64(c.b);
-}
-
-rgb get_rgb(byte_reader& r)
-{
-    rgb c;
-    c.r = r.f64();
-    c.g = r.f64();
-    c.b = r.f64();
-    return c;
-}
-
-void put_point(byte_writer& w, point p)
-{
-    w.f64(p.x);
-    w.f64(p.y);
-}
-
-point get_point(byte_reader& r)
-{
-    point p;
-    p.x = r.f64();
-    p.y = r.f64();
-    return p;
-}
-
-int32_t get_int(byte_reader& r)
-{
-    return static_cast<int32_t>(r.svar());
 }
 
 // The encoder: `now` against `before`.
 class encoder {
 public:
-    encoder(const recorded_frame& n, const recorded_frame& b, byte_writer& out) : now(n), before(b), w(out) {}
+    encoder(const record_input& n, const recorded_frame& b, byte_writer& out)
+        : in(n), now(n.scene), before(b.scene), time_before(b.time_us), w(out)
+    {
+    }
 
     void frame(bool key)
     {
         uint64_t sections = key ? section::key | section::modes | section::walls | section::coins | section::cards
                                 : 0;
         if (!key) {
-            sections |= same_modes(now.modes, before.modes) ? 0 : section::modes;
+            sections |= same_modes(now, before) ? 0 : section::modes;
             sections |= same_walls(now, before) ? 0 : section::walls;
             sections |= same_coins(now, before) ? 0 : section::coins;
             sections |= same_cards(now, before) ? 0 : section::cards;
         }
-        sections |= now.repaint ? section::repaint : 0;
+        sections |= in.repaint ? section::repaint : 0;
         w.uvar(sections);
         w.svar(static_cast<int64_t>(now.tick) - static_cast<int64_t>(before.tick));
-        w.svar(static_cast<int64_t>(now.time_us - before.time_us));
+        w.svar(static_cast<int64_t>(in.time_us - time_before));
         if (key)
-            w.uvar(now.dropped_before);
+            w.uvar(in.dropped_before);
         if (sections & section::modes)
             modes();
         turtles();
@@ -216,32 +154,34 @@ public:
         if (sections & section::cards)
             cards();
         marks();
-        draws();
+        encode_steps(w, now, before.turtles);
     }
 
 private:
-    const recorded_frame& now;
-    const recorded_frame& before;
+    const record_input& in;
+    const frame_scene& now;
+    const frame_scene& before;
+    const uint64_t time_before;
     byte_writer& w;
 
     void modes()
     {
-        const recorded_modes& m = now.modes;
+        const scene_modes& m = now.modes;
         w.svar(m.battle_mode);
         w.svar(m.walls_solid);
         w.svar(m.maze_mode);
         w.svar(m.show_scores);
         w.svar(m.show_names);
         put_rgb(w, m.background);
-        put_rgb(w, m.floor_color);
-        w.svar(m.floor_battle);
+        put_rgb(w, now.floor.color);
+        w.svar(now.floor.battle);
     }
 
     void turtles()
     {
         w.uvar(static_cast<uint64_t>(now.turtle_count));
         for (int i = 0; i < now.turtle_count; i++) {
-            const recorded_turtle& t = now.turtles[i];
+            const scene_turtle& t = now.turtles[i];
             const uint64_t m = changed_members(t, before.turtles[i]);
             w.uvar(m);
             if (m & member::flags)
@@ -270,6 +210,8 @@ private:
                 w.svar(t.ncoin);
             if (m & member::name)
                 w.text(t.name);
+            if (m & member::generation)
+                w.uvar(t.generation);
         }
     }
 
@@ -293,14 +235,14 @@ private:
         w.svar(now.coin_count);
         w.svar(now.coin_bank);
         int changed = 0;
-        for (int i = 0; i < MAX_COIN; i++)
+        for (size_t i = 0; i < MAX_COIN; i++)
             changed += same_coin(now.coins[i], before.coins[i]) ? 0 : 1;
         w.uvar(static_cast<uint64_t>(changed));
-        for (int i = 0; i < MAX_COIN; i++) {
-            const recorded_coin& c = now.coins[i];
+        for (size_t i = 0; i < MAX_COIN; i++) {
+            const scene_coin& c = now.coins[i];
             if (same_coin(c, before.coins[i]))
                 continue;
-            w.uvar(static_cast<uint64_t>(i));
+            w.uvar(i);
             w.svar(c.flags);
             w.f64(c.x);
             w.f64(c.y);
@@ -319,169 +261,101 @@ private:
             w.u8(static_cast<uint8_t>(s));
     }
 
+    void mark(const owned_marks& owned)
+    {
+        const floor_marks& m = owned.marks;
+        w.u8(static_cast<uint8_t>(owned.owner.tid));
+        w.uvar(owned.owner.generation);
+        w.u8(static_cast<uint8_t>(m.piece));
+        if (m.piece != piece_kind::none) {
+            w.f64(m.piece_size);
+            w.u8(static_cast<uint8_t>(m.corner_count));
+            for (int i = 0; i < m.corner_count; i++) {
+                put_point(w, m.corners[i].at);
+                put_rgb(w, m.corners[i].color);
+            }
+        }
+        w.u8(static_cast<uint8_t>(m.curve));
+        if (m.curve != curve_call::none) {
+            put_rgb(w, m.dab_color);
+            const curve_arity n = curve_call_arity(m.curve);
+            for (int i = 0; i < n.points; i++)
+                put_point(w, m.curve_points[i]);
+            for (int i = 0; i < n.widths; i++)
+                w.f64(m.curve_widths[i]);
+        }
+        w.u8(m.has_label ? 1 : 0);
+        if (m.has_label) {
+            put_point(w, m.label_at);
+            put_rgb(w, m.label_color);
+            w.text(m.label);
+        }
+    }
+
+    // The lost frames' marks first, then the scene's, up to MAX_FRAME_MARKS.
     void marks()
     {
-        w.uvar(static_cast<uint64_t>(now.mark_count));
-        for (int k = 0; k < now.mark_count; k++) {
-            const recorded_marks& m = now.marks[k];
-            w.u8(static_cast<uint8_t>(m.tid));
-            w.u8(static_cast<uint8_t>(m.piece));
-            if (m.piece != piece_kind::none) {
-                w.f64(m.piece_size);
-                w.u8(static_cast<uint8_t>(m.corner_count));
-                for (int i = 0; i < m.corner_count; i++) {
-                    put_point(w, m.corners[i].at);
-                    put_rgb(w, m.corners[i].color);
-                }
-            }
-            w.u8(static_cast<uint8_t>(m.curve));
-            if (m.curve != curve_call::none) {
-                put_rgb(w, m.dab_color);
-                const curve_arity n = curve_call_arity(m.curve);
-                for (int i = 0; i < n.points; i++)
-                    put_point(w, m.curve_points[i]);
-                for (int i = 0; i < n.widths; i++)
-                    w.f64(m.curve_widths[i]);
-            }
-            w.u8(m.has_label ? 1 : 0);
-            if (m.has_label) {
-                put_point(w, m.label_at);
-                put_rgb(w, m.label_color);
-                w.text(m.label);
-            }
-        }
-    }
-
-    void target(int32_t tid, point at)
-    {
-        w.svar(tid);
-        if (tid >= 0 && tid < MAX_TURTLE && same(at, {now.turtles[tid].x, now.turtles[tid].y})) {
-            w.u8(at_end);
-        } else if (tid >= 0 && tid < MAX_TURTLE && same(at, {before.turtles[tid].x, before.turtles[tid].y})) {
-            w.u8(at_before);
-        } else {
-            w.u8(given);
-            put_point(w, at);
-        }
-    }
-
-    void drawn(int tid, const drawn_turtle& d)
-    {
-        const recorded_turtle& end = now.turtles[tid];
-        const recorded_turtle& was = before.turtles[tid];
-        uint64_t m = 0;
-        const bool place_as_end = same(d.x, end.x) && same(d.y, end.y) && same(d.head, end.head);
-        if (!place_as_end && same(d.x, was.x) && same(d.y, was.y) && same(d.head, was.head)) {
-            m |= drawn_bit::place_before;
-        } else {
-            m |= !same(d.x, end.x) ? drawn_bit::x : 0;
-            m |= !same(d.y, end.y) ? drawn_bit::y : 0;
-            m |= !same(d.head, end.head) ? drawn_bit::head : 0;
-        }
-        m |= d.ttl != end.ttl ? drawn_bit::ttl : 0;
-        m |= d.score != end.score ? drawn_bit::score : 0;
-        m |= d.ncoin != end.ncoin ? drawn_bit::ncoin : 0;
-        m |= d.team != end.team ? drawn_bit::team : 0;
-        m |= d.flags != end.flags ? drawn_bit::flags : 0;
-        m |= d.eye >= 0 ? drawn_bit::eye : 0;
-        m |= d.radar >= 0 ? drawn_bit::radar : 0;
-        w.uvar(m);
-        if (m & drawn_bit::x)
-            w.f64(d.x);
-        if (m & drawn_bit::y)
-            w.f64(d.y);
-        if (m & drawn_bit::head)
-            w.f64(d.head);
-        if (m & drawn_bit::ttl)
-            w.svar(d.ttl);
-        if (m & drawn_bit::score)
-            w.svar(d.score);
-        if (m & drawn_bit::ncoin)
-            w.svar(d.ncoin);
-        if (m & drawn_bit::team)
-            w.svar(d.team);
-        if (m & drawn_bit::flags)
-            w.uvar(d.flags);
-        if (m & drawn_bit::eye)
-            target(d.eye, d.eye_at);
-        if (m & drawn_bit::radar)
-            target(d.radar, d.radar_at);
-    }
-
-    void draws()
-    {
-        w.uvar(static_cast<uint64_t>(now.draw_count));
-        for (int k = 0; k < now.draw_count; k++) {
-            const recorded_draw& d = now.draws[k];
-            w.u8(static_cast<uint8_t>(d.op));
-            switch (d.op) {
-            case draw_op::bullet:
-            case draw_op::bullet_stop:
-                w.f64(d.x);
-                w.f64(d.y);
-                break;
-            case draw_op::blast:
-                w.f64(d.x);
-                w.f64(d.y);
-                w.f64(d.alpha);
-                break;
-            case draw_op::turtle:
-                w.u8(static_cast<uint8_t>(d.tid));
-                drawn(d.tid, d.drawn);
-                break;
-            case draw_op::explosion:
-            case draw_op::turtle_end:
-                w.u8(static_cast<uint8_t>(d.tid));
-                break;
-            }
-        }
+        const size_t carried = in.carried.size() < MAX_FRAME_MARKS ? in.carried.size() : MAX_FRAME_MARKS;
+        const size_t room = MAX_FRAME_MARKS - carried;
+        const size_t own = now.marks.size() < room ? now.marks.size() : room;
+        w.uvar(carried + own);
+        for (size_t k = 0; k < carried; k++)
+            mark(in.carried[k]);
+        for (size_t k = 0; k < own; k++)
+            mark(now.marks[k]);
     }
 };
 
 // The decoder: applies a body to the state, which holds the record before.
 class decoder {
 public:
-    decoder(byte_reader& in, recorded_frame& s) : r(in), state(s) {}
+    decoder(byte_reader& in, uint32_t v, recorded_frame& s) : r(in), version(v), frame(s), state(s.scene) {}
 
-    bool frame()
+    bool record()
     {
         const uint64_t sections = r.uvar();
         if (sections & section::key)
-            state = blank();
+            blank_frame(frame);
         state.tick = static_cast<uint32_t>(static_cast<int64_t>(state.tick) + r.svar());
-        state.time_us += static_cast<uint64_t>(r.svar());
-        state.dropped_before = (sections & section::key) ? static_cast<uint32_t>(r.uvar()) : 0;
-        state.repaint = (sections & section::repaint) != 0;
+        frame.time_us += static_cast<uint64_t>(r.svar());
+        frame.dropped_before = (sections & section::key) ? static_cast<uint32_t>(r.uvar()) : 0;
+        state.floor.repaint = (sections & section::repaint) != 0;
         if (sections & section::modes)
             modes();
         before = state.turtles;
         if (!turtles())
             return false;
+        state.walls_changed = (sections & section::walls) != 0;
         if ((sections & section::walls) && !walls())
             return false;
         if ((sections & section::coins) && !coins())
             return false;
         if ((sections & section::cards) && !cards())
             return false;
-        return marks() && draws() && r.ok() && r.done();
+        if (!marks())
+            return false;
+        const bool steps = version == 1 ? decode_drawing_calls(r, state, before) : decode_steps(r, state, before);
+        return steps && r.ok() && r.done();
     }
 
 private:
     byte_reader& r;
-    recorded_frame& state;
-    std::array<recorded_turtle, MAX_TURTLE> before;
+    const uint32_t version;
+    recorded_frame& frame;
+    frame_scene& state;
+    slot_states before;
 
     void modes()
     {
-        recorded_modes& m = state.modes;
+        scene_modes& m = state.modes;
         m.battle_mode = get_int(r);
         m.walls_solid = get_int(r);
         m.maze_mode = get_int(r);
         m.show_scores = get_int(r);
         m.show_names = get_int(r);
         m.background = get_rgb(r);
-        m.floor_color = get_rgb(r);
-        m.floor_battle = get_int(r);
+        state.floor.color = get_rgb(r);
+        state.floor.battle = get_int(r);
     }
 
     bool turtles()
@@ -491,9 +365,9 @@ private:
             return false;
         state.turtle_count = static_cast<int32_t>(count);
         for (int i = 0; i < MAX_TURTLE; i++) {
-            recorded_turtle& t = state.turtles[i];
+            scene_turtle& t = state.turtles[i];
             if (i >= state.turtle_count) {
-                t = blank().turtles[i];
+                t = blank().scene.turtles[i];
                 continue;
             }
             const uint64_t m = r.uvar();
@@ -523,6 +397,8 @@ private:
                 t.ncoin = get_int(r);
             if (m & member::name)
                 r.text(t.name, sizeof t.name);
+            if (m & member::generation)
+                t.generation = static_cast<uint32_t>(r.uvar());
         }
         return r.ok();
     }
@@ -562,7 +438,7 @@ private:
             const uint64_t i = r.uvar();
             if (i >= MAX_COIN)
                 return false;
-            recorded_coin& c = state.coins[i];
+            scene_coin& c = state.coins[i];
             c.flags = get_int(r);
             c.x = r.f64();
             c.y = r.f64();
@@ -587,125 +463,56 @@ private:
         return slots;
     }
 
+    bool mark(owned_marks& owned)
+    {
+        floor_marks& m = owned.marks;
+        std::memset(&owned, 0, sizeof owned);
+        owned.owner.tid = r.u8();
+        if (version >= 2)
+            owned.owner.generation = static_cast<uint32_t>(r.uvar());
+        m.piece = static_cast<piece_kind>(r.u8());
+        if (m.piece > piece_kind::polygon)
+            return false;
+        if (m.piece != piece_kind::none) {
+            m.piece_size = r.f64();
+            m.corner_count = r.u8();
+            if (m.corner_count > MAX_POLYGON_CORNERS)
+                return false;
+            for (int i = 0; i < m.corner_count; i++) {
+                m.corners[i].at = get_point(r);
+                m.corners[i].color = get_rgb(r);
+            }
+        }
+        m.curve = static_cast<curve_call>(r.u8());
+        if (m.curve > curve_call::finish4)
+            return false;
+        if (m.curve != curve_call::none) {
+            m.dab_color = get_rgb(r);
+            const curve_arity n = curve_call_arity(m.curve);
+            for (int i = 0; i < n.points; i++)
+                m.curve_points[i] = get_point(r);
+            for (int i = 0; i < n.widths; i++)
+                m.curve_widths[i] = r.f64();
+        }
+        m.has_label = r.u8() != 0;
+        if (m.has_label) {
+            m.label_at = get_point(r);
+            m.label_color = get_rgb(r);
+            r.text(m.label, sizeof m.label);
+        }
+        return owned.owner.tid < MAX_TURTLE;
+    }
+
     bool marks()
     {
         const uint64_t count = r.uvar();
         if (count > MAX_FRAME_MARKS)
             return false;
-        state.mark_count = static_cast<int32_t>(count);
-        for (int k = 0; k < state.mark_count; k++) {
-            recorded_marks& m = state.marks[k];
-            std::memset(&m, 0, sizeof m);
-            m.tid = r.u8();
-            m.piece = static_cast<piece_kind>(r.u8());
-            if (m.piece > piece_kind::polygon)
+        state.marks.clear();
+        for (uint64_t k = 0; k < count; k++) {
+            state.marks.emplace_back();
+            if (!mark(state.marks.back()))
                 return false;
-            if (m.piece != piece_kind::none) {
-                m.piece_size = r.f64();
-                m.corner_count = r.u8();
-                if (m.corner_count > MAX_POLYGON_CORNERS)
-                    return false;
-                for (int i = 0; i < m.corner_count; i++) {
-                    m.corners[i].at = get_point(r);
-                    m.corners[i].color = get_rgb(r);
-                }
-            }
-            m.curve = static_cast<curve_call>(r.u8());
-            if (m.curve > curve_call::finish4)
-                return false;
-            if (m.curve != curve_call::none) {
-                m.dab_color = get_rgb(r);
-                const curve_arity n = curve_call_arity(m.curve);
-                for (int i = 0; i < n.points; i++)
-                    m.curve_points[i] = get_point(r);
-                for (int i = 0; i < n.widths; i++)
-                    m.curve_widths[i] = r.f64();
-            }
-            m.has_label = r.u8() != 0;
-            if (m.has_label) {
-                m.label_at = get_point(r);
-                m.label_color = get_rgb(r);
-                r.text(m.label, sizeof m.label);
-            }
-            if (m.tid >= MAX_TURTLE)
-                return false;
-        }
-        return r.ok();
-    }
-
-    bool target(int32_t& tid, point& at)
-    {
-        tid = get_int(r);
-        const uint8_t place = r.u8();
-        const bool slot = tid >= 0 && tid < MAX_TURTLE;
-        if (place == at_end && slot)
-            at = {state.turtles[tid].x, state.turtles[tid].y};
-        else if (place == at_before && slot)
-            at = {before[tid].x, before[tid].y};
-        else if (place == given)
-            at = get_point(r);
-        else
-            return false;
-        return true;
-    }
-
-    bool drawn(int tid, drawn_turtle& d)
-    {
-        const recorded_turtle& end = state.turtles[tid];
-        const uint64_t m = r.uvar();
-        const recorded_turtle& place = (m & drawn_bit::place_before) ? before[tid] : end;
-        d.x = (m & drawn_bit::x) ? r.f64() : place.x;
-        d.y = (m & drawn_bit::y) ? r.f64() : place.y;
-        d.head = (m & drawn_bit::head) ? r.f64() : place.head;
-        d.ttl = (m & drawn_bit::ttl) ? get_int(r) : end.ttl;
-        d.score = (m & drawn_bit::score) ? get_int(r) : end.score;
-        d.ncoin = (m & drawn_bit::ncoin) ? get_int(r) : end.ncoin;
-        d.team = (m & drawn_bit::team) ? get_int(r) : end.team;
-        d.flags = (m & drawn_bit::flags) ? static_cast<uint32_t>(r.uvar()) : end.flags;
-        d.eye = -1;
-        d.radar = -1;
-        d.eye_at = d.radar_at = {0, 0};
-        if ((m & drawn_bit::eye) && !target(d.eye, d.eye_at))
-            return false;
-        if ((m & drawn_bit::radar) && !target(d.radar, d.radar_at))
-            return false;
-        return true;
-    }
-
-    bool draws()
-    {
-        const uint64_t count = r.uvar();
-        if (count > MAX_FRAME_DRAWS)
-            return false;
-        state.draw_count = static_cast<int32_t>(count);
-        for (int k = 0; k < state.draw_count; k++) {
-            recorded_draw& d = state.draws[k];
-            std::memset(&d, 0, sizeof d);
-            const uint8_t op = r.u8();
-            if (op > static_cast<uint8_t>(draw_op::blast))
-                return false;
-            d.op = static_cast<draw_op>(op);
-            switch (d.op) {
-            case draw_op::bullet:
-            case draw_op::bullet_stop:
-                d.x = r.f64();
-                d.y = r.f64();
-                break;
-            case draw_op::blast:
-                d.x = r.f64();
-                d.y = r.f64();
-                d.alpha = r.f64();
-                break;
-            case draw_op::turtle:
-            case draw_op::explosion:
-            case draw_op::turtle_end:
-                d.tid = r.u8();
-                if (d.tid >= MAX_TURTLE)
-                    return false;
-                if (d.op == draw_op::turtle && !drawn(d.tid, d.drawn))
-                    return false;
-                break;
-            }
         }
         return r.ok();
     }
@@ -717,10 +524,10 @@ void recording_header(uint8_t out[RECORDING_HEADER_SIZE])
 {
     std::memcpy(out, RECORDING_MAGIC, sizeof RECORDING_MAGIC);
     for (int i = 0; i < 4; i++)
-        out[sizeof RECORDING_MAGIC + i] = static_cast<uint8_t>(RECORDING_VERSION >> (8 * i));
+        out[sizeof RECORDING_MAGIC + static_cast<size_t>(i)] = static_cast<uint8_t>(RECORDING_VERSION >> (8 * i));
 }
 
-void encode_frame(const recorded_frame& now, const recorded_frame& before, bool key, std::vector<uint8_t>& out)
+void encode_frame(const record_input& now, const recorded_frame& before, bool key, std::vector<uint8_t>& out)
 {
     static thread_local std::vector<uint8_t> body;
     body.clear();
@@ -732,12 +539,12 @@ void encode_frame(const recorded_frame& now, const recorded_frame& before, bool 
     out.insert(out.end(), body.begin(), body.end());
 }
 
-bool decode_frame(const uint8_t* body, size_t length, recorded_frame& state)
+bool decode_frame(const uint8_t* body, size_t length, uint32_t version, recorded_frame& state)
 {
     byte_reader r(body, length);
     if (r.u8() != FRAME_RECORD)
         return false;
-    return decoder(r, state).frame();
+    return decoder(r, version, state).record();
 }
 
 bool peek_frame(const uint8_t* body, size_t length, uint64_t time_before, uint64_t& time_us, bool& repaint)

@@ -14,33 +14,49 @@
 //   walls      (when changed) the whole wall table
 //   coins      (when changed) the coin count and bank, and the changed slots
 //   cards      (when changed) every card and the card order
-//   marks      the floor marks of the frame: trail piece, curve call, label
-//   draws      the turtle sweep's drawing calls, with what differed then from
-//              the end of the frame
+//   marks      the floor marks of the frame, each with its owner: trail
+//              piece, curve call, label
+//   steps      the turtle sweep's battle steps, each with what differed then
+//              from the end of the frame (record/step_codec.h)
+// Version 1, which this program still reads, had no generations (of the
+// turtles and of the marks' owners) and held the sweep as drawing calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "record/recorded_frame.h"
 
 constexpr char RECORDING_MAGIC[8] = {'Q', 'V', 'R', 'E', 'C', 'O', 'R', 'D'};
-constexpr uint32_t RECORDING_VERSION = 1;
+constexpr uint32_t RECORDING_VERSION = 2;
+constexpr uint32_t RECORDING_OLDEST_VERSION = 1; // the oldest version still read
 constexpr size_t RECORDING_HEADER_SIZE = sizeof RECORDING_MAGIC + 4;
 
 // The header bytes of a recording of this version.
 void recording_header(uint8_t out[RECORDING_HEADER_SIZE]);
 
+// What a record is made of: the frame's scene, when it was drawn, and what
+// the frames lost before it leave to it (their repaint, their marks, which
+// go before the scene's). At most MAX_FRAME_MARKS marks are recorded.
+struct record_input {
+    const frame_scene& scene;
+    uint64_t time_us;
+    uint32_t dropped_before;                 // written in key records only
+    bool repaint;                            // the scene's, or a lost frame's
+    std::span<const owned_marks> carried;
+};
+
 // Appends the record of `now` to out: its changes against `before`, the
 // state after the previous record; a key record ignores `before`.
-void encode_frame(const recorded_frame& now, const recorded_frame& before, bool key,
-                  std::vector<uint8_t>& out);
+void encode_frame(const record_input& now, const recorded_frame& before, bool key, std::vector<uint8_t>& out);
 
-// Applies one record body (without its length) to `state`, the state after
-// the previous record; a key record replaces it whole. False when the body
-// is not a well-formed record (state is then not to be used).
-bool decode_frame(const uint8_t* body, size_t length, recorded_frame& state);
+// Applies one record body (without its length) of a recording of `version`
+// to `state`, the state after the previous record; a key record replaces it
+// whole. False when the body is not a well-formed record (state is then not
+// to be used).
+bool decode_frame(const uint8_t* body, size_t length, uint32_t version, recorded_frame& state);
 
 // The time and the repaint of a record body without applying it, given the
 // time of the record before; false when the body does not begin as a record.

@@ -6,10 +6,10 @@
 
 frame_recorder::frame_recorder(bool reproducible, size_t queue_records, int interval)
     : writer(queue_records, reproducible), key_interval(interval > 0 ? interval : 1),
-      now(std::make_unique<recorded_frame>()), last(std::make_unique<recorded_frame>())
+      last(std::make_unique<recorded_frame>())
 {
-    blank_frame(*now);
     blank_frame(*last);
+    carried.reserve(MAX_FRAME_MARKS);
 }
 
 bool frame_recorder::open(const char* file, std::string& error)
@@ -25,40 +25,44 @@ void frame_recorder::close(std::chrono::milliseconds deadline)
                  written.load(std::memory_order_relaxed), frames_dropped());
 }
 
-void frame_recorder::repaint()
+bool frame_recorder::frame_end(const frame_scene& scene, uint64_t time_us)
 {
-    now->repaint = true;
-    now->mark_count = 0;
-}
-
-bool frame_recorder::frame_end()
-{
+    // A repaint paints over the marks of the frames lost before it.
+    if (scene.floor.repaint) {
+        carried.clear();
+        carried_repaint = false;
+    }
+    if (!marks_overflow_told && carried.size() + scene.marks.size() > MAX_FRAME_MARKS) {
+        log_line("record: a frame drew more than %d floor marks; the recording leaves the rest out\n",
+                 MAX_FRAME_MARKS);
+        marks_overflow_told = true;
+    }
     const bool key = key_next || since_key >= key_interval;
-    now->dropped_before = key ? dropped : 0;
+    const record_input in{scene, time_us, key ? dropped : 0, scene.floor.repaint || carried_repaint, carried};
     record.clear();
-    encode_frame(*now, *last, key, record);
+    encode_frame(in, *last, key, record);
     if (!writer.push(record, key)) {
         if (writer.closed())
             return false;
         if (dropped == 0)
-            log_line("record: the disk is behind, frames are lost from tick %u on\n", now->tick);
+            log_line("record: the disk is behind, frames are lost from tick %u on\n", scene.tick);
         dropped++;
         dropped_total.fetch_add(1, std::memory_order_relaxed);
         // The frames after the gap cannot build on the last one written. Its
         // marks and its repaint stay for the frame that gets through.
         key_next = true;
-        now->draw_count = 0;
+        carried_repaint = carried_repaint || scene.floor.repaint;
+        for (size_t k = 0; k < scene.marks.size() && carried.size() < MAX_FRAME_MARKS; k++)
+            carried.push_back(scene.marks[k]);
         return false;
     }
     dropped = 0;
     written.fetch_add(1, std::memory_order_relaxed);
     key_next = false;
     since_key = key ? 1 : since_key + 1;
-    // The frame written is what the next one is encoded against; it keeps its
-    // tables, and its marks and drawing calls start empty.
-    copy_state(*now, *last);
-    now->repaint = false;
-    now->mark_count = 0;
-    now->draw_count = 0;
+    last->time_us = time_us;
+    scene_copy_state(scene, last->scene);
+    carried.clear();
+    carried_repaint = false;
     return true;
 }

@@ -1,5 +1,5 @@
-// Turns a sequence of frames into a recording: each frame is encoded against
-// the one before and queued for the writer thread. Every KEY_INTERVAL frames,
+// Turns a sequence of frames' scenes into a recording: each is encoded against
+// the frame written before and queued for the writer thread. Every KEY_INTERVAL frames,
 // and after frames were lost, a key frame starts a new self-contained block.
 // When the queue is full the frame is dropped: the first drop of a gap logs a
 // line, and the next frame that gets through is a key frame that carries the
@@ -29,17 +29,10 @@ public:
 
     bool open(const char* path, std::string& error);
 
-    // The frame being recorded, to be filled before frame_end. It starts blank
-    // and keeps what the previous frame left in it.
-    recorded_frame& frame() { return *now; }
-
-    // The frame's floor pass repaints: the marks kept from frames lost before
-    // it are painted over.
-    void repaint();
-
-    // Queues the frame's record; false when it was dropped, or when the
-    // recorder is closed.
-    bool frame_end();
+    // Queues the record of a frame's scene, drawn `time_us` after the
+    // recording began; false when it was dropped, or when the recorder is
+    // closed.
+    bool frame_end(const frame_scene& scene, uint64_t time_us);
 
     // Writes out what is queued and closes the file (see recording_writer),
     // saying so in one log line; frames offered after it are left out.
@@ -51,7 +44,11 @@ private:
     recording_writer writer;
     std::string path;
     const int key_interval;
-    std::unique_ptr<recorded_frame> now, last;
+    std::unique_ptr<recorded_frame> last; // what the next frame is encoded against
+    // What the frames lost since the last one written leave to the next.
+    std::vector<owned_marks> carried;
+    bool carried_repaint = false;
+    bool marks_overflow_told = false;
     std::vector<uint8_t> record;
     int since_key = 0;
     bool key_next = true;

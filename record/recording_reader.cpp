@@ -26,8 +26,11 @@ struct recording_reader::inflater {
     uint8_t out[OUT_CHUNK];
 };
 
-recording_reader::recording_reader() : z(std::make_unique<inflater>()), state(std::make_unique<recorded_frame>())
+recording_reader::recording_reader()
+    : z(std::make_unique<inflater>()), state(std::make_unique<recorded_frame>())
 {
+    state->scene.marks.reserve(MAX_FRAME_MARKS);
+    blank_frame(*state);
     inflateInit(&z->stream);
 }
 
@@ -60,12 +63,14 @@ bool recording_reader::open(const char* path, std::string& error)
     }
     uint32_t file_version = 0;
     for (int i = 0; i < 4; i++)
-        file_version |= static_cast<uint32_t>(header[sizeof RECORDING_MAGIC + i]) << (8 * i);
-    if (file_version != RECORDING_VERSION) {
+        file_version |= static_cast<uint32_t>(header[sizeof RECORDING_MAGIC + static_cast<size_t>(i)]) << (8 * i);
+    if (file_version < RECORDING_OLDEST_VERSION || file_version > RECORDING_VERSION) {
         error = std::string(path) + " is a Quorvane recording of version " + std::to_string(file_version) +
-                ", which this program cannot read (it reads version " + std::to_string(RECORDING_VERSION) + ")";
+                ", which this program cannot read (it reads versions " + std::to_string(RECORDING_OLDEST_VERSION) +
+                " to " + std::to_string(RECORDING_VERSION) + ")";
         return false;
     }
+    version = file_version;
     rewind();
     return true;
 }
@@ -152,7 +157,7 @@ const recorded_frame* recording_reader::next()
     if (!body)
         return nullptr;
     taken += header + length;
-    if (!decode_frame(body, length, *state)) {
+    if (!decode_frame(body, length, version, *state)) {
         damaged = true;
         at_end = true;
         return nullptr;

@@ -1,6 +1,7 @@
-// Reads a recording frame by frame. A file that is not a recording, or of a
-// version this program does not know, is refused at open with a message that
-// says which. The frames are decoded as they are read: the reader holds the
+// Reads a recording frame by frame, of this program's version or an older one
+// it still reads (record/frame_codec.h). A file that is not a recording, or of
+// a version this program does not read, is refused at open with a message
+// that says which. The frames are decoded as they are read: the reader holds the
 // state after the last frame, not the whole recording. A file that ends in
 // the middle of a frame, or whose tail is damaged, ends at its last whole frame.
 #pragma once
@@ -42,6 +43,7 @@ public:
 
 private:
     FILE* file = nullptr;
+    uint32_t version = 0;
     struct inflater;
     std::unique_ptr<inflater> z;
     std::vector<uint8_t> pending;   // inflated bytes not yet taken as records

@@ -2,11 +2,10 @@
 #include "record/replay_frame.h"
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
-void put_turtle(int i, const recorded_turtle& r)
+void put_turtle(int i, const scene_turtle& r)
 {
     turtle& t = turtles[i];
     std::memset(&t, 0, sizeof t);
@@ -28,27 +27,9 @@ void put_turtle(int i, const recorded_turtle& r)
     std::memcpy(t.name, r.name, sizeof t.name);
 }
 
-// For its drawing a turtle shows what it showed then, and its sight-line
-// targets stand where they stood.
-void show_drawn(int tid, const drawn_turtle& d)
-{
-    turtle& t = turtles[tid];
-    t.path[0] = {d.x, d.y};
-    t.head = d.head;
-    t.ttl = d.ttl;
-    t.score = d.score;
-    t.ncoin = d.ncoin;
-    t.team = d.team;
-    t.flags = d.flags;
-    if (d.eye >= 0 && d.eye < MAX_TURTLE)
-        turtles[d.eye].path[0] = d.eye_at;
-    if (d.radar >= 0 && d.radar < MAX_TURTLE)
-        turtles[d.radar].path[0] = d.radar_at;
-}
-
 } // namespace
 
-void replay_world(const recorded_frame& f)
+void replay_world(const frame_scene& f)
 {
     for (int i = 0; i < MAX_TURTLE; i++)
         put_turtle(i, f.turtles[i]);
@@ -70,56 +51,4 @@ void replay_world(const recorded_frame& f)
     show_names = f.modes.show_names;
     background = f.modes.background;
     tick.store(f.tick, std::memory_order_relaxed);
-}
-
-void replay_marks(const recorded_frame& f, const draw_ops& ops)
-{
-    if (!ops.marks)
-        return;
-    static const std::unique_ptr<floor_marks> marks = std::make_unique<floor_marks>();
-    for (int k = 0; k < f.mark_count; k++) {
-        marks_restore(f.marks[k], *marks);
-        ops.marks(f.marks[k].tid, *marks);
-    }
-}
-
-void replay_scene(const recorded_frame& f, const draw_ops& ops)
-{
-    if (ops.scene)
-        ops.scene();
-    for (int k = 0; k < f.draw_count; k++) {
-        const recorded_draw& d = f.draws[k];
-        switch (d.op) {
-        case draw_op::bullet:
-            if (ops.bullet)
-                ops.bullet(d.x, d.y);
-            break;
-        case draw_op::bullet_stop:
-            if (ops.bullet_stop)
-                ops.bullet_stop(d.x, d.y);
-            break;
-        case draw_op::turtle:
-            show_drawn(d.tid, d.drawn);
-            if (ops.turtle)
-                ops.turtle(d.tid, {d.drawn.eye, d.drawn.radar});
-            break;
-        case draw_op::explosion:
-            if (ops.explosion)
-                ops.explosion(d.tid);
-            break;
-        case draw_op::turtle_end:
-            if (ops.turtle_end)
-                ops.turtle_end(d.tid);
-            break;
-        case draw_op::blast:
-            if (ops.blast)
-                ops.blast(d.x, d.y, d.alpha);
-            break;
-        }
-    }
-    if (ops.overlays)
-        ops.overlays();
-    // Back to the end of the frame for the documents.
-    for (int i = 0; i < MAX_TURTLE; i++)
-        put_turtle(i, f.turtles[i]);
 }

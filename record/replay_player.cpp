@@ -67,11 +67,13 @@ const recorded_frame* take_next()
     p->shown++;
     if (f->dropped_before > 0)
         log_line("replay: %u frames are missing before tick %u (the recording lost them)\n", f->dropped_before,
-                 f->tick);
+                 f->scene.tick);
     return f;
 }
 
-floor_view replay_view()
+// Moves the replay's clock on to now and takes in the record that fell due,
+// if any; the floor pass of the frame shown.
+scene_floor replay_clock_step()
 {
     const auto now = replay_clock::now();
     // The recording starts with the first frame shown, not while the window
@@ -82,7 +84,8 @@ floor_view replay_view()
     }
     if (!p->paused)
         p->position_us += static_cast<int64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(now - p->last_wall).count() * p->speed);
+            static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now - p->last_wall).count()) *
+            p->speed);
     p->last_wall = now;
     uint64_t next_us = 0;
     bool repaint = false;
@@ -97,36 +100,47 @@ floor_view replay_view()
     if (taken) {
         if (stepping)
             p->position_us = static_cast<int64_t>(taken->time_us - p->first_us);
-        repaint = taken->repaint;
+        repaint = taken->scene.floor.repaint;
     }
-    const recorded_frame& f = p->reader.current();
-    const floor_view view{f.modes.floor_color, f.modes.floor_battle, repaint || p->force_repaint};
+    scene_floor floor = p->reader.current().scene.floor;
+    floor.repaint = repaint || p->force_repaint;
     p->force_repaint = false;
-    return view;
+    return floor;
 }
 
-void replay_step(const draw_ops& ops)
+// The marks of a record just taken, after those of the records before it.
+void marks_into(const frame_scene& from, frame_scene& scene)
 {
-    const recorded_frame& f = p->reader.current();
+    for (const owned_marks& m : from.marks)
+        scene_add_mark(scene, m);
+}
+
+void replay_step(frame_scene& scene)
+{
+    scene.marks.clear();
+    const scene_floor floor = replay_clock_step();
     if (p->fresh) {
-        replay_marks(f, ops);
+        marks_into(p->reader.current().scene, scene);
         uint64_t next_us = 0;
         bool repaint = false;
-        // A single step pauses: it shows its one record.
-        for (int n = 1; !p->paused && n < MAX_BATCH && peek_next(next_us, repaint) && !repaint &&
-                        due(next_us);
+        // A single step pauses: it shows its one record. The batch ends where
+        // the next record's marks might not fit.
+        for (int n = 1; !p->paused && n < MAX_BATCH && scene.marks.size() <= MAX_SCENE_MARKS - MAX_FRAME_MARKS &&
+                        peek_next(next_us, repaint) && !repaint && due(next_us);
              n++) {
             const recorded_frame* more = take_next();
             if (!more)
                 break;
-            replay_marks(*more, ops);
+            marks_into(more->scene, scene);
         }
     }
-    replay_world(f);
-    replay_scene(f, ops);
+    const frame_scene& shown = p->reader.current().scene;
+    scene_copy_state(shown, scene);
+    scene.floor = floor;
+    replay_world(shown);
 }
 
-const field_source replay_field = {replay_view, replay_step, false};
+const field_source replay_field = {replay_step, false};
 
 } // namespace
 
@@ -206,7 +220,7 @@ replay_position replay_where()
     const recorded_frame& f = p->reader.current();
     return {p->shown,
             p->frames,
-            f.tick,
+            f.scene.tick,
             p->shown ? static_cast<double>(f.time_us - p->first_us) / 1e6 : 0.0,
             static_cast<double>(p->last_us - p->first_us) / 1e6,
             p->paused,

@@ -60,16 +60,16 @@ void resolve_hit(int t, int i)
     victim.ttl = DYING_FRAMES;
 }
 
-void bullet_step(int t, const draw_ops& ops)
+void bullet_step(int t, scene_step& drawn)
 {
     turtle& tu = turtles[t];
-    if (ops.bullet)
-        ops.bullet(tu.bx, tu.by);
+    drawn.parts |= step_part::bullet;
+    drawn.bullet = {tu.bx, tu.by};
     double h = deg_to_rad(tu.bhead);
     point p = {tu.bx + BULLET_SPEED * std::cos(h), tu.by + BULLET_SPEED * std::sin(h)};
     if (point_blocked(p)) {
-        if (ops.bullet_stop)
-            ops.bullet_stop(p.x, p.y);
+        drawn.parts |= step_part::bullet_stop;
+        drawn.bullet_stop = p;
         tu.flags &= ~flag::firing;
         tu.bttf = BLAST_FRAMES;
     } else {
@@ -82,13 +82,13 @@ void bullet_step(int t, const draw_ops& ops)
         resolve_hit(t, victim);
 }
 
-void dying_step(int t, const draw_ops& ops)
+void dying_step(int t, scene_step& drawn)
 {
     turtle& tu = turtles[t];
     if (tu.ttl <= 0)
         return;
-    if (tu.ttl > EXPLOSION_UNTIL && ops.explosion)
-        ops.explosion(t);
+    if (tu.ttl > EXPLOSION_UNTIL)
+        drawn.parts |= step_part::explosion;
     tu.ttl -= 1;
     if (tu.ttl == 0) {
         tu.flags &= ~flag::alive;
@@ -97,33 +97,46 @@ void dying_step(int t, const draw_ops& ops)
     }
 }
 
-void blast_step(int t, const draw_ops& ops)
+void blast_step(int t, scene_step& drawn)
 {
     turtle& tu = turtles[t];
     if (tu.bttf <= 0)
         return;
-    if (ops.blast)
-        ops.blast(tu.bx, tu.by, static_cast<double>(tu.bttf) / BLAST_FRAMES);
+    drawn.parts |= step_part::blast;
+    drawn.blast = {tu.bx, tu.by};
+    drawn.blast_alpha = static_cast<double>(tu.bttf) / BLAST_FRAMES;
     tu.bttf -= 1;
+}
+
+point place_of(int32_t tid)
+{
+    return tid >= 0 ? point{turtles[tid].x(), turtles[tid].y()} : point{0, 0};
+}
+
+// The turtle as it is drawn now, with its sight-line targets where they stand.
+drawn_turtle as_drawn(const turtle& tu, sight_targets sight)
+{
+    return {tu.x(), tu.y(), tu.head, tu.ttl, tu.score, tu.ncoin, tu.team, tu.flags,
+            sight.eye, sight.radar, place_of(sight.eye), place_of(sight.radar)};
 }
 } // namespace
 
-void battle_step(int t, const draw_ops& ops)
+void battle_step(int t, scene_step& drawn)
 {
     turtle& tu = turtles[t];
+    drawn.tid = t;
+    drawn.parts = 0;
     if (tu.has(flag::firing))
-        bullet_step(t, ops);
+        bullet_step(t, drawn);
     if (!tu.has(flag::alive))
         return;
     // The sight lines show in battle mode only; in turtle graphics mode the
     // targets wait for it.
     const sight_targets sight = battle_mode ? sight_lines_take(t) : NO_SIGHT;
-    if (ops.turtle)
-        ops.turtle(t, sight);
-    dying_step(t, ops);
-    if (ops.turtle_end)
-        ops.turtle_end(t);
-    blast_step(t, ops);
+    drawn.parts |= step_part::turtle;
+    drawn.turtle = as_drawn(tu, sight);
+    dying_step(t, drawn);
+    blast_step(t, drawn);
     if (tu.has(flag::robot) && tu.has(flag::alive))
         robot_step(t);
 }

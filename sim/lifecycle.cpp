@@ -28,6 +28,7 @@ constexpr rgb FIXED_COLOR = {0.5, 0.5, 0.5};
 // A new turtle takes slot tid.
 void note_slot_used(int tid)
 {
+    turtles[tid].generation++;
     if (tid >= turtle_count)
         turtle_count = tid + 1;
     launch_slot_reborn(tid);

@@ -9,19 +9,19 @@
 namespace {
 
 struct queued_marks {
-    kept_marks marks;
+    owned_marks marks;
     uint32_t repaints;   // floor_repaints when it was decided
 };
 
 struct trail_queue {
     int count;
-    uint32_t dropped;    // since the queue was last drawn
+    uint32_t dropped;    // since the queue was last taken
     std::array<queued_marks, TRAIL_QUEUE_SIZE> entries;
 };
 
 std::array<trail_queue, MAX_TURTLE> queues;
 uint64_t dropped_total;
-floor_marks decided;     // the catch-up's decision, dabs and all
+floor_marks undecided;   // a decision that finds the queue full
 uint32_t clears_seen;    // world_clears when the queues were last emptied
 
 // Turtle tid's queue; every queue is empty again after a world_clear.
@@ -41,30 +41,29 @@ trail_queue& queue_of(int tid)
 
 void trail_catch_up(int tid)
 {
-    floor_marks_take(tid, decided);
-    if (!decided.drew)
-        return;
     trail_queue& q = queue_of(tid);
     if (q.count == TRAIL_QUEUE_SIZE) {
-        q.dropped++;
-        dropped_total++;
+        if (floor_marks_take(tid, undecided)) {
+            q.dropped++;
+            dropped_total++;
+        }
         return;
     }
-    queued_marks& e = q.entries[q.count++];
-    marks_keep(decided, e.marks);
+    queued_marks& e = q.entries[q.count];
+    if (!floor_marks_take(tid, e.marks.marks))
+        return;
+    e.marks.owner = {tid, turtles[tid].generation};
     e.repaints = floor_repaints.load();
+    q.count++;
 }
 
-void trail_queue_draw(int tid, floor_marks& scratch, void (*marks)(int tid, const floor_marks& added))
+void trail_queue_take(int tid, std::vector<owned_marks>& out, size_t most)
 {
     trail_queue& q = queue_of(tid);
     const uint32_t repaints = floor_repaints.load();
-    for (int i = 0; marks && i < q.count; i++) {
-        if (q.entries[i].repaints != repaints)
-            continue;
-        marks_redo(q.entries[i].marks, scratch);
-        marks(tid, scratch);
-    }
+    for (int i = 0; i < q.count && out.size() < most; i++)
+        if (q.entries[i].repaints == repaints)
+            out.push_back(q.entries[i].marks);
     if (q.dropped)
         log_line("trails: turtle %d made %u more pen pieces between two frames than the %d kept; "
                  "they are not drawn\n", tid, q.dropped, TRAIL_QUEUE_SIZE);

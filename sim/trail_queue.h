@@ -3,8 +3,8 @@
 // once; so before each command that follows a paced one in the same stretch
 // between two frames, the server lets the trail decide what a frame there
 // would have drawn (trail_catch_up), with the world changes that decision
-// brings, and the decision waits in the turtle's queue. The next frame draws
-// the queue in order before its own piece (trail_queue_draw): the pieces, in
+// brings, and the decision waits in the turtle's queue. The next frame takes
+// the queue in order before its own piece (trail_queue_take): the pieces, in
 // every style, and their order are those of commands that came one frame
 // apart. What was queued before a repaint of the floor is dropped, as the
 // repaint would have erased it. A queue keeps its TRAIL_QUEUE_SIZE oldest
@@ -12,7 +12,9 @@
 // empties every queue (the queue notices it by core's count world_clears).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "sim/trails.h"
 
@@ -22,10 +24,10 @@ constexpr int TRAIL_QUEUE_SIZE = 512;
 // what that frame would have added to the floor.
 void trail_catch_up(int tid);
 
-// Hands turtle tid's queued marks to `marks` in order (none when it is null
-// or the floor was repainted since they were queued), through `scratch`, and
-// empties the queue.
-void trail_queue_draw(int tid, floor_marks& scratch, void (*marks)(int tid, const floor_marks& added));
+// Appends turtle tid's queued marks, oldest first, to `out` while it holds
+// fewer than `most` (none that the floor was repainted since), and empties
+// the queue.
+void trail_queue_take(int tid, std::vector<owned_marks>& out, size_t most);
 
 // The decisions dropped for a full queue since the program started.
 uint64_t trail_pieces_dropped();

@@ -49,7 +49,7 @@ double turn_cosine(point A, point B, point C)
 
 // Dabs along the quadratic from S to E with control point K and control width
 // wK, n intervals; end class c tapers the width and class 6 hooks north.
-void stamp_curve(floor_marks& out, point S, point K, point E, double wS, double wK, double wE,
+void stamp_curve(mark_dabs& out, point S, point K, point E, double wS, double wK, double wE,
                  int n, int c)
 {
     for (double t = 0; t <= 1; t += 1.0 / n) {
@@ -132,41 +132,36 @@ void draw_curve_piece(const turtle& tu, curve_mode mode, floor_marks& out)
     case curve_call::none:
         break;
     }
-    curve_stamp(out);
 }
 
 } // namespace
 
-void floor_marks_take(int t, floor_marks& out)
+bool floor_marks_take(int t, floor_marks& out)
 {
-    out.piece = piece_kind::none;
-    out.corner_count = 0;
-    out.curve = curve_call::none;
-    out.dab_total = 0;
-    out.has_label = false;
-    out.drew = false;
+    std::memset(&out, 0, sizeof out);
     turtle& tu = turtles[t];
     if (!tu.has(flag::alive))
-        return;
+        return false;
+    bool drew = false;
     const bool fresh_point = tu.has(flag::pen_down) && !tu.has(flag::drawn);
     if (tu.has(flag::line_curve)) {
         if (fresh_point) {
             tu.stroke_len++;
             if (tu.stroke_len >= CURVE_STEP_POINTS) {
                 draw_curve_piece(tu, curve_mode::step, out);
-                out.drew = true;
+                drew = true;
             }
             tu.flags |= flag::drawn;
         } else if (tu.has(flag::pen_lifted)) {
             draw_curve_piece(tu, curve_mode::finish, out);
             tu.flags &= ~flag::pen_lifted;
             tu.flags |= flag::drawn;
-            out.drew = true;
+            drew = true;
         }
     } else if (fresh_point) {
         tu.stroke_len++;
         draw_trail_piece(tu, out);
-        out.drew = true;
+        drew = true;
         tu.flags |= flag::drawn;
     } else {
         // Only a curve has an end to finish. Left set, the lift would finish a
@@ -177,10 +172,11 @@ void floor_marks_take(int t, floor_marks& out)
         out.has_label = true;
         out.label_at = tu.path[0];
         out.label_color = tu.color();
-        std::memcpy(out.label, tu.label, sizeof out.label);
+        std::memcpy(out.label, tu.label, strnlen(tu.label, sizeof out.label - 1));
         tu.label[0] = '\0';
-        out.drew = true;
+        drew = true;
     }
+    return drew;
 }
 
 curve_arity curve_call_arity(curve_call call)
@@ -202,12 +198,12 @@ curve_arity curve_call_arity(curve_call call)
     return {0, 0};
 }
 
-void curve_stamp(floor_marks& out)
+void curve_stamp(const floor_marks& marks, mark_dabs& out)
 {
-    const auto& P = out.curve_points;
-    const auto& w = out.curve_widths;
+    const auto& P = marks.curve_points;
+    const auto& w = marks.curve_widths;
     out.dab_total = 0;
-    switch (out.curve) {
+    switch (marks.curve) {
     case curve_call::first:
         curve_first(out, P[0], w[0], P[1], w[1], P[2]);
         break;
@@ -286,7 +282,7 @@ int dab_count(double L, double w)
     return static_cast<int>(std::trunc(intervals)) + 1;
 }
 
-void curve_straight(floor_marks& out, int m, point P, double wP, point Q, double wQ)
+void curve_straight(mark_dabs& out, int m, point P, double wP, point Q, double wQ)
 {
     const point d = minus(Q, P);
     const double L = length(d);
@@ -298,7 +294,7 @@ void curve_straight(floor_marks& out, int m, point P, double wP, point Q, double
     stamp_curve(out, P, middle(P, Q), Q, wP, (wP + wQ) / 2, wQ, dab_count(L, wP), c);
 }
 
-void curve_first(floor_marks& out, point A, double wA, point B, double wB, point C)
+void curve_first(mark_dabs& out, point A, double wA, point B, double wB, point C)
 {
     const double turn = turn_cosine(A, B, C);
     if (turn < FIRST_TURN_LIMIT) {
@@ -312,7 +308,7 @@ void curve_first(floor_marks& out, point A, double wA, point B, double wB, point
     stamp_curve(out, A, K, B, wA, (wA + wB) / 2, wB, dab_count(ab, wA), 0);
 }
 
-void curve_middle(floor_marks& out, point P4, point P3, double w3, point P2, double w2, point P1)
+void curve_middle(mark_dabs& out, point P4, point P3, double w3, point P2, double w2, point P1)
 {
     if (turn_cosine(P4, P3, P2) < MIDDLE_TURN_LIMIT) {
         curve_first(out, P3, w3, P2, w2, P1);
@@ -336,7 +332,7 @@ void curve_middle(floor_marks& out, point P4, point P3, double w3, point P2, dou
     stamp_curve(out, P3, K, P2, w3, (w3 + w2) / 2, w2, dab_count(length(minus(P2, P3)), w3), 0);
 }
 
-void curve_last(floor_marks& out, point A, double wA, point B, double wB, point C, double wC)
+void curve_last(mark_dabs& out, point A, double wA, point B, double wB, point C, double wC)
 {
     const double turn = turn_cosine(A, B, C);
     if (turn < FIRST_TURN_LIMIT) {
@@ -350,7 +346,7 @@ void curve_last(floor_marks& out, point A, double wA, point B, double wB, point 
     stamp_curve(out, B, K, C, wB, (wA + wB) / 2, wC, dab_count(bc, wB), 0);
 }
 
-void curve_finish3(floor_marks& out, point A, double wA, point B, double wB, point C, double wC)
+void curve_finish3(mark_dabs& out, point A, double wA, point B, double wB, point C, double wC)
 {
     const double ab = length(minus(B, A));
     const double bc = length(minus(C, B));
@@ -377,7 +373,7 @@ void curve_finish3(floor_marks& out, point A, double wA, point B, double wB, poi
     curve_straight(out, 1, B, wB, C, wC);
 }
 
-void curve_finish4(floor_marks& out, point P3, double w3, point P2, double w2, point P1, double w1,
+void curve_finish4(mark_dabs& out, point P3, double w3, point P2, double w2, point P1, double w1,
                    point P0, double w0)
 {
     curve_first(out, P3, w3, P2, w2, P1);
@@ -406,7 +402,7 @@ void curve_finish4(floor_marks& out, point P3, double w3, point P2, double w2, p
     curve_straight(out, 1, P1, w1, P0, w0);
 }
 
-void brush_dab(floor_marks& out, double x, double y, double w)
+void brush_dab(mark_dabs& out, double x, double y, double w)
 {
     // Also raises a width that is not a number.
     if (!(w >= MIN_DAB_SIZE))
@@ -415,50 +411,4 @@ void brush_dab(floor_marks& out, double x, double y, double w)
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || out.dab_total >= MAX_MARK_DABS)
         return;
     out.dabs[out.dab_total++] = {x, y, w};
-}
-
-void marks_keep(const floor_marks& in, kept_marks& out)
-{
-    std::memset(&out, 0, sizeof out);
-    out.piece = in.piece;
-    if (in.piece == piece_kind::line || in.piece == piece_kind::point)
-        out.piece_size = in.piece_size;
-    if (in.piece != piece_kind::none) {
-        out.corner_count = in.corner_count;
-        for (int i = 0; i < in.corner_count; i++)
-            out.corners[i] = in.corners[i];
-    }
-    out.curve = in.curve;
-    if (in.curve != curve_call::none) {
-        const curve_arity n = curve_call_arity(in.curve);
-        for (int i = 0; i < n.points; i++)
-            out.curve_points[i] = in.curve_points[i];
-        for (int i = 0; i < n.widths; i++)
-            out.curve_widths[i] = in.curve_widths[i];
-        out.dab_color = in.dab_color;
-    }
-    out.has_label = in.has_label;
-    if (in.has_label) {
-        out.label_at = in.label_at;
-        out.label_color = in.label_color;
-        std::memcpy(out.label, in.label, strnlen(in.label, sizeof out.label - 1));
-    }
-}
-
-void marks_redo(const kept_marks& in, floor_marks& out)
-{
-    out.piece = in.piece;
-    out.piece_size = in.piece_size;
-    out.corner_count = in.corner_count;
-    out.corners = in.corners;
-    out.curve = in.curve;
-    out.curve_points = in.curve_points;
-    out.curve_widths = in.curve_widths;
-    out.dab_color = in.dab_color;
-    curve_stamp(out);
-    out.has_label = in.has_label;
-    out.label_at = in.label_at;
-    out.label_color = in.label_color;
-    std::memcpy(out.label, in.label, sizeof out.label);
-    out.drew = true;
 }

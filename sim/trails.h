@@ -1,8 +1,9 @@
-// Pen trails and stamped labels, decided without GL. Each frame the display
-// asks floor_marks_take what one turtle adds to the floor image; it counts the
-// stroke, sets the drawn and pen-lifted bits, empties the label, and fills a
-// fixed list of primitives (a line, a point or a polygon; brush dabs; a text)
-// that display/trails.cpp draws as it is told. The curve style imitates a
+// Pen trails and stamped labels, decided without GL. Each frame the field
+// step asks floor_marks_take what one turtle adds to the floor image; it
+// counts the stroke, sets the drawn and pen-lifted bits, empties the label,
+// and fills a fixed record of primitives (a line, a point or a polygon; a
+// curve call whose brush dabs curve_stamp gives; a text) that
+// display/trails.cpp draws as it is told. The curve style imitates a
 // brush: quadratic pieces through the recorded path points, stamped as dabs
 // whose width follows the pen width and tapers or hooks at the stroke's end.
 #pragma once
@@ -41,53 +42,48 @@ struct dab {
     double x, y, size;
 };
 
-// What one turtle adds to the floor image in one frame.
+// What one turtle adds to the floor image in one frame, as decided: the
+// piece, the curve call with its points and widths (from which the dabs
+// follow, curve_stamp), the label. What the marks do not use is zero, so that
+// equal marks are equal byte for byte. The form in which marks wait for a
+// later frame, go into the frame's scene and into a recording.
 struct floor_marks {
     piece_kind piece;           // line, point and polygon styles
     double piece_size;          // line width or point size
-    int corner_count;
-    std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
-    // The curve call the dabs come from and its points and widths, in the
-    // order of its parameters: the dabs follow from these alone.
-    curve_call curve;
-    std::array<point, MAX_CURVE_POINTS> curve_points;
-    std::array<double, MAX_CURVE_POINTS> curve_widths;
-    rgb dab_color;              // a curve call draws in one colour
-    int dab_total;
-    std::array<dab, MAX_MARK_DABS> dabs;
-    bool has_label;
-    point label_at;
-    rgb label_color;
-    char label[LABEL_SIZE];
-    bool drew;                  // the floor image changes: floor_dirty
-};
-
-// A turtle's floor marks without their dabs, which the curve call and its
-// points give again: the form in which marks wait for a later frame or go
-// into a recording.
-struct kept_marks {
-    piece_kind piece;
-    double piece_size;
     int32_t corner_count;
     std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
     curve_call curve;
     std::array<point, MAX_CURVE_POINTS> curve_points;
     std::array<double, MAX_CURVE_POINTS> curve_widths;
-    rgb dab_color;
+    rgb dab_color;              // a curve call draws in one colour
     bool has_label;
     point label_at;
     rgb label_color;
     char label[LABEL_SIZE];
 };
 
-// The kept form of marks and back (the dabs stamped again). Only what the
-// marks use is kept, the rest is zero, so that equal marks are kept equal.
-void marks_keep(const floor_marks& in, kept_marks& out);
-void marks_redo(const kept_marks& in, floor_marks& out);
+// Who made floor marks: the turtle slot, and which of the turtles born in
+// that slot (turtle.generation).
+struct mark_owner {
+    int32_t tid;
+    uint32_t generation;
+};
+
+struct owned_marks {
+    mark_owner owner;
+    floor_marks marks;
+};
+
+// The brush dabs that a curve call stamps.
+struct mark_dabs {
+    int dab_total;
+    std::array<dab, MAX_MARK_DABS> dabs;
+};
 
 // Turtle t's trail piece, curve piece or finish, and label for this frame,
-// with the world changes they bring. Dead turtles add nothing.
-void floor_marks_take(int t, floor_marks& out);
+// with the world changes they bring; false, with `out` blank, when it adds
+// nothing to the floor. Dead turtles add nothing.
+bool floor_marks_take(int t, floor_marks& out);
 
 // Which curve function draws a stroke of n counted points in this mode.
 curve_call curve_choice(curve_mode mode, int n);
@@ -98,9 +94,9 @@ struct curve_arity {
 };
 curve_arity curve_call_arity(curve_call call);
 
-// Stamps the dabs of out's curve call from its points and widths (replacing
-// any dabs out held); nothing for curve_call::none.
-void curve_stamp(floor_marks& out);
+// The dabs of the marks' curve call, from its points and widths (replacing
+// any dabs `out` held); none for curve_call::none.
+void curve_stamp(const floor_marks& marks, mark_dabs& out);
 
 // The end class 0..7 of a piece of length L, width w and direction a
 // (degrees, as atan2 gives); m is 1 for the stroke's last piece.
@@ -112,14 +108,14 @@ double taper(int c, double t);
 // The number of dab intervals along a piece of length L and width w, 1..512.
 int dab_count(double L, double w);
 
-// The curve functions, adding their dabs to out in out.dab_color.
-void curve_straight(floor_marks& out, int m, point P, double wP, point Q, double wQ);
-void curve_first(floor_marks& out, point A, double wA, point B, double wB, point C);
-void curve_middle(floor_marks& out, point P4, point P3, double w3, point P2, double w2, point P1);
-void curve_last(floor_marks& out, point A, double wA, point B, double wB, point C, double wC);
-void curve_finish3(floor_marks& out, point A, double wA, point B, double wB, point C, double wC);
-void curve_finish4(floor_marks& out, point P3, double w3, point P2, double w2, point P1, double w1,
+// The curve functions, adding their dabs to out.
+void curve_straight(mark_dabs& out, int m, point P, double wP, point Q, double wQ);
+void curve_first(mark_dabs& out, point A, double wA, point B, double wB, point C);
+void curve_middle(mark_dabs& out, point P4, point P3, double w3, point P2, double w2, point P1);
+void curve_last(mark_dabs& out, point A, double wA, point B, double wB, point C, double wC);
+void curve_finish3(mark_dabs& out, point A, double wA, point B, double wB, point C, double wC);
+void curve_finish4(mark_dabs& out, point P3, double w3, point P2, double w2, point P1, double w1,
                    point P0, double w0);
 
 // One dab of width w at (x, y); widths below MIN_DAB_SIZE are raised to it.
-void brush_dab(floor_marks& out, double x, double y, double w);
+void brush_dab(mark_dabs& out, double x, double y, double w);

@@ -1,14 +1,17 @@
 // The field step of one frame: everything a displayed frame changes in the
-// world, in the order the frame draws it. The window's display callback, the
-// headless frame thread, the fuzz target and the tests all run it, with the
-// world lock held; the caller releases the paced clients afterwards.
+// world, and the frame's scene (sim/frame_scene.h) that shows it. The live
+// field's frame (in the window, headless, in a match), the fuzz target and
+// the tests all run it, with the world lock held; the caller releases the
+// paced clients afterwards.
 #pragma once
 
-#include "sim/draw_ops.h"
+#include "sim/frame_scene.h"
 
-// In this order: with --zombie-timeout, the zombies that outlived it are
-// erased; the coin watch; every turtle's trail pieces and stamped labels
-// (marks), in tid order: those kept from between the frames, then its new
-// one; the scene before the turtles; every turtle's battle step, the
-// obstacles and drones first (bullet, body, explosion, blast); the overlays.
-void world_frame(const draw_ops& ops);
+// In this order: whether the floor is repainted (and in what); with
+// --zombie-timeout, the zombies that outlived it are erased; the coin watch;
+// every turtle's trail pieces and stamped labels (marks), in tid order: those
+// kept from between the frames, then its new one; every turtle's battle step,
+// the obstacles and drones first (bullet, body, explosion, blast); then the
+// field as the frame leaves it (turtles, walls, coins, cards, modes, tick).
+// The operator's view is the caller's to add.
+void world_frame(frame_scene& scene);

@@ -24,9 +24,6 @@ cd "$1" || exit 2
 
 LAYERS="core assets sim server web record match display controls app"
 WIRING_IN_CORE="core/main.cpp core/field_source.h core/field_source.cpp"
-# Two files that still include each other, until the frame's drawing hooks
-# give way to the frame's scene.
-CIRCLES_KNOWN="display/draw_hooks display/frame"
 
 sources=$(for layer in $LAYERS; do
     [ -d "$layer" ] && find "$layer" -name '*.h' -o -name '*.cpp'
@@ -36,7 +33,7 @@ done | sort)
 # Each include line as "file:line:text"; /dev/null keeps the file name when
 # there is only one source.
 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' $sources /dev/null |
-awk -v layers="$LAYERS" -v wiring="$WIRING_IN_CORE" -v known="$CIRCLES_KNOWN" '
+awk -v layers="$LAYERS" -v wiring="$WIRING_IN_CORE" '
 BEGIN {
     n = split(layers, order, " ")
     for (i = 1; i <= n; i++)
@@ -44,9 +41,6 @@ BEGIN {
     split(wiring, w, " ")
     for (i in w)
         in_app[w[i]] = 1
-    split(known, k, " ")
-    circle_known[k[1] " " k[2]] = 1
-    circle_known[k[2] " " k[1]] = 1
     failed = 0
 }
 function refuse(rule) {
@@ -87,7 +81,7 @@ END {
     for (pair in needs) {
         split(pair, ends, " ")
         back = ends[2] " " ends[1]
-        if ((back in needs) && ends[1] < ends[2] && !(pair in circle_known)) {
+        if ((back in needs) && ends[1] < ends[2]) {
             printf "%s\n%s\n    the two include each other\n", where[pair], where[back]
             failed = 1
         }

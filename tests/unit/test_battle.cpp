@@ -4,13 +4,34 @@
 #include "sim/battle.h"
 #include "sim/firing.h"
 #include "sim/motion.h"
-#include "sim/world_frame.h"
 #include "world_fixture.h"
 
 namespace {
-// What the frame asked the display to draw, one word per hook call.
+// What the frames' scenes drew, one word per part of a battle step.
 std::vector<std::string> drawn;
-draw_ops draw = {};
+
+std::string at(point p)
+{
+    return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+}
+
+void note_steps(const frame_scene& scene)
+{
+    for (int k = 0; k < scene.step_count; k++) {
+        const scene_step& s = scene.steps[k];
+        const std::string tid = std::to_string(s.tid);
+        if (s.parts & step_part::bullet)
+            drawn.push_back("bullet " + at(s.bullet));
+        if (s.parts & step_part::bullet_stop)
+            drawn.push_back("stop " + at(s.bullet_stop));
+        if (s.parts & step_part::turtle)
+            drawn.push_back("turtle " + tid);
+        if (s.parts & step_part::explosion)
+            drawn.push_back("explosion " + tid);
+        if (s.parts & step_part::blast)
+            drawn.push_back("blast " + std::to_string(s.blast_alpha));
+    }
+}
 
 class battle : public world_test {
 protected:
@@ -18,18 +39,12 @@ protected:
     {
         world_test::SetUp();
         drawn.clear();
-        draw.bullet = [](double x, double y) { drawn.push_back("bullet " + std::to_string(int(x)) + "," + std::to_string(int(y))); };
-        draw.bullet_stop = [](double x, double y) { drawn.push_back("stop " + std::to_string(int(x)) + "," + std::to_string(int(y))); };
-        draw.turtle = [](int tid, sight_targets) { drawn.push_back("turtle " + std::to_string(tid)); };
-        draw.explosion = [](int tid) { drawn.push_back("explosion " + std::to_string(tid)); };
-        draw.turtle_end = [](int tid) { drawn.push_back("end " + std::to_string(tid)); };
-        draw.blast = [](double, double, double alpha) { drawn.push_back("blast " + std::to_string(alpha)); };
     }
 
     static void frames(int n)
     {
         for (int k = 0; k < n; k++)
-            world_frame(draw);
+            note_steps(run_frame());
     }
 
     static int count_drawn(const std::string& prefix)
@@ -74,7 +89,7 @@ TEST_F(battle, a_bullet_stops_at_the_field_edge_with_a_blast)
     frames(1);                                // 252 is within 5 of the east edge
     EXPECT_FALSE(turtles[0].has(flag::firing));
     EXPECT_DOUBLE_EQ(turtles[0].bx, 250);     // the blast shows at the last free place
-    EXPECT_EQ(drawn, (std::vector<std::string>{"bullet 250,0", "stop 252,0", "turtle 0", "end 0", "blast 1.000000"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"bullet 250,0", "stop 252,0", "turtle 0", "blast 1.000000"}));
     EXPECT_EQ(turtles[0].bttf, 24);
     frames(23);
     EXPECT_EQ(fire(0), 0);                    // blast still showing: ignored
@@ -120,7 +135,6 @@ TEST_F(battle, dying_shows_the_explosion_for_fifteen_frames)
     frames(50);
     EXPECT_EQ(count_drawn("explosion"), 15);
     EXPECT_EQ(count_drawn("turtle"), 50);
-    EXPECT_EQ(count_drawn("end"), 50);
     EXPECT_FALSE(turtles[0].has(flag::alive));
     frames(1);
     EXPECT_EQ(count_drawn("turtle"), 50);     // a free slot is not drawn
@@ -207,6 +221,5 @@ TEST_F(battle, the_frame_steps_obstacles_and_drones_first)
     place(2, 100, 0);
     place_kind(3, 150, 0, flag::drone);
     frames(1);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"turtle 1", "end 1", "turtle 3", "end 3",
-                                               "turtle 0", "end 0", "turtle 2", "end 2"}));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"turtle 1", "turtle 3", "turtle 0", "turtle 2"}));
 }

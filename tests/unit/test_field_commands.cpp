@@ -1,5 +1,4 @@
 #include "sim/cards.h"
-#include "sim/world_frame.h"
 #include "world_fixture.h"
 
 using field_commands = world_test;
@@ -49,7 +48,7 @@ TEST_F(field_commands, a_turtle_far_off_the_field_keeps_bullets_and_coins_finite
     EXPECT_EQ(command(0, "O S"), "ERR @ 0 0\n");     // no grid cell out there
     EXPECT_EQ(coin_count, 0);
     EXPECT_EQ(command(0, "X"), "OK @ 0 0\n");
-    world_frame({});                                   // off the field: the bullet stops at once
+    run_frame();                                 // off the field: the bullet stops at once
     EXPECT_FALSE(turtles[0].has(flag::firing));
     EXPECT_TRUE(std::isfinite(turtles[0].bx));
     EXPECT_TRUE(std::isfinite(turtles[0].by));

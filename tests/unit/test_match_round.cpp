@@ -6,7 +6,6 @@
 
 #include "match/match_round.h"
 #include "sim/firing.h"
-#include "sim/world_frame.h"
 #include "world_fixture.h"
 
 namespace {
@@ -30,7 +29,7 @@ protected:
     void frames(match_round& round, int n)
     {
         for (int k = 0; k < n; k++) {
-            world_frame({});
+            run_frame();
             round.watch();
         }
     }

@@ -1,7 +1,8 @@
-// The recording format: frames written through the recorder and its writer
-// thread come back from the reader as they were, a cut-off or damaged file
-// reads up to its last whole frame, files that are not recordings of our
-// version are refused, and frames lost to a full queue leave a marked gap.
+// The recording format: frames' scenes written through the recorder and its
+// writer thread come back from the reader as they were, a cut-off or damaged
+// file reads up to its last whole frame, files that are not recordings of a
+// version this program reads are refused, and frames lost to a full queue
+// leave a marked gap that keeps their floor marks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +22,11 @@
 #include <vector>
 
 #include "core/heap_policy.h"
+#include "record/byte_codec.h"
 #include "record/frame_codec.h"
 #include "record/frame_recorder.h"
 #include "record/recording_reader.h"
+#include "record/recording_writer.h"
 
 namespace {
 
@@ -56,25 +59,80 @@ void expect_point(point a, point b, const char* what)
     EXPECT_EQ(a.y, b.y) << what;
 }
 
-void expect_same_frame(const recorded_frame& a, const recorded_frame& b)
+void expect_same_marks(const owned_marks& a, const owned_marks& b)
 {
+    EXPECT_EQ(a.owner.tid, b.owner.tid);
+    EXPECT_EQ(a.owner.generation, b.owner.generation);
+    const floor_marks &m = a.marks, &n = b.marks;
+    EXPECT_EQ(m.piece, n.piece);
+    EXPECT_EQ(m.piece_size, n.piece_size);
+    ASSERT_EQ(m.corner_count, n.corner_count);
+    for (int i = 0; i < m.corner_count; i++) {
+        expect_point(m.corners[i].at, n.corners[i].at, "corner");
+        expect_rgb(m.corners[i].color, n.corners[i].color, "corner colour");
+    }
+    EXPECT_EQ(m.curve, n.curve);
+    for (int i = 0; i < MAX_CURVE_POINTS; i++) {
+        expect_point(m.curve_points[i], n.curve_points[i], "curve point");
+        EXPECT_EQ(m.curve_widths[i], n.curve_widths[i]);
+    }
+    expect_rgb(m.dab_color, n.dab_color, "dab colour");
+    EXPECT_EQ(m.has_label, n.has_label);
+    expect_point(m.label_at, n.label_at, "label");
+    expect_rgb(m.label_color, n.label_color, "label colour");
+    EXPECT_STREQ(m.label, n.label);
+}
+
+void expect_same_step(const scene_step& d, const scene_step& e, int k)
+{
+    EXPECT_EQ(d.tid, e.tid) << k;
+    ASSERT_EQ(d.parts, e.parts) << k;
+    if (d.parts & step_part::bullet)
+        expect_point(d.bullet, e.bullet, "bullet");
+    if (d.parts & step_part::bullet_stop)
+        expect_point(d.bullet_stop, e.bullet_stop, "bullet stop");
+    if (d.parts & step_part::blast) {
+        expect_point(d.blast, e.blast, "blast");
+        EXPECT_EQ(d.blast_alpha, e.blast_alpha) << k;
+    }
+    if (!(d.parts & step_part::turtle))
+        return;
+    const drawn_turtle &s = d.turtle, &t = e.turtle;
+    EXPECT_EQ(s.x, t.x) << k;
+    EXPECT_EQ(s.y, t.y) << k;
+    EXPECT_EQ(s.head, t.head) << k;
+    EXPECT_EQ(s.ttl, t.ttl) << k;
+    EXPECT_EQ(s.score, t.score) << k;
+    EXPECT_EQ(s.ncoin, t.ncoin) << k;
+    EXPECT_EQ(s.team, t.team) << k;
+    EXPECT_EQ(s.flags, t.flags) << k;
+    EXPECT_EQ(s.eye, t.eye) << k;
+    EXPECT_EQ(s.radar, t.radar) << k;
+    expect_point(s.eye_at, t.eye_at, "eye target");
+    expect_point(s.radar_at, t.radar_at, "radar target");
+}
+
+void expect_same_frame(const recorded_frame& f, const recorded_frame& g)
+{
+    EXPECT_EQ(f.time_us, g.time_us);
+    EXPECT_EQ(f.dropped_before, g.dropped_before);
+    const frame_scene &a = f.scene, &b = g.scene;
     EXPECT_EQ(a.tick, b.tick);
-    EXPECT_EQ(a.time_us, b.time_us);
-    EXPECT_EQ(a.dropped_before, b.dropped_before);
-    EXPECT_EQ(a.repaint, b.repaint);
+    EXPECT_EQ(a.floor.repaint, b.floor.repaint);
+    expect_rgb(a.floor.color, b.floor.color, "floor colour");
+    EXPECT_EQ(a.floor.battle, b.floor.battle);
     EXPECT_EQ(a.modes.battle_mode, b.modes.battle_mode);
     EXPECT_EQ(a.modes.walls_solid, b.modes.walls_solid);
     EXPECT_EQ(a.modes.maze_mode, b.modes.maze_mode);
     EXPECT_EQ(a.modes.show_scores, b.modes.show_scores);
     EXPECT_EQ(a.modes.show_names, b.modes.show_names);
     expect_rgb(a.modes.background, b.modes.background, "background");
-    expect_rgb(a.modes.floor_color, b.modes.floor_color, "floor colour");
-    EXPECT_EQ(a.modes.floor_battle, b.modes.floor_battle);
     ASSERT_EQ(a.turtle_count, b.turtle_count);
     for (int i = 0; i < MAX_TURTLE; i++) {
-        const recorded_turtle &s = a.turtles[i], &t = b.turtles[i];
+        const scene_turtle &s = a.turtles[i], &t = b.turtles[i];
         EXPECT_EQ(s.flags, t.flags) << i;
         EXPECT_EQ(s.events, t.events) << i;
+        EXPECT_EQ(s.generation, t.generation) << i;
         EXPECT_EQ(s.x, t.x) << i;
         EXPECT_EQ(s.y, t.y) << i;
         EXPECT_EQ(s.head, t.head) << i;
@@ -107,104 +165,45 @@ void expect_same_frame(const recorded_frame& a, const recorded_frame& b)
         EXPECT_EQ(a.cards[i].x, b.cards[i].x) << i;
         EXPECT_EQ(a.card_order[i], b.card_order[i]) << i;
     }
-    ASSERT_EQ(a.mark_count, b.mark_count);
-    for (int k = 0; k < a.mark_count; k++) {
-        const recorded_marks &m = a.marks[k], &n = b.marks[k];
-        EXPECT_EQ(m.tid, n.tid);
-        EXPECT_EQ(m.piece, n.piece);
-        EXPECT_EQ(m.piece_size, n.piece_size);
-        ASSERT_EQ(m.corner_count, n.corner_count);
-        for (int i = 0; i < m.corner_count; i++) {
-            expect_point(m.corners[i].at, n.corners[i].at, "corner");
-            expect_rgb(m.corners[i].color, n.corners[i].color, "corner colour");
-        }
-        EXPECT_EQ(m.curve, n.curve);
-        for (int i = 0; i < MAX_CURVE_POINTS; i++) {
-            expect_point(m.curve_points[i], n.curve_points[i], "curve point");
-            EXPECT_EQ(m.curve_widths[i], n.curve_widths[i]);
-        }
-        expect_rgb(m.dab_color, n.dab_color, "dab colour");
-        EXPECT_EQ(m.has_label, n.has_label);
-        expect_point(m.label_at, n.label_at, "label");
-        expect_rgb(m.label_color, n.label_color, "label colour");
-        EXPECT_STREQ(m.label, n.label);
-    }
-    ASSERT_EQ(a.draw_count, b.draw_count);
-    for (int k = 0; k < a.draw_count; k++) {
-        const recorded_draw &d = a.draws[k], &e = b.draws[k];
-        EXPECT_EQ(d.op, e.op) << k;
-        EXPECT_EQ(d.tid, e.tid) << k;
-        EXPECT_EQ(d.x, e.x) << k;
-        EXPECT_EQ(d.y, e.y) << k;
-        EXPECT_EQ(d.alpha, e.alpha) << k;
-        const drawn_turtle &s = d.drawn, &t = e.drawn;
-        EXPECT_EQ(s.x, t.x) << k;
-        EXPECT_EQ(s.y, t.y) << k;
-        EXPECT_EQ(s.head, t.head) << k;
-        EXPECT_EQ(s.ttl, t.ttl) << k;
-        EXPECT_EQ(s.score, t.score) << k;
-        EXPECT_EQ(s.ncoin, t.ncoin) << k;
-        EXPECT_EQ(s.team, t.team) << k;
-        EXPECT_EQ(s.flags, t.flags) << k;
-        EXPECT_EQ(s.eye, t.eye) << k;
-        EXPECT_EQ(s.radar, t.radar) << k;
-        expect_point(s.eye_at, t.eye_at, "eye target");
-        expect_point(s.radar_at, t.radar_at, "radar target");
-    }
+    ASSERT_EQ(a.marks.size(), b.marks.size());
+    for (size_t k = 0; k < a.marks.size(); k++)
+        expect_same_marks(a.marks[k], b.marks[k]);
+    ASSERT_EQ(a.step_count, b.step_count);
+    for (int k = 0; k < a.step_count; k++)
+        expect_same_step(a.steps[k], b.steps[k], k);
 }
 
-recorded_draw turtle_draw(const recorded_frame& f, int tid)
+drawn_turtle as_at_end(const scene_turtle& t)
 {
-    recorded_draw d{};
-    d.op = draw_op::turtle;
-    d.tid = tid;
-    const recorded_turtle& t = f.turtles[tid];
-    d.drawn = {t.x, t.y, t.head, t.ttl, t.score, t.ncoin, t.team, t.flags, -1, -1, {0, 0}, {0, 0}};
-    return d;
-}
-
-recorded_draw point_draw(draw_op op, double x, double y, double alpha = 0)
-{
-    recorded_draw d{};
-    d.op = op;
-    d.x = x;
-    d.y = y;
-    d.alpha = alpha;
-    return d;
-}
-
-recorded_draw tid_draw(draw_op op, int tid)
-{
-    recorded_draw d{};
-    d.op = op;
-    d.tid = tid;
-    return d;
+    return {t.x, t.y, t.head, t.ttl, t.score, t.ncoin, t.team, t.flags, -1, -1, {0, 0}, {0, 0}};
 }
 
 // A field that changes a little in every frame, with every kind of part: the
-// turtles move, one by its hook before moving (as a robot is drawn), walls,
+// turtles move, one by its step before moving (as a robot is drawn), walls,
 // coins and cards change now and then, every trail piece and curve call and
-// every drawing call appear, and the sight lines point at targets standing
-// where the frame ends, where the frame before ended, or elsewhere.
+// every part of a battle step appear, the slots' turtles are born again, and
+// the sight lines point at targets standing where the frame ends, where the
+// frame before ended, or elsewhere.
 class field_story {
 public:
     explicit field_story(unsigned seed) : rng(seed) {}
 
-    void next(recorded_frame& f, int n)
+    void next(recorded_frame& r, int n)
     {
-        const recorded_frame before = f;
+        frame_scene& f = r.scene;
+        const frame_scene before = f;
         f.tick = 1000 + 2 * static_cast<uint32_t>(n);
-        f.time_us = 10000 * static_cast<uint64_t>(n) + static_cast<uint64_t>(n % 3);
-        f.repaint = n % 17 == 0;
+        r.time_us = 10000 * static_cast<uint64_t>(n) + static_cast<uint64_t>(n % 3);
+        f.floor.repaint = n % 17 == 0;
         f.modes.battle_mode = (n / 20) % 2;
         f.modes.show_scores = f.modes.show_names = f.modes.battle_mode;
         f.modes.walls_solid = f.modes.battle_mode;
         f.modes.background = {n % 40 == 39 ? 1.0 : 0.0, 0.25, 0.5};
-        f.modes.floor_color = f.modes.background;
-        f.modes.floor_battle = f.modes.battle_mode;
+        f.floor.color = f.modes.background;
+        f.floor.battle = f.modes.battle_mode;
         f.turtle_count = 3 + n % 5;
         for (int i = 0; i < MAX_TURTLE; i++) {
-            recorded_turtle& t = f.turtles[i];
+            scene_turtle& t = f.turtles[i];
             if (i >= f.turtle_count) {
                 std::memset(&t, 0, sizeof t);
                 continue;
@@ -212,6 +211,7 @@ public:
             if (t.flags == 0) {
                 t.flags = flag::alive | flag::pen_down;
                 t.score = 100;
+                t.generation++;
                 std::snprintf(t.name, sizeof t.name, "turtle \"%d\"", i);
             }
             t.x += unit(rng) * 3;
@@ -242,18 +242,21 @@ public:
             std::rotate(f.card_order.begin(), f.card_order.begin() + 1, f.card_order.end());
         }
         marks(f, n);
-        draws(f, before, n);
+        steps(f, before, n);
     }
 
 private:
     std::mt19937 rng;
     std::uniform_real_distribution<double> unit{-1.0, 1.0};
 
-    void marks(recorded_frame& f, int n)
+    // Marks as the field step makes them: zero where they are not used.
+    void marks(frame_scene& f, int n)
     {
-        f.mark_count = 0;
+        f.marks.clear();
         for (int i = 0; i < f.turtle_count && i < 3; i++) {
-            floor_marks m{};
+            owned_marks o{};
+            o.owner = {i, f.turtles[i].generation + (n % 13 == 0 ? 1u : 0u)};
+            floor_marks& m = o.marks;
             m.piece = static_cast<piece_kind>((n + i) % 4);
             if (m.piece != piece_kind::none) {
                 m.piece_size = 1 + i;
@@ -262,54 +265,78 @@ private:
                     m.corners[k] = {{f.turtles[i].x + k, f.turtles[i].y}, {0.1 * k, 0.5, 1.0}};
             }
             m.curve = static_cast<curve_call>((n + 2 * i) % 6);
-            for (int k = 0; k < MAX_CURVE_POINTS; k++) {
-                m.curve_points[k] = {f.turtles[i].x - 2 * k, f.turtles[i].y + k};
-                m.curve_widths[k] = 2 + 0.5 * k;
+            if (m.curve != curve_call::none) {
+                const curve_arity arity = curve_call_arity(m.curve);
+                for (int k = 0; k < arity.points; k++)
+                    m.curve_points[k] = {f.turtles[i].x - 2 * k, f.turtles[i].y + k};
+                for (int k = 0; k < arity.widths; k++)
+                    m.curve_widths[k] = 2 + 0.5 * k;
+                m.dab_color = {1, 0.5, 0.25};
             }
-            m.dab_color = {1, 0.5, 0.25};
             m.has_label = (n + i) % 5 == 0;
-            m.label_at = {f.turtles[i].x, f.turtles[i].y};
-            m.label_color = {0, 1, 0};
-            std::snprintf(m.label, sizeof m.label, "label %d of %d", n, i);
-            // The recorded form keeps only what the marks use.
-            marks_record(i, m, f.marks[f.mark_count++]);
+            if (m.has_label) {
+                m.label_at = {f.turtles[i].x, f.turtles[i].y};
+                m.label_color = {0, 1, 0};
+                std::snprintf(m.label, sizeof m.label, "label %d of %d", n, i);
+            }
+            f.marks.push_back(o);
         }
     }
 
-    void draws(recorded_frame& f, const recorded_frame& before, int n)
+    void steps(frame_scene& f, const frame_scene& before, int n)
     {
-        f.draw_count = 0;
-        auto add = [&f](const recorded_draw& d) { f.draws[f.draw_count++] = d; };
+        f.step_count = 0;
         for (int i = 0; i < f.turtle_count; i++) {
-            if (f.turtles[i].flags & flag::firing)
-                add(point_draw(n % 2 ? draw_op::bullet : draw_op::bullet_stop, f.turtles[i].bx, f.turtles[i].by));
-            recorded_draw d = turtle_draw(f, i);
+            scene_step& s = f.steps[f.step_count++];
+            s = scene_step{};
+            s.tid = i;
+            const scene_turtle& t = f.turtles[i];
+            if (t.flags & flag::firing) {
+                s.parts |= step_part::bullet;
+                s.bullet = {t.bx, t.by};
+                if (n % 2 == 0) {
+                    s.parts |= step_part::bullet_stop;
+                    s.bullet_stop = {t.bx + 2, t.by};
+                }
+            }
+            s.parts |= step_part::turtle;
+            drawn_turtle& d = s.turtle;
+            d = as_at_end(t);
             if (i == 1) {
                 // Drawn where the frame before left it, then moved.
-                d.drawn.x = before.turtles[i].x;
-                d.drawn.y = before.turtles[i].y;
-                d.drawn.head = before.turtles[i].head;
+                d.x = before.turtles[i].x;
+                d.y = before.turtles[i].y;
+                d.head = before.turtles[i].head;
             }
             if (i == 2) {
-                d.drawn.ttl += 1;
-                d.drawn.score += 30;
-                d.drawn.x += 0.5;
+                d.ttl += 1;
+                d.score += 30;
+                d.x += 0.5;
             }
             if (i == 0 && n % 4 == 1) {
-                d.drawn.eye = 1;
-                d.drawn.eye_at = {before.turtles[1].x, before.turtles[1].y};
-                d.drawn.radar = 2;
-                d.drawn.radar_at = n % 8 == 1 ? point{f.turtles[2].x, f.turtles[2].y} : point{7.5, -3.25};
+                d.eye = 1;
+                d.eye_at = {before.turtles[1].x, before.turtles[1].y};
+                d.radar = 2;
+                d.radar_at = n % 8 == 1 ? point{f.turtles[2].x, f.turtles[2].y} : point{7.5, -3.25};
             }
-            add(d);
-            if (f.turtles[i].ttl > 35)
-                add(tid_draw(draw_op::explosion, i));
-            add(tid_draw(draw_op::turtle_end, i));
-            if (n % 5 == i)
-                add(point_draw(draw_op::blast, f.turtles[i].bx, f.turtles[i].by, 0.04 * (n % 25 + 1)));
+            if (t.ttl > 35)
+                s.parts |= step_part::explosion;
+            if (n % 5 == i) {
+                s.parts |= step_part::blast;
+                s.blast = {t.bx, t.by};
+                s.blast_alpha = 0.04 * (n % 25 + 1);
+            }
         }
     }
 };
+
+// A story frame: blank, with room for its marks.
+std::unique_ptr<recorded_frame> blank_story_frame()
+{
+    auto f = std::make_unique<recorded_frame>();
+    blank_frame(*f);
+    return f;
+}
 
 // Writes `count` frames of the story to path, keeping a copy of each.
 std::vector<std::unique_ptr<recorded_frame>> write_story(const std::string& path, int count, int key_interval)
@@ -318,12 +345,13 @@ std::vector<std::unique_ptr<recorded_frame>> write_story(const std::string& path
     std::string error;
     EXPECT_TRUE(recorder.open(path.c_str(), error)) << error;
     field_story story(7);
+    const auto f = blank_story_frame();
     std::vector<std::unique_ptr<recorded_frame>> frames;
     for (int n = 0; n < count; n++) {
-        story.next(recorder.frame(), n);
-        frames.push_back(std::make_unique<recorded_frame>(recorder.frame()));
+        story.next(*f, n);
+        frames.push_back(std::make_unique<recorded_frame>(*f));
         // The queue is long; a slow disk only delays, and marks the frames lost.
-        for (uint32_t lost = 0; !recorder.frame_end(); lost++) {
+        for (uint32_t lost = 0; !recorder.frame_end(f->scene, f->time_us); lost++) {
             frames.back()->dropped_before = lost + 1;
             std::this_thread::yield();
         }
@@ -367,7 +395,7 @@ TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
         bool repaint = false;
         ASSERT_TRUE(reader.peek(time_us, repaint));
         EXPECT_EQ(time_us, frames[n]->time_us);
-        EXPECT_EQ(repaint, frames[n]->repaint);
+        EXPECT_EQ(repaint, frames[n]->scene.floor.repaint);
         ASSERT_NE(reader.next(), nullptr);
     }
     reader.rewind();
@@ -375,27 +403,6 @@ TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
     ASSERT_NE(first, nullptr);
     expect_same_frame(*frames[0], *first);
     std::remove(path.c_str());
-}
-
-TEST(Recording, MarksRestampTheDabsTheyCameFrom)
-{
-    floor_marks live{};
-    live.curve = curve_call::finish4;
-    live.curve_points = {point{0, 0}, point{10, 5}, point{20, 5}, point{30, 0}};
-    live.curve_widths = {3, 3, 2, 1};
-    live.dab_color = {1, 0, 0};
-    curve_stamp(live);
-    ASSERT_GT(live.dab_total, 10);
-    recorded_marks rec;
-    marks_record(4, live, rec);
-    auto back = std::make_unique<floor_marks>();
-    marks_restore(rec, *back);
-    ASSERT_EQ(back->dab_total, live.dab_total);
-    for (int i = 0; i < live.dab_total; i++) {
-        EXPECT_EQ(back->dabs[i].x, live.dabs[i].x);
-        EXPECT_EQ(back->dabs[i].y, live.dabs[i].y);
-        EXPECT_EQ(back->dabs[i].size, live.dabs[i].size);
-    }
 }
 
 TEST(Recording, CutOffOrDamagedFileReadsUpToItsLastWholeFrame)
@@ -492,12 +499,142 @@ TEST(Recording, EveryCutAndEveryDamagedByteKeepsTheWholeFramesBeforeIt)
     std::remove(cut.c_str());
 }
 
-TEST(Recording, RefusesWhatIsNotARecordingOfItsVersion)
+// A key record of the first version, as that version wrote it: two turtles,
+// a line, and the turtle sweep as drawing calls (their codes: bullet 0,
+// stop 1, turtle 2, explosion 3, end of the turtle 4, blast 5), which
+// `calls` writes.
+std::vector<uint8_t> first_version_record(void (*calls)(byte_writer&))
+{
+    std::vector<uint8_t> body;
+    byte_writer w(body);
+    w.u8(1);      // a frame record
+    w.uvar(0x1F); // a key record with modes, walls, coins and cards
+    w.svar(5);    // tick
+    w.svar(100);  // time
+    w.uvar(0);    // frames lost before it
+    for (int mode = 0; mode < 5; mode++)
+        w.svar(mode == 0);
+    for (int colour = 0; colour < 6; colour++)
+        w.f64(0);
+    w.svar(1);    // the battle floor
+    w.uvar(2);
+    for (int t = 0; t < 2; t++) {
+        w.uvar(0x1 | 0x4 | 0x8); // flags, x, y
+        w.uvar(flag::alive);
+        w.f64(10.0 * (t + 1));
+        w.f64(-5);
+    }
+    w.uvar(0);    // walls
+    w.svar(0);    // coins
+    w.svar(MAX_COIN);
+    w.uvar(0);
+    for (int c = 0; c < MAX_CARD; c++) {
+        w.svar(0);
+        w.f64(0);
+        w.f64(0);
+    }
+    for (int c = 0; c < MAX_CARD; c++)
+        w.u8(static_cast<uint8_t>(c));
+    w.uvar(1);    // one mark of turtle 1, without a generation
+    w.u8(1);
+    w.u8(static_cast<uint8_t>(piece_kind::line));
+    w.f64(2);
+    w.u8(2);
+    for (int k = 0; k < 2; k++) {
+        w.f64(k);
+        w.f64(k);
+        for (int c = 0; c < 3; c++)
+            w.f64(0.5);
+    }
+    w.u8(0);      // no curve
+    w.u8(0);      // no label
+    calls(w);
+    std::vector<uint8_t> record;
+    byte_writer(record).uvar(body.size());
+    record.insert(record.end(), body.begin(), body.end());
+    return record;
+}
+
+// A file of the first version holding the record; the reader, opened on it.
+void open_first_version(const std::string& path, std::vector<uint8_t> record, recording_reader& reader)
+{
+    {
+        recording_writer writer(4);
+        std::string error;
+        ASSERT_TRUE(writer.open(path.c_str(), error)) << error;
+        ASSERT_TRUE(writer.push(record, true));
+        writer.close();
+    }
+    std::vector<char> bytes = file_bytes(path);
+    bytes[sizeof RECORDING_MAGIC] = 1;
+    put_bytes(path, bytes);
+    std::string error;
+    ASSERT_TRUE(reader.open(path.c_str(), error)) << error;
+}
+
+TEST(Recording, AFirstVersionRecordingIsReadIntoScenesOfBattleSteps)
+{
+    const std::string path = temp_path("first.qvr");
+    recording_reader reader;
+    open_first_version(path, first_version_record([](byte_writer& w) {
+        w.uvar(9);
+        w.u8(0), w.f64(1), w.f64(2);           // turtle 0's bullet
+        w.u8(1), w.f64(3), w.f64(2);           // stopped
+        w.u8(2), w.u8(0), w.uvar(0);           // turtle 0 as at the end of the frame
+        w.u8(3), w.u8(0);                      // exploding
+        w.u8(4), w.u8(0);
+        w.u8(5), w.f64(3), w.f64(2), w.f64(1); // the blast
+        w.u8(5), w.f64(7), w.f64(8), w.f64(0.5); // another turtle's blast, a dead one's
+        w.u8(2), w.u8(1), w.uvar(0);           // turtle 1
+        w.u8(4), w.u8(1);
+    }), reader);
+    const recorded_frame* f = reader.next();
+    ASSERT_NE(f, nullptr);
+    const frame_scene& s = f->scene;
+    EXPECT_EQ(s.tick, 5u);
+    EXPECT_TRUE(s.floor.battle);
+    ASSERT_EQ(s.marks.size(), 1u);
+    EXPECT_EQ(s.marks[0].owner.tid, 1);
+    EXPECT_EQ(s.marks[0].owner.generation, 0u);
+    EXPECT_EQ(s.marks[0].marks.corners[1].at.x, 1);
+    // Each call a part of the step before when it comes later in a step's
+    // drawing, else a step of its own: the order drawn is the order recorded.
+    ASSERT_EQ(s.step_count, 3);
+    EXPECT_EQ(s.steps[0].tid, 0);
+    EXPECT_EQ(s.steps[0].parts, step_part::all);
+    EXPECT_EQ(s.steps[0].bullet_stop.x, 3);
+    EXPECT_EQ(s.steps[0].turtle.x, 10);
+    EXPECT_EQ(s.steps[0].blast_alpha, 1);
+    EXPECT_EQ(s.steps[1].parts, step_part::blast);
+    EXPECT_EQ(s.steps[1].blast.x, 7);
+    EXPECT_EQ(s.steps[2].tid, 1);
+    EXPECT_EQ(s.steps[2].parts, step_part::turtle);
+    EXPECT_EQ(s.steps[2].turtle.x, 20);
+    EXPECT_EQ(reader.next(), nullptr);
+    EXPECT_FALSE(reader.cut_off());
+
+    // An explosion over a turtle not drawn just before it is no record.
+    recording_reader broken;
+    open_first_version(path, first_version_record([](byte_writer& w) {
+        w.uvar(3);
+        w.u8(2), w.u8(0), w.uvar(0);
+        w.u8(4), w.u8(0);
+        w.u8(3), w.u8(1);
+    }), broken);
+    EXPECT_EQ(broken.next(), nullptr);
+    EXPECT_TRUE(broken.cut_off());
+    std::remove(path.c_str());
+}
+
+TEST(Recording, RefusesWhatIsNotARecordingOfAVersionItReads)
 {
     const std::string path = temp_path("refused.qvr");
     uint8_t header[RECORDING_HEADER_SIZE];
     recording_header(header);
     header[sizeof RECORDING_MAGIC] = 7; // version 7
+    uint8_t none[RECORDING_HEADER_SIZE];
+    recording_header(none);
+    none[sizeof RECORDING_MAGIC] = 0;   // before the first
     struct {
         std::vector<char> bytes;
         const char* message;
@@ -506,6 +643,7 @@ TEST(Recording, RefusesWhatIsNotARecordingOfItsVersion)
         {{'{', '"', 'm', 'o', 'd', 'e', '"', ':', '1', '}', '\n', ' ', ' '}, "is not a Quorvane recording"},
         {{'Q', 'V', 'R', 'E', 'C'}, "is not a Quorvane recording"},
         {std::vector<char>(header, header + sizeof header), "version 7, which this program cannot read"},
+        {std::vector<char>(none, none + sizeof none), "version 0, which this program cannot read"},
     };
     for (const auto& c : cases) {
         put_bytes(path, c.bytes);
@@ -562,38 +700,46 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
     ASSERT_TRUE(recorder.open(fifo.c_str(), error)) << error;
 
     std::mt19937 rng(3);
-    auto frame_with_noise = [&rng](recorded_frame& f, int n) {
-        f.tick = static_cast<uint32_t>(n);
-        f.time_us = 10000u * static_cast<uint64_t>(n);
-        f.turtle_count = MAX_TURTLE;
-        for (recorded_turtle& t : f.turtles) {
+    const auto f = blank_story_frame();
+    auto frame_with_noise = [&rng, &f](int n) {
+        frame_scene& s = f->scene;
+        s.tick = static_cast<uint32_t>(n);
+        f->time_us = 10000u * static_cast<uint64_t>(n);
+        s.turtle_count = MAX_TURTLE;
+        for (scene_turtle& t : s.turtles) {
             t.flags = flag::alive;
             for (size_t i = 0; i + 1 < sizeof t.name; i++)
                 t.name[i] = static_cast<char>('a' + rng() % 26); // no compressor shrinks this much
             t.name[sizeof t.name - 1] = '\0';
         }
-        // One floor mark and one drawing call a frame, added to what the
-        // frame holds: after a gap, the marks of the frames lost are in it.
-        if (f.mark_count < MAX_FRAME_MARKS) {
-            f.marks[f.mark_count] = recorded_marks{};
-            f.marks[f.mark_count++].tid = n % MAX_TURTLE;
-        }
-        ASSERT_LT(f.draw_count, MAX_FRAME_DRAWS);
-        f.draws[f.draw_count] = recorded_draw{};
-        f.draws[f.draw_count++].x = n;
+        // One floor mark and one battle step a frame.
+        s.marks.assign(1, owned_marks{});
+        s.marks[0].owner.tid = n % MAX_TURTLE;
+        s.step_count = 1;
+        s.steps[0] = scene_step{};
+        s.steps[0].tid = n % MAX_TURTLE;
+        s.steps[0].parts = step_part::bullet;
+        s.steps[0].bullet = {static_cast<double>(n), 0};
     };
-    // Each frame that gets through after a gap says how many were lost in it.
+    // Each frame that gets through after a gap says how many were lost in
+    // it, and has their marks before its own; not their steps.
     std::vector<std::unique_ptr<recorded_frame>> kept;
+    std::vector<owned_marks> lost_marks;
     int n = 0, lost = 0;
     uint32_t in_gap = 0;
     auto push = [&] {
-        frame_with_noise(recorder.frame(), n++);
-        auto copy = std::make_unique<recorded_frame>(recorder.frame());
-        if (!recorder.frame_end()) {
+        frame_with_noise(n++);
+        auto copy = std::make_unique<recorded_frame>(*f);
+        if (!recorder.frame_end(f->scene, f->time_us)) {
             lost++;
             in_gap++;
+            lost_marks.push_back(f->scene.marks[0]);
             return;
         }
+        std::vector<owned_marks>& marks = copy->scene.marks;
+        marks.insert(marks.begin(), lost_marks.begin(), lost_marks.end());
+        marks.resize(std::min<size_t>(marks.size(), MAX_FRAME_MARKS));
+        lost_marks.clear();
         copy->dropped_before = in_gap;
         in_gap = 0;
         kept.push_back(std::move(copy));
@@ -622,11 +768,6 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
         push();
     ASSERT_EQ(kept.size(), before_gap + 3);
     EXPECT_GE(kept[before_gap]->dropped_before, 5u);
-    // Across the gap the trails survive and the drawing calls do not pile up.
-    for (const auto& f : kept) {
-        EXPECT_EQ(f->mark_count, std::min<int>(static_cast<int>(f->dropped_before) + 1, MAX_FRAME_MARKS));
-        EXPECT_EQ(f->draw_count, 1);
-    }
     recorder.close();
     done = true;
     reader.join();
@@ -662,8 +803,9 @@ TEST(Recording, ClosingGivesUpADestinationThatTakesNothing)
     }
     ASSERT_EQ(errno, EAGAIN);
     close(filler);
+    const auto blank = blank_story_frame();
     int n = 0;
-    while (n < 100 && recorder.frame_end())
+    while (n < 100 && recorder.frame_end(blank->scene, 0))
         n++;
     ASSERT_LT(n, 100) << "the queue never filled";
     const uint32_t dropped = recorder.frames_dropped();
@@ -671,7 +813,7 @@ TEST(Recording, ClosingGivesUpADestinationThatTakesNothing)
     const auto start = std::chrono::steady_clock::now();
     recorder.close(std::chrono::milliseconds(100));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_FALSE(recorder.frame_end());
+    EXPECT_FALSE(recorder.frame_end(blank->scene, 0));
     EXPECT_EQ(recorder.frames_dropped(), dropped) << "a frame after the close counted as lost";
     close(held);
     std::remove(fifo.c_str());

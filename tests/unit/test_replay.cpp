@@ -1,24 +1,22 @@
-// A drawing and a battle, run frame by frame through the live field step
-// while it is recorded, then read back and replayed through the same drawing
-// table: every hook call of every frame sees what it saw live (its arguments
-// and the world it reads), and the turtles, walls and coins documents read
-// the same at the end of every frame.
+// A drawing and a battle, run frame by frame through the live field's frame
+// while it is recorded, then read back: every frame's scene holds what it
+// held live (all that the display draws, the marks' dabs stamped again), and
+// the turtles, walls and coins documents read the same at the end of every
+// frame.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/field_source.h"
 #include "record/field_recording.h"
 #include "record/recording_reader.h"
 #include "record/replay_frame.h"
 #include "server/turtle_server.h"
 #include "sim/modes.h"
-#include "sim/world_frame.h"
 #include "web/json_documents.h"
 #include "world_fixture.h"
 
 namespace {
-
-std::vector<std::string> lines;
 
 std::string num(double v)
 {
@@ -32,79 +30,83 @@ std::string rgb_text(rgb c)
     return num(c.r) + "," + num(c.g) + "," + num(c.b);
 }
 
-std::string place(int tid)
+std::string at(point p)
 {
-    if (tid < 0)
-        return "-";
-    const turtle& t = turtles[tid];
-    return num(t.x()) + "," + num(t.y());
+    return num(p.x) + "," + num(p.y);
 }
 
-// Everything the display reads of the world when it draws a turtle.
-std::string turtle_seen(int tid)
+std::string marks_seen(const owned_marks& o)
 {
-    const turtle& t = turtles[tid];
-    return std::to_string(tid) + " at " + place(tid) + " head " + num(t.head) + " ttl " + std::to_string(t.ttl) +
-           " score " + std::to_string(t.score) + " ncoin " + std::to_string(t.ncoin) + " team " +
-           std::to_string(t.team) + " flags " + std::to_string(t.flags & (flag::alive | flag::obstacle | flag::drone)) +
-           " name " + t.name + " tick " + std::to_string(tick.load()) + " coins " + std::to_string(coin_count) +
-           " battle " + std::to_string(battle_mode) + " labels " + std::to_string(show_scores) +
-           std::to_string(show_names);
-}
-
-std::string scene_seen()
-{
-    std::string s = "scene battle " + std::to_string(battle_mode) + " walls " + std::to_string(wall_count);
-    for (int i = 0; i < wall_count; i++)
-        s += " " + num(walls[i].x1) + "," + num(walls[i].y2) + "," + std::to_string(walls[i].flags);
-    s += " coins";
-    for (int i = 0; i < coin_count; i++)
-        if (coins[i].flags & coin_flag::active)
-            s += " " + std::to_string(coins[i].ord) + "@" + num(coins[i].x) + "," + num(coins[i].y);
-    s += " cards";
-    for (int p = 0; p < MAX_CARD; p++) {
-        const int c = card_order[p];
-        if (cards[c].flags & card_flag::active)
-            s += " " + std::to_string(c) + "@" + num(cards[c].x) + "," + num(cards[c].y);
-    }
-    return s;
-}
-
-std::string marks_seen(int tid, const floor_marks& m)
-{
-    std::string s = "marks " + std::to_string(tid) + " piece " + std::to_string(static_cast<int>(m.piece));
+    static mark_dabs dabs;
+    const floor_marks& m = o.marks;
+    std::string s = "marks " + std::to_string(o.owner.tid) + "/" + std::to_string(o.owner.generation) + " piece " +
+                    std::to_string(static_cast<int>(m.piece));
     if (m.piece == piece_kind::line || m.piece == piece_kind::point)
         s += " size " + num(m.piece_size); // a polygon has none
-    if (m.piece != piece_kind::none) {
-        for (int i = 0; i < m.corner_count; i++)
-            s += " " + num(m.corners[i].at.x) + "," + num(m.corners[i].at.y) + ":" + rgb_text(m.corners[i].color);
-    }
-    s += " dabs " + std::to_string(m.dab_total);
-    if (m.dab_total > 0)
+    for (int i = 0; i < m.corner_count; i++)
+        s += " " + at(m.corners[i].at) + ":" + rgb_text(m.corners[i].color);
+    curve_stamp(m, dabs);
+    s += " dabs " + std::to_string(dabs.dab_total);
+    if (dabs.dab_total > 0)
         s += " in " + rgb_text(m.dab_color);
-    for (int i = 0; i < m.dab_total; i++)
-        s += " " + num(m.dabs[i].x) + "," + num(m.dabs[i].y) + "," + num(m.dabs[i].size);
+    for (int i = 0; i < dabs.dab_total; i++)
+        s += " " + num(dabs.dabs[i].x) + "," + num(dabs.dabs[i].y) + "," + num(dabs.dabs[i].size);
     if (m.has_label)
-        s += " label " + std::string(m.label) + " at " + num(m.label_at.x) + "," + num(m.label_at.y) + " in " +
-             rgb_text(m.label_color);
+        s += " label " + std::string(m.label) + " at " + at(m.label_at) + " in " + rgb_text(m.label_color);
     return s;
 }
 
-const draw_ops table = {
-    .marks = [](int tid, const floor_marks& m) { lines.push_back(marks_seen(tid, m)); },
-    .scene = [] { lines.push_back(scene_seen()); },
-    .bullet = [](double x, double y) { lines.push_back("bullet " + num(x) + "," + num(y)); },
-    .bullet_stop = [](double x, double y) { lines.push_back("stop " + num(x) + "," + num(y)); },
-    .turtle =
-        [](int tid, sight_targets sight) {
-            lines.push_back("turtle " + turtle_seen(tid) + " eye " + place(sight.eye) + " radar " +
-                            place(sight.radar));
-        },
-    .explosion = [](int tid) { lines.push_back("explosion " + place(tid)); },
-    .turtle_end = [](int tid) { lines.push_back("end " + std::to_string(tid)); },
-    .blast = [](double x, double y, double a) { lines.push_back("blast " + num(x) + "," + num(y) + " " + num(a)); },
-    .overlays = [] { lines.push_back("overlays"); },
-};
+std::string step_seen(const frame_scene& f, const scene_step& s)
+{
+    std::string line = "step " + std::to_string(s.tid);
+    if (s.parts & step_part::bullet)
+        line += " bullet " + at(s.bullet);
+    if (s.parts & step_part::bullet_stop)
+        line += " stop " + at(s.bullet_stop);
+    if (s.parts & step_part::turtle) {
+        const drawn_turtle& t = s.turtle;
+        line += " turtle at " + num(t.x) + "," + num(t.y) + " head " + num(t.head) + " ttl " +
+                std::to_string(t.ttl) + " score " + std::to_string(t.score) + " ncoin " + std::to_string(t.ncoin) +
+                " team " + std::to_string(t.team) + " flags " +
+                std::to_string(t.flags & (flag::alive | flag::obstacle | flag::drone)) + " name " +
+                f.turtles[s.tid].name + " eye " + std::to_string(t.eye) + "@" + at(t.eye_at) + " radar " +
+                std::to_string(t.radar) + "@" + at(t.radar_at);
+    }
+    if (s.parts & step_part::explosion)
+        line += " explosion";
+    if (s.parts & step_part::blast)
+        line += " blast " + at(s.blast) + " " + num(s.blast_alpha);
+    return line;
+}
+
+// Everything of a scene that the display draws, but the operator's view.
+std::vector<std::string> scene_seen(const frame_scene& f)
+{
+    std::vector<std::string> lines;
+    lines.push_back("floor " + std::to_string(f.floor.repaint) + " " + rgb_text(f.floor.color) + " " +
+                    std::to_string(f.floor.battle));
+    for (const owned_marks& m : f.marks)
+        lines.push_back(marks_seen(m));
+    std::string s = "scene tick " + std::to_string(f.tick) + " battle " + std::to_string(f.modes.battle_mode) +
+                    " labels " + std::to_string(f.modes.show_scores) + std::to_string(f.modes.show_names) +
+                    " walls " + std::to_string(f.wall_count);
+    for (int i = 0; i < f.wall_count; i++)
+        s += " " + num(f.walls[i].x1) + "," + num(f.walls[i].y2) + "," + std::to_string(f.walls[i].flags);
+    s += " coin_count " + std::to_string(f.coin_count) + " coins";
+    for (int i = 0; i < f.coin_count; i++)
+        if (f.coins[i].flags & coin_flag::active)
+            s += " " + std::to_string(f.coins[i].ord) + "@" + num(f.coins[i].x) + "," + num(f.coins[i].y);
+    s += " cards";
+    for (int p = 0; p < MAX_CARD; p++) {
+        const int c = f.card_order[p];
+        if (f.cards[c].flags & card_flag::active)
+            s += " " + std::to_string(c) + "@" + num(f.cards[c].x) + "," + num(f.cards[c].y);
+    }
+    lines.push_back(s);
+    for (int k = 0; k < f.step_count; k++)
+        lines.push_back(step_seen(f, f.steps[k]));
+    return lines;
+}
 
 std::string documents()
 {
@@ -117,19 +119,11 @@ protected:
     std::vector<std::vector<std::string>> live_frames;
     std::vector<std::string> live_documents;
 
-    // One live frame, as the display runs it: the floor view, then the field
-    // step with the recording hooks, then the frame's end.
+    // One live frame, as the program runs it.
     void live_frame()
     {
         tick++;
-        lines.clear();
-        const bool repaint = floor_valid.exchange(1) == 0;
-        field_recording_floor_view(repaint, background, battle_mode);
-        lines.push_back("view " + std::to_string(repaint) + " " + rgb_text(background) + " " + std::to_string(battle_mode));
-        world_frame(field_recording_ops(table));
-        field_recording_frame_end();
-        release_paced_clients();
-        live_frames.push_back(lines);
+        live_frames.push_back(scene_seen(field_frame_locked()));
         live_documents.push_back(documents());
     }
 
@@ -205,12 +199,8 @@ TEST_F(replay_test, every_frame_draws_and_reads_as_it_did_live)
     size_t n = 0;
     for (const recorded_frame* f = reader.next(); f; f = reader.next(), n++) {
         ASSERT_LT(n, live_frames.size());
-        lines.clear();
-        lines.push_back("view " + std::to_string(f->repaint) + " " + rgb_text(f->modes.floor_color) + " " +
-                        std::to_string(f->modes.floor_battle));
-        replay_world(*f);
-        replay_marks(*f, table);
-        replay_scene(*f, table);
+        const std::vector<std::string> lines = scene_seen(f->scene);
+        replay_world(f->scene);
         ASSERT_EQ(lines.size(), live_frames[n].size()) << "frame " << n;
         for (size_t i = 0; i < lines.size(); i++)
             ASSERT_EQ(lines[i], live_frames[n][i]) << "frame " << n;
@@ -227,11 +217,11 @@ TEST_F(replay_test, every_frame_draws_and_reads_as_it_did_live)
                     return true;
         return false;
     };
-    for (const char* what : {"label hi", "piece 3", "piece 2", "explosion", "blast", "bullet", "stop", "view 1 0.2",
+    for (const char* what : {"label hi", "piece 3", "piece 2", "explosion", "blast", "bullet", "stop", "floor 1 0.2",
                              "cards 1@", "coins 0@", "name alice", "ttl 49"})
         EXPECT_TRUE(seen(what)) << what;
-    EXPECT_TRUE(seen("turtle 2 ", "radar -")) << "a radar line";
-    EXPECT_TRUE(seen("marks 1", "dabs 0 ")) << "a curve piece";
+    EXPECT_TRUE(seen("step 2 ", "radar -1")) << "a radar line";
+    EXPECT_TRUE(seen("marks 1/", "dabs 0 ")) << "a curve piece";
     std::remove(path.c_str());
 }
 

@@ -5,6 +5,7 @@
 // recording all fall due at once, so nothing here waits for the clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,21 +19,18 @@
 
 namespace {
 
-std::vector<std::string> calls;
-
-const draw_ops table = {
-    .marks = [](int tid, const floor_marks& m) {
-        calls.push_back("marks " + std::to_string(tid) + " " + std::to_string(m.corners[0].at.x));
-    },
-    .scene = [] { calls.push_back("scene " + std::to_string(tick.load())); },
-    .bullet = nullptr,
-    .bullet_stop = nullptr,
-    .turtle = [](int tid, sight_targets) { calls.push_back("turtle " + std::to_string(turtles[tid].x())); },
-    .explosion = nullptr,
-    .turtle_end = nullptr,
-    .blast = nullptr,
-    .overlays = nullptr,
-};
+// What a displayed frame's scene shows: its marks, its tick, its turtles as drawn.
+std::vector<std::string> scene_lines(const frame_scene& s)
+{
+    std::vector<std::string> lines;
+    for (const owned_marks& m : s.marks)
+        lines.push_back("marks " + std::to_string(m.owner.tid) + " " + std::to_string(m.marks.corners[0].at.x));
+    lines.push_back("scene " + std::to_string(s.tick));
+    for (int k = 0; k < s.step_count; k++)
+        if (s.steps[k].parts & step_part::turtle)
+            lines.push_back("turtle " + std::to_string(s.steps[k].turtle.x));
+    return lines;
+}
 
 class replay_player_test : public ::testing::Test {
 protected:
@@ -45,24 +43,25 @@ protected:
         frame_recorder recorder;
         std::string error;
         ASSERT_TRUE(recorder.open(path.c_str(), error)) << error;
+        auto f = std::make_unique<recorded_frame>();
+        blank_frame(*f);
+        frame_scene& s = f->scene;
         for (int k = 1; k <= 10; k++) {
-            recorded_frame& f = recorder.frame();
-            f.tick = static_cast<uint32_t>(k);
-            f.repaint = k == 1 || k == 6;
-            f.turtle_count = 1;
-            f.turtles[0].flags = flag::alive;
-            f.turtles[0].x = k;
-            floor_marks m{};
-            m.piece = piece_kind::line;
-            m.corner_count = 2;
-            m.corners[0].at = {static_cast<double>(k), 0};
-            marks_record(0, m, f.marks[0]);
-            f.mark_count = 1;
-            f.draws[0] = recorded_draw{};
-            f.draws[0].op = draw_op::turtle;
-            f.draws[0].drawn = {static_cast<double>(k), 0, 0, 0, 0, 0, 0, flag::alive, -1, -1, {0, 0}, {0, 0}};
-            f.draw_count = 1;
-            ASSERT_TRUE(recorder.frame_end());
+            s.tick = static_cast<uint32_t>(k);
+            s.floor.repaint = k == 1 || k == 6;
+            s.turtle_count = 1;
+            s.turtles[0].flags = flag::alive;
+            s.turtles[0].x = k;
+            owned_marks m{};
+            m.marks.piece = piece_kind::line;
+            m.marks.corner_count = 2;
+            m.marks.corners[0].at = {static_cast<double>(k), 0};
+            s.marks.assign(1, m);
+            s.steps[0] = scene_step{};
+            s.steps[0].parts = step_part::turtle;
+            s.steps[0].turtle = {static_cast<double>(k), 0, 0, 0, 0, 0, 0, flag::alive, -1, -1, {0, 0}, {0, 0}};
+            s.step_count = 1;
+            ASSERT_TRUE(recorder.frame_end(s, 0));
         }
         recorder.close();
         ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
@@ -75,15 +74,16 @@ protected:
         std::remove(path.c_str());
     }
 
-    // One displayed frame; whether it repainted the floor, and its calls.
+    // One displayed frame; whether it repainted the floor, and what it showed.
     bool shown(std::vector<std::string>& out)
     {
-        calls.clear();
-        const floor_view view = frame_source->view();
-        frame_source->step(table);
-        out = calls;
-        return view.repaint;
+        const frame_scene& s = field_frame();
+        last_shown = &s;
+        out = scene_lines(s);
+        return s.floor.repaint;
     }
+
+    const frame_scene* last_shown = nullptr;
 
     static std::vector<std::string> frames(int from, int to)
     {
@@ -110,7 +110,6 @@ TEST_F(replay_player_test, frames_due_together_are_shown_together_up_to_a_repain
     // The last frame stays: its scene again, no marks drawn twice.
     EXPECT_FALSE(shown(got));
     EXPECT_EQ(got, (std::vector<std::string>{"scene 10", "turtle 10.000000"}));
-    EXPECT_EQ(tick.load(), 10u);
 }
 
 TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
@@ -168,12 +167,12 @@ protected:
         blank_frame(*before);
         blank_frame(*now);
         for (int k = 1; k <= whole; k++) {
-            now->tick = static_cast<uint32_t>(k);
-            now->turtle_count = 1;
-            now->turtles[0].flags = flag::alive;
-            now->turtles[0].x = k;
+            now->scene.tick = static_cast<uint32_t>(k);
+            now->scene.turtle_count = 1;
+            now->scene.turtles[0].flags = flag::alive;
+            now->scene.turtles[0].x = k;
             std::vector<uint8_t> record;
-            encode_frame(*now, *before, k == 1, record);
+            encode_frame({now->scene, 0, 0, false, {}}, *before, k == 1, record);
             ASSERT_TRUE(writer.push(record, k == 1));
             *before = *now;
         }
@@ -207,7 +206,7 @@ protected:
         for (int k = 0; k < 3; k++) {
             shown(got);
             EXPECT_EQ(got, std::vector<std::string>{"scene 1"}) << k;
-            EXPECT_EQ(turtles[0].x(), 1.0);
+            EXPECT_EQ(last_shown->turtles[0].x, 1.0);
             EXPECT_EQ(replay_where().frame, 1u);
             EXPECT_EQ(replay_where().frames, 1u);
             EXPECT_TRUE(replay_where().ended);
@@ -226,7 +225,7 @@ std::vector<std::vector<uint8_t>> damaged_rests()
     c.svar(0);
     c.uvar(0);
     c.uvar(0); // marks
-    c.uvar(0); // draws
+    c.uvar(0); // steps
     k.uvar(0);
     for (int i = 0; i < MAX_CARD; i++) {
         k.svar(0);

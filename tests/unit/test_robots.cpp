@@ -6,6 +6,13 @@ namespace {
 constexpr int NO_FIRE = 32767; // rand01() = 1: never below the firing chance
 constexpr int MID = 16384;
 
+// Turtle t's battle step, whatever it draws.
+void step(int t)
+{
+    scene_step drawn;
+    battle_step(t, drawn);
+}
+
 class robots : public world_test {
 protected:
     void use(std::initializer_list<int> values)
@@ -22,7 +29,7 @@ TEST_F(robots, a_robot_creeps_along_its_heading)
     use({NO_FIRE});
     place(0, 0, 0, 90, -1);
     for (int k = 0; k < 10; k++)
-        battle_step(0, {});
+        step(0);
     EXPECT_NEAR(turtles[0].x(), 0, 1e-9);
     EXPECT_NEAR(turtles[0].y(), 1.5, 1e-9);
     EXPECT_EQ(turtles[0].head, 90);
@@ -33,12 +40,12 @@ TEST_F(robots, at_the_margin_it_turns_without_moving)
 {
     use({NO_FIRE, NO_FIRE});                  // turn +50, then no shot
     place(0, 245.9, 0, 0, -1);
-    battle_step(0, {});
+    step(0);
     EXPECT_EQ(turtles[0].x(), 245.9);
     EXPECT_DOUBLE_EQ(turtles[0].head, 50);
     use({0, NO_FIRE});                        // turn -50
     place(0, -245.9, 0, 180, -1);
-    battle_step(0, {});
+    step(0);
     EXPECT_EQ(turtles[0].x(), -245.9);
     EXPECT_DOUBLE_EQ(turtles[0].head, 130);
 }
@@ -48,15 +55,15 @@ TEST_F(robots, walls_stop_it_only_while_solid)
     use({NO_FIRE});
     place(0, 0, 0, 0, -1);
     put_wall(10.2, -50, 10.2, 50);            // free travel 0.2, then 0.05
-    battle_step(0, {});
+    step(0);
     EXPECT_NEAR(turtles[0].x(), 0.15, 1e-9);
-    battle_step(0, {});
+    step(0);
     EXPECT_NEAR(turtles[0].x(), 0.3, 1e-9);   // passes through a wall that is not solid
     place(0, 0.15, 0, 0, -1);
     turtles[0].path[1] = {-1, -1};
     walls_solid = 1;
     use({MID, NO_FIRE});
-    battle_step(0, {});
+    step(0);
     EXPECT_NEAR(turtles[0].x(), 0, 1e-9);     // blocked: backs off
     EXPECT_NEAR(turtles[0].head, 180, 0.001);
     EXPECT_EQ(turtles[0].path[1].x, -1);      // the back-off records no path point
@@ -69,7 +76,7 @@ TEST_F(robots, in_battle_mode_a_blocked_robot_turns_three_degrees)
     battle_mode = 1;
     place(0, 0, 0, 0, -1);
     place(1, 20.1, 0);
-    battle_step(0, {});
+    step(0);
     EXPECT_NEAR(turtles[0].x(), -0.15, 1e-9);
     EXPECT_DOUBLE_EQ(turtles[0].head, 3);
     EXPECT_EQ(turtles[0].events, event::collide_turtle);
@@ -82,7 +89,7 @@ TEST_F(robots, it_fires_when_the_draw_is_below_the_chance)
         world_clear();
         use({c.draw});
         place(0, 0, 0, 0, -1);
-        battle_step(0, {});
+        step(0);
         EXPECT_EQ(turtles[0].has(flag::firing), c.fires) << c.draw;
     }
 }
@@ -92,7 +99,7 @@ TEST_F(robots, a_robot_that_has_just_died_stays_put)
     use({NO_FIRE});
     place(0, 0, 0, 0, -1);
     turtles[0].ttl = 1;
-    battle_step(0, {});
+    step(0);
     EXPECT_FALSE(turtles[0].has(flag::alive));
     EXPECT_EQ(turtles[0].x(), 0);
 }
@@ -104,8 +111,8 @@ TEST_F(robots, drones_and_zombies_are_not_driven)
     place(1, 100, 0, 0, 0);
     turtles[1].flags |= flag::zombie;
     for (int k = 0; k < 5; k++) {
-        battle_step(0, {});
-        battle_step(1, {});
+        step(0);
+        step(1);
     }
     EXPECT_EQ(turtles[0].x(), 0);
     EXPECT_EQ(turtles[1].x(), 100);

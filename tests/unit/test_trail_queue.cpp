@@ -10,25 +10,15 @@
 
 #include "server/turtle_server.h"
 #include "sim/trail_queue.h"
-#include "sim/world_frame.h"
 #include "world_fixture.h"
 
 namespace {
 
-std::vector<kept_marks> handed;
+std::vector<floor_marks> handed;
 
-const draw_ops keeping = [] {
-    draw_ops ops{};
-    ops.marks = [](int, const floor_marks& m) {
-        handed.emplace_back();
-        marks_keep(m, handed.back());
-    };
-    return ops;
-}();
-
-bool same(const kept_marks& a, const kept_marks& b)
+bool same(const floor_marks& a, const floor_marks& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0; // kept marks are zero where unused
+    return std::memcmp(&a, &b, sizeof a) == 0; // marks are zero where unused
 }
 
 class trail_queue_test : public world_test {
@@ -42,7 +32,9 @@ protected:
 
     void frame()
     {
-        world_frame(keeping);
+        const frame_scene& s = run_frame();
+        for (const owned_marks& m : s.marks)
+            handed.push_back(m.marks);
         release_paced_clients();
     }
 
@@ -100,7 +92,7 @@ TEST_F(trail_queue_test, one_piece_or_one_command_a_frame_hand_over_the_same_mar
             frame();
         }
         frame();
-        const std::vector<kept_marks> apart = handed;
+        const std::vector<floor_marks> apart = handed;
         const int stroke_apart = turtles[0].stroke_len;
 
         SetUp();
@@ -128,7 +120,7 @@ TEST_F(trail_queue_test, a_repaint_drops_the_pieces_before_it)
     ASSERT_EQ(handed.size(), 2u);                  // the two moves after the repaint
     EXPECT_EQ(handed[0].corners[0].at.x, -30);
     EXPECT_EQ(handed[1].corners[1].at.x, -10);
-    EXPECT_EQ(floor_valid, 0);
+    EXPECT_TRUE(test_scene().floor.repaint);
 }
 
 TEST_F(trail_queue_test, a_full_queue_keeps_the_oldest_and_counts_the_rest)
@@ -164,4 +156,19 @@ TEST_F(trail_queue_test, a_fresh_world_starts_with_empty_queues)
     frame();
     EXPECT_EQ(handed.size(), in_a_fresh_queue);
     EXPECT_EQ(trail_pieces_dropped(), dropped_before);
+}
+
+TEST_F(trail_queue_test, queued_pieces_keep_the_turtle_that_made_them_as_their_owner)
+{
+    feed("P D\n");
+    frame();
+    feed("F 10;F 10;");                            // the first move's piece waits
+    const uint32_t maker = turtles[0].generation;
+    kill_all();                                    // before the frame, the slot gets a new turtle
+    ASSERT_EQ(turtle_spawn(0, 0), 0);
+    ASSERT_NE(turtles[0].generation, maker);
+    const frame_scene& s = run_frame();
+    ASSERT_EQ(s.marks.size(), 1u);
+    EXPECT_EQ(s.marks[0].owner.tid, 0);
+    EXPECT_EQ(s.marks[0].owner.generation, maker);
 }

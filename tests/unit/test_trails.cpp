@@ -8,6 +8,15 @@
 namespace {
 
 floor_marks marks;
+mark_dabs dabs;   // the marks' curve call, stamped
+bool drew;        // the marks change the floor
+
+// Turtle 0's marks of one frame, with their dabs.
+void take()
+{
+    drew = floor_marks_take(0, marks);
+    curve_stamp(marks, dabs);
+}
 
 // The last dab stands at t = 1 or, when the sum of the steps overshoots, one
 // step before it: pieces of width 4 step by about 0.2 units.
@@ -24,7 +33,7 @@ int pen_turtle(double x, double y, uint32_t style, rgb color = {1, 0, 0}, double
     pen_color(0, color.r, color.g, color.b);
     pen_width(0, width);
     pen_set_down(0);
-    floor_marks_take(0, marks);
+    take();
     return 0;
 }
 
@@ -32,13 +41,13 @@ int pen_turtle(double x, double y, uint32_t style, rgb color = {1, 0, 0}, double
 void move_and_frame(double x, double y)
 {
     ASSERT_EQ(turtle_goto(0, x, y), 0);
-    floor_marks_take(0, marks);
+    take();
 }
 
 bool all_dabs_finite()
 {
-    for (int i = 0; i < marks.dab_total; i++) {
-        const dab& d = marks.dabs[i];
+    for (int i = 0; i < dabs.dab_total; i++) {
+        const dab& d = dabs.dabs[i];
         if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.size))
             return false;
     }
@@ -69,7 +78,7 @@ TEST_F(trails, line_style_draws_each_new_piece_once_in_the_colours_of_its_ends)
     pen_color(0, 0, 0, 1);
     move_and_frame(100, 0);
     ASSERT_EQ(marks.piece, piece_kind::line);
-    EXPECT_TRUE(marks.drew);
+    EXPECT_TRUE(drew);
     EXPECT_DOUBLE_EQ(marks.piece_size, 3);
     ASSERT_EQ(marks.corner_count, 2);
     expect_near_point(marks.corners[0].at, 0, 0);
@@ -80,9 +89,9 @@ TEST_F(trails, line_style_draws_each_new_piece_once_in_the_colours_of_its_ends)
     EXPECT_TRUE(turtles[0].has(flag::drawn));
 
     // Nothing new: the next frame adds nothing and leaves the floor alone.
-    floor_marks_take(0, marks);
+    take();
     EXPECT_EQ(marks.piece, piece_kind::none);
-    EXPECT_FALSE(marks.drew);
+    EXPECT_FALSE(drew);
     EXPECT_EQ(turtles[0].stroke_len, 2);
 
     // Two moves between frames: only the newest piece is drawn.
@@ -99,12 +108,12 @@ TEST_F(trails, nothing_is_drawn_for_a_dead_turtle_or_a_lifted_pen)
     pen_set_up(0);
     move_and_frame(50, 0);
     EXPECT_EQ(marks.piece, piece_kind::none);
-    EXPECT_FALSE(marks.drew);
+    EXPECT_FALSE(drew);
 
     pen_set_down(0);
     turtles[0].flags &= ~flag::alive;
-    floor_marks_take(0, marks);
-    EXPECT_FALSE(marks.drew);
+    take();
+    EXPECT_FALSE(drew);
     EXPECT_EQ(turtles[0].stroke_len, 0);
     EXPECT_FALSE(turtles[0].has(flag::drawn));
 }
@@ -138,7 +147,7 @@ TEST_F(trails, pens_of_no_width_draw_the_thinnest_lines_and_points)
 TEST_F(trails, polygon_style_fills_the_last_points_up_to_six)
 {
     pen_turtle(0, 0, flag::line_polygon);
-    EXPECT_TRUE(marks.drew);                       // stroke_len 1: nothing, yet a draw
+    EXPECT_TRUE(drew);                       // stroke_len 1: nothing, yet a draw
     EXPECT_EQ(marks.piece, piece_kind::none);
 
     move_and_frame(10, 0);                         // stroke_len 2: a triangle, corner repeated
@@ -184,29 +193,29 @@ TEST_F(trails, curve_stroke_draws_two_points_behind_and_finishes_once)
 {
     pen_turtle(0, 0, flag::line_curve, {1, 1, 0}, 4);
     EXPECT_EQ(turtles[0].stroke_len, 1);
-    EXPECT_FALSE(marks.drew);
+    EXPECT_FALSE(drew);
     move_and_frame(20, 0);
     move_and_frame(40, 0);
-    EXPECT_EQ(marks.dab_total, 0);                 // three points counted: nothing yet
+    EXPECT_EQ(dabs.dab_total, 0);                 // three points counted: nothing yet
     pen_color(0, 0, 1, 1);
     move_and_frame(60, 0);                         // fourth point: the piece P3 to P2
-    ASSERT_GT(marks.dab_total, 0);
-    EXPECT_TRUE(marks.drew);
+    ASSERT_GT(dabs.dab_total, 0);
+    EXPECT_TRUE(drew);
     expect_color(marks.dab_color, {1, 1, 0});      // the colour of its start point
-    EXPECT_DOUBLE_EQ(marks.dabs[0].x, 0);
-    EXPECT_NEAR(marks.dabs[marks.dab_total - 1].x, 20, DAB_STEP);
+    EXPECT_DOUBLE_EQ(dabs.dabs[0].x, 0);
+    EXPECT_NEAR(dabs.dabs[dabs.dab_total - 1].x, 20, DAB_STEP);
     EXPECT_TRUE(turtles[0].has(flag::drawn));
 
     pen_set_up(0);
-    floor_marks_take(0, marks);                    // the finish, from P3 to P0
-    ASSERT_GT(marks.dab_total, 0);
+    take();                    // the finish, from P3 to P0
+    ASSERT_GT(dabs.dab_total, 0);
     expect_color(marks.dab_color, {1, 1, 0});
     EXPECT_FALSE(turtles[0].has(flag::pen_lifted));
-    EXPECT_NEAR(marks.dabs[0].x, 0, 1e-9);
-    EXPECT_NEAR(marks.dabs[marks.dab_total - 1].x, 60, DAB_STEP);
+    EXPECT_NEAR(dabs.dabs[0].x, 0, 1e-9);
+    EXPECT_NEAR(dabs.dabs[dabs.dab_total - 1].x, 60, DAB_STEP);
 
-    floor_marks_take(0, marks);                    // finished once only
-    EXPECT_FALSE(marks.drew);
+    take();                    // finished once only
+    EXPECT_FALSE(drew);
 }
 
 TEST_F(trails, a_line_lifted_before_the_style_turns_to_curves_leaves_nothing_to_finish)
@@ -214,11 +223,11 @@ TEST_F(trails, a_line_lifted_before_the_style_turns_to_curves_leaves_nothing_to_
     pen_turtle(0, 0, 0, {1, 1, 0}, 4);
     move_and_frame(40, 0);
     pen_set_up(0);
-    floor_marks_take(0, marks);
+    take();
     turtle_goto(0, 100, 100);                     // a jump with the pen up
     line_style(0, 'B');
-    floor_marks_take(0, marks);
-    EXPECT_FALSE(marks.drew);                     // no curve through the old points
+    take();
+    EXPECT_FALSE(drew);                     // no curve through the old points
 }
 
 TEST_F(trails, short_curve_strokes_show_only_at_the_pen_up)
@@ -227,21 +236,21 @@ TEST_F(trails, short_curve_strokes_show_only_at_the_pen_up)
     pen_turtle(0, 0, flag::line_curve, {1, 0, 0}, 4);
     move_and_frame(30, 0);
     move_and_frame(60, 0);
-    EXPECT_EQ(marks.dab_total, 0);
+    EXPECT_EQ(dabs.dab_total, 0);
     pen_set_up(0);
-    floor_marks_take(0, marks);
-    ASSERT_GT(marks.dab_total, 1);
-    EXPECT_NEAR(marks.dabs[0].x, 0, 1e-9);
-    EXPECT_NEAR(marks.dabs[marks.dab_total - 1].x, 60, 1e-6);
+    take();
+    ASSERT_GT(dabs.dab_total, 1);
+    EXPECT_NEAR(dabs.dabs[0].x, 0, 1e-9);
+    EXPECT_NEAR(dabs.dabs[dabs.dab_total - 1].x, 60, 1e-6);
 
     // Down and up without moving: one dab of the pen width at the turtle.
     pen_turtle(5, 6, flag::line_curve, {1, 0, 0}, 4);
     pen_set_up(0);
-    floor_marks_take(0, marks);
-    ASSERT_EQ(marks.dab_total, 1);
-    EXPECT_DOUBLE_EQ(marks.dabs[0].x, 5);
-    EXPECT_DOUBLE_EQ(marks.dabs[0].y, 6);
-    EXPECT_DOUBLE_EQ(marks.dabs[0].size, 4);
+    take();
+    ASSERT_EQ(dabs.dab_total, 1);
+    EXPECT_DOUBLE_EQ(dabs.dabs[0].x, 5);
+    EXPECT_DOUBLE_EQ(dabs.dabs[0].y, 6);
+    EXPECT_DOUBLE_EQ(dabs.dabs[0].size, 4);
 }
 
 TEST_F(trails, end_style_classes)
@@ -295,36 +304,36 @@ TEST_F(trails, dab_counts)
 
 TEST_F(trails, a_curve_of_width_zero_uses_the_smallest_dabs_and_at_most_513)
 {
-    marks.dab_total = 0;
-    curve_straight(marks, 0, {0, 0}, 0, {200, 0}, 0);
-    EXPECT_GE(marks.dab_total, 512);
-    EXPECT_LE(marks.dab_total, 513);
-    for (int i = 0; i < marks.dab_total; i++)
-        ASSERT_DOUBLE_EQ(marks.dabs[i].size, MIN_DAB_SIZE);
+    dabs.dab_total = 0;
+    curve_straight(dabs, 0, {0, 0}, 0, {200, 0}, 0);
+    EXPECT_GE(dabs.dab_total, 512);
+    EXPECT_LE(dabs.dab_total, 513);
+    for (int i = 0; i < dabs.dab_total; i++)
+        ASSERT_DOUBLE_EQ(dabs.dabs[i].size, MIN_DAB_SIZE);
 }
 
 TEST_F(trails, straight_south_end_tapers_and_south_east_end_hooks)
 {
     // Straight south: class 5, one curve from A to C thinning to nothing.
-    marks.dab_total = 0;
-    curve_finish3(marks, {0, 40}, 4, {0, 20}, 4, {0, 0}, 4);
-    ASSERT_GT(marks.dab_total, 2);
-    EXPECT_DOUBLE_EQ(marks.dabs[0].size, 4);
-    const dab& last = marks.dabs[marks.dab_total - 1];
+    dabs.dab_total = 0;
+    curve_finish3(dabs, {0, 40}, 4, {0, 20}, 4, {0, 0}, 4);
+    ASSERT_GT(dabs.dab_total, 2);
+    EXPECT_DOUBLE_EQ(dabs.dabs[0].size, 4);
+    const dab& last = dabs.dabs[dabs.dab_total - 1];
     EXPECT_NEAR(last.y, 0, 2 * DAB_STEP);
     EXPECT_LT(last.size, 0.1);
-    for (int i = 0; i < marks.dab_total; i++)
-        ASSERT_DOUBLE_EQ(marks.dabs[i].x, 0);
+    for (int i = 0; i < dabs.dab_total; i++)
+        ASSERT_DOUBLE_EQ(dabs.dabs[i].x, 0);
 
     // South-east with a gentle bend: class 4 becomes the hook, which swells
     // and flicks north as it thins.
-    marks.dab_total = 0;
-    curve_finish3(marks, {0, 0}, 4, {20, -10}, 4, {40, -25}, 4);
+    dabs.dab_total = 0;
+    curve_finish3(dabs, {0, 0}, 4, {20, -10}, 4, {40, -25}, 4);
     double widest = 0;
-    for (int i = 0; i < marks.dab_total; i++)
-        widest = std::max(widest, marks.dabs[i].size);
+    for (int i = 0; i < dabs.dab_total; i++)
+        widest = std::max(widest, dabs.dabs[i].size);
     EXPECT_GT(widest, 2.2 * 4);
-    const dab& end = marks.dabs[marks.dab_total - 1];
+    const dab& end = dabs.dabs[dabs.dab_total - 1];
     EXPECT_NEAR(end.x, 40, 2 * DAB_STEP);
     EXPECT_NEAR(end.y, -25 + 4, 2 * DAB_STEP);    // moved north by the width at the end
     EXPECT_LT(end.size, 0.1);
@@ -337,21 +346,21 @@ TEST_F(trails, zero_length_pieces_never_give_non_finite_dabs)
         const char* what;
         void (*draw)(point, point, point, point);
     } cases[] = {
-        {"first, empty piece", [](point a, point, point, point) { curve_first(marks, a, 3, a, 3, a); }},
-        {"first, empty neighbour", [](point a, point b, point, point) { curve_first(marks, a, 3, b, 3, b); }},
-        {"middle, empty start", [](point a, point b, point c, point) { curve_middle(marks, a, a, 3, b, 3, c); }},
-        {"middle, empty piece", [](point a, point b, point c, point) { curve_middle(marks, a, b, 3, b, 3, c); }},
-        {"middle, empty end", [](point a, point b, point c, point) { curve_middle(marks, a, b, 3, c, 3, c); }},
-        {"last, empty start", [](point a, point b, point, point) { curve_last(marks, a, 3, a, 3, b, 3); }},
-        {"last, empty piece", [](point a, point b, point, point) { curve_last(marks, a, 3, b, 3, b, 3); }},
-        {"finish4, all at one point", [](point a, point, point, point) { curve_finish4(marks, a, 3, a, 3, a, 3, a, 3); }},
-        {"finish4, empty middle", [](point a, point b, point, point d) { curve_finish4(marks, a, 3, b, 3, b, 3, d, 3); }},
-        {"finish3, empty start", [](point a, point, point c, point) { curve_finish3(marks, a, 3, a, 3, c, 3); }},
+        {"first, empty piece", [](point a, point, point, point) { curve_first(dabs, a, 3, a, 3, a); }},
+        {"first, empty neighbour", [](point a, point b, point, point) { curve_first(dabs, a, 3, b, 3, b); }},
+        {"middle, empty start", [](point a, point b, point c, point) { curve_middle(dabs, a, a, 3, b, 3, c); }},
+        {"middle, empty piece", [](point a, point b, point c, point) { curve_middle(dabs, a, b, 3, b, 3, c); }},
+        {"middle, empty end", [](point a, point b, point c, point) { curve_middle(dabs, a, b, 3, c, 3, c); }},
+        {"last, empty start", [](point a, point b, point, point) { curve_last(dabs, a, 3, a, 3, b, 3); }},
+        {"last, empty piece", [](point a, point b, point, point) { curve_last(dabs, a, 3, b, 3, b, 3); }},
+        {"finish4, all at one point", [](point a, point, point, point) { curve_finish4(dabs, a, 3, a, 3, a, 3, a, 3); }},
+        {"finish4, empty middle", [](point a, point b, point, point d) { curve_finish4(dabs, a, 3, b, 3, b, 3, d, 3); }},
+        {"finish3, empty start", [](point a, point, point c, point) { curve_finish3(dabs, a, 3, a, 3, c, 3); }},
     };
     for (auto k : cases) {
-        marks.dab_total = 0;
+        dabs.dab_total = 0;
         k.draw(a, b, c, d);
-        EXPECT_GT(marks.dab_total, 0) << k.what;
+        EXPECT_GT(dabs.dab_total, 0) << k.what;
         EXPECT_TRUE(all_dabs_finite()) << k.what;
     }
 }
@@ -360,12 +369,12 @@ TEST_F(trails, middle_piece_with_parallel_tangents_bends_through_its_middle)
 {
     // The tangent at P3 runs along P2 - P4 = (20, 10) and the one at P2 along
     // P1 - P3 = (15, 7.5): parallel lines that never meet.
-    marks.dab_total = 0;
-    curve_middle(marks, {0, 0}, {10, 0}, 3, {20, 10}, 3, {25, 7.5});
-    ASSERT_GT(marks.dab_total, 0);
+    dabs.dab_total = 0;
+    curve_middle(dabs, {0, 0}, {10, 0}, 3, {20, 10}, 3, {25, 7.5});
+    ASSERT_GT(dabs.dab_total, 0);
     EXPECT_TRUE(all_dabs_finite());
-    EXPECT_NEAR(marks.dabs[0].x, 10, 1e-9);
-    EXPECT_NEAR(marks.dabs[marks.dab_total - 1].x, 20, 1e-6);
+    EXPECT_NEAR(dabs.dabs[0].x, 10, 1e-9);
+    EXPECT_NEAR(dabs.dabs[dabs.dab_total - 1].x, 20, 1e-6);
 }
 
 TEST_F(trails, a_curve_stroke_that_stands_still_stays_finite)
@@ -377,8 +386,8 @@ TEST_F(trails, a_curve_stroke_that_stands_still_stays_finite)
         EXPECT_TRUE(all_dabs_finite());
     }
     pen_set_up(0);
-    floor_marks_take(0, marks);
-    EXPECT_GT(marks.dab_total, 0);
+    take();
+    EXPECT_GT(dabs.dab_total, 0);
     EXPECT_TRUE(all_dabs_finite());
 }
 
@@ -388,14 +397,14 @@ TEST_F(trails, a_label_is_stamped_once_in_the_pen_colour)
     turtle_count = 1;
     pen_color(0, 0.5, 0.25, 1);
     ASSERT_EQ(stamp_text(0, "hello"), 0);
-    floor_marks_take(0, marks);
+    take();
     ASSERT_TRUE(marks.has_label);
-    EXPECT_TRUE(marks.drew);
+    EXPECT_TRUE(drew);
     EXPECT_STREQ(marks.label, "hello");
     expect_near_point(marks.label_at, -20, 30);
     expect_color(marks.label_color, {0.5, 0.25, 1});
     EXPECT_EQ(turtles[0].label[0], '\0');
-    floor_marks_take(0, marks);
+    take();
     EXPECT_FALSE(marks.has_label);
-    EXPECT_FALSE(marks.drew);
+    EXPECT_FALSE(drew);
 }

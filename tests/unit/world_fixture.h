@@ -19,6 +19,7 @@
 #include "server/output.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+#include "sim/world_frame.h"
 
 // The log lines of a stretch of a test: lines still queued from before are
 // written out first, and the queue is flushed again before the capture ends.
@@ -32,6 +33,20 @@ inline std::string captured_log()
 {
     log_flush();
     return testing::internal::GetCapturedStderr();
+}
+
+// The scene the tests' frames fill: large, so in static storage.
+inline frame_scene& test_scene()
+{
+    static frame_scene scene;
+    return scene;
+}
+
+// One field step, as a frame runs it; its scene.
+inline const frame_scene& run_frame()
+{
+    world_frame(test_scene());
+    return test_scene();
 }
 
 class world_test : public ::testing::Test {
