@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <getopt.h>
 #include <vector>
 
@@ -117,7 +118,7 @@ applied non_empty_text(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 23> OPTIONS = {{
+constexpr std::array<option_entry, 24> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -206,6 +207,16 @@ constexpr std::array<option_entry, 23> OPTIONS = {{
                         "$XDG_RUNTIME_DIR/quorvane/PORT.sock, else\n"
                         "/run/quorvane/PORT.sock)",
      [](const char* v) { return non_empty_text(v, settings.control_path); }},
+    {"web-bind", "ADDR", "serve the two web ports on this IPv4 address\n"
+                         "only (default: every address), as 127.0.0.1\n"
+                         "behind nginx",
+     [](const char* v) {
+         in_addr address{};
+         if (inet_pton(AF_INET, v, &address) != 1)
+             return applied::bad_value;
+         settings.web_bind = ntohl(address.s_addr);
+         return applied::ok;
+     }},
     {"teacher-token-file", "FILE", "the teacher page's token (/teach) is the first\n"
                                    "line of FILE",
      [](const char* v) { return non_empty_text(v, settings.teacher_token_file); }},

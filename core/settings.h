@@ -47,6 +47,7 @@ struct program_settings {
     int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
     const char* teacher_token_file = nullptr; // the teacher page's token is this file's first line
     const char* control_path = nullptr;       // the control socket (server/control_socket.h), else its default
+    uint32_t web_bind = 0;       // the web ports' local address (IPv4, host order); 0: every one
 };
 
 extern program_settings settings;

@@ -32,7 +32,7 @@ int take_reserved(int port)
 
 } // namespace
 
-int tcp_listener_open(int port, int backlog, listen_failure& failed)
+int tcp_listener_open(int port, int backlog, listen_failure& failed, uint32_t address)
 {
     failed = listen_failure::none;
     if (const int kept = take_reserved(port); kept >= 0) {
@@ -54,7 +54,7 @@ int tcp_listener_open(int port, int backlog, listen_failure& failed)
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_addr.s_addr = htonl(address);
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         failed = listen_failure::bind;

@@ -1,9 +1,11 @@
-// Opening a TCP listening socket on every local IPv4 address, with address
-// reuse, for the turtle server and the web servers. Each caller words its own
+// Opening a TCP listening socket on every local IPv4 address (or one), with
+// address reuse, for the turtle server and the web servers. Each caller words its own
 // diagnostics, so the failed step is reported rather than logged here.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <netinet/in.h>
 
 enum class listen_failure { none, socket, bind, listen };
 
@@ -18,7 +20,9 @@ constexpr std::chrono::milliseconds ACCEPT_PAUSE{100};
 
 // The listening socket, or -1 with `failed` naming the step that failed and
 // errno saying why. A port reserved below gives its reserved socket, once.
-int tcp_listener_open(int port, int backlog, listen_failure& failed);
+// `address` (IPv4, host order) is the local address bound: every one unless
+// given (the web ports' --web-bind).
+int tcp_listener_open(int port, int backlog, listen_failure& failed, uint32_t address = INADDR_ANY);
 
 // Opens a listening socket on a port the system picks and keeps it for the
 // tcp_listener_open of that port: the port is known before the server that

@@ -37,21 +37,23 @@ struct document {
     int length() const { return static_cast<int>(data().size()); }
 };
 
-// What a router reads of one request: its line and the value of the Host
+// What a router reads of one request: its line, the value of the Host
 // header (null when the request has none), which names the host the browser
-// asked for; for a POST (the teacher page's) also its body as far as this
-// read holds it, its Authorization and X-Forwarded-For values and the
-// connection's socket, whose peer the page's refusals are counted by.
+// asked for, the X-Forwarded-For and X-Forwarded-Prefix values a proxy adds
+// (web/proxy_prefix.h), and the connection's socket, whose peer says whether
+// a proxy on this computer sent it; for a POST (the teacher page's) also its
+// body as far as this read holds it and its Authorization value.
 struct http_request {
     http_request(const char* request_line) : line(request_line) {}
 
     const char* line;
     const char* host = nullptr;
+    const char* forwarded_for = nullptr;
+    const char* forwarded_prefix = nullptr;
+    int sock = -1;
     bool post = false;
     std::string_view body;
     const char* authorization = nullptr;
-    const char* forwarded_for = nullptr;
-    int sock = -1;
 };
 
 // Turns one request into a document; none when there is nothing to send

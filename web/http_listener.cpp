@@ -45,7 +45,7 @@ bool accept_error_is_shortage(int error)
 int open_listener(int port, bool essential)
 {
     listen_failure failed;
-    int listener = tcp_listener_open(port, LISTEN_BACKLOG, failed);
+    int listener = tcp_listener_open(port, LISTEN_BACKLOG, failed, settings.web_bind);
     if (failed == listen_failure::socket) {
         log_line("cannot create socket\n");
         listening_failed(false);

@@ -23,6 +23,7 @@ constexpr const char* HOST_HEADER = "host:";
 constexpr const char* IF_NONE_MATCH_HEADER = "if-none-match:";
 constexpr const char* AUTHORIZATION_HEADER = "authorization:";
 constexpr const char* FORWARDED_FOR_HEADER = "x-forwarded-for:";
+constexpr const char* FORWARDED_PREFIX_HEADER = "x-forwarded-prefix:";
 constexpr const char* CONTENT_LENGTH_HEADER = "content-length:";
 
 const char* status_line(int status)
@@ -149,10 +150,12 @@ request_lines cut_request(char* bytes, int n)
             header_value(line, HOST_HEADER, cut.host);
             header_value(line, IF_NONE_MATCH_HEADER, cut.if_none_match);
         }
-        // The teacher page's headers count only before the body, which may be any text.
+        // The proxy's and the teacher page's headers count only before the
+        // body, which may be any text.
         if (cut.count > 0 && cut.body < 0) {
             header_value(line, AUTHORIZATION_HEADER, cut.authorization);
             header_value(line, FORWARDED_FOR_HEADER, cut.forwarded_for);
+            header_value(line, FORWARDED_PREFIX_HEADER, cut.forwarded_prefix);
             header_value(line, CONTENT_LENGTH_HEADER, cut.content_length);
         }
         cut.lines[cut.count++] = line;
@@ -194,12 +197,13 @@ int handle_request(int sock, router route, http_output& out)
         return -1;
     http_request request(request_line);
     request.host = cut.host;
+    request.forwarded_for = cut.forwarded_for;
+    request.forwarded_prefix = cut.forwarded_prefix;
+    request.sock = sock;
     if (method == http_method::post) {
         request.post = true;
         request.body = request_body(bytes, static_cast<int>(n), cut);
         request.authorization = cut.authorization;
-        request.forwarded_for = cut.forwarded_for;
-        request.sock = sock;
     }
     std::optional<document> doc = route(request);
     if (!doc)

@@ -27,9 +27,10 @@ enum class http_method { none, get, head, post };
 // `connection` is the last header line beginning with "Connection:", or null;
 // `host` and `if_none_match` are the values of the last Host and
 // If-None-Match lines (names in any case), or null; `authorization`,
-// `forwarded_for` and `content_length` those of the last Authorization,
-// X-Forwarded-For and Content-Length headers before `body`, the offset of
-// what follows the first empty line (-1 when the read holds none).
+// `forwarded_for`, `forwarded_prefix` and `content_length` those of the last
+// Authorization, X-Forwarded-For, X-Forwarded-Prefix and Content-Length
+// headers before `body`, the offset of what follows the first empty line
+// (-1 when the read holds none).
 struct request_lines {
     fixed_table<const char*, HTTP_MAX_LINES> lines{};
     int count = 0;
@@ -38,6 +39,7 @@ struct request_lines {
     const char* if_none_match = nullptr;
     const char* authorization = nullptr;
     const char* forwarded_for = nullptr;
+    const char* forwarded_prefix = nullptr;
     const char* content_length = nullptr;
     int body = -1;
 };

@@ -117,7 +117,7 @@ std::optional<document> choose_document(const path_segments& path, const http_re
         return image_document(std::strtol(last, nullptr, 10));
     if (text_equal_nocase(prev, "card"))
         return card_face_document(std::strtol(last, nullptr, 10));
-    return viewer_page(request.host);
+    return viewer_page_for_request(request);
 }
 
 } // namespace
@@ -156,7 +156,7 @@ std::optional<document> route_request(const http_request& request)
         target_buffer target;
         path_segments split = split_path(request_path(request.line, target));
         if (split.count == 0 || split.too_many)
-            return viewer_page(request.host);
+            return viewer_page_for_request(request);
         return choose_document(split, request);
     } catch (const std::bad_alloc&) {
         return std::nullopt;

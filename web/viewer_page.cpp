@@ -5,6 +5,7 @@
 #include "assets/web_images.h"
 #include "core/settings.h"
 #include "web/host_header.h"
+#include "web/proxy_prefix.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,12 @@ document viewer_page_for(std::string_view base_url)
 document viewer_page(const char* host)
 {
     return viewer_page_for(page_script_base_url(host));
+}
+
+document viewer_page_for_request(const http_request& request)
+{
+    std::optional<std::string> proxied = base_url_from_environment ? std::nullopt : proxy_script_base(request);
+    return proxied ? viewer_page_for(*proxied) : viewer_page(request.host);
 }
 
 std::string_view not_found_page()

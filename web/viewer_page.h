@@ -31,6 +31,11 @@ std::string page_script_base_url(const char* host);
 
 // The page for a request whose Host header has the value `host` (or none).
 document viewer_page(const char* host = nullptr);
+// The page for a request: as viewer_page(host), but when the setting is not
+// given and the request came through a proxy on this computer that names its
+// path (web/proxy_prefix.h), the scripts are named at that path of the
+// browser's own origin.
+document viewer_page_for_request(const http_request& request);
 // The page for a given script server (what viewer_page builds with the setting).
 document viewer_page_for(std::string_view base_url);
 std::string_view not_found_page();

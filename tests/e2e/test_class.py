@@ -1,8 +1,11 @@
 """A class on one field, as its students see it: one student's launches leave
 room for the others, a wrong or missing class code never gets a turtle (in
-any of the three client libraries), and a name is one student's."""
+any of the three client libraries), a name is one student's, and a field
+behind nginx keeps its web ports to this computer while it takes turtles
+from every other."""
 
 import json
+import os
 import shutil
 import subprocess
 import sys
@@ -141,6 +144,67 @@ class UniqueNames(harness.QuorvaneTest):
                 print(e.reason)
             """)], env=env, capture_output=True, text=True, timeout=30)
         self.assertEqual(ran.stdout.strip(), "name_taken", ran.stderr)
+
+
+
+class OtherComputer:
+    """A network namespace of its own joined to the test's by a veth pair: a
+    computer at OTHER_ADDRESS that reaches this one at THIS_ADDRESS."""
+
+    THIS_ADDRESS, OTHER_ADDRESS = "10.77.0.1", "10.77.0.2"
+
+    def __init__(self, test):
+        self.namespace = subprocess.Popen(["unshare", "-n", "sleep", "600"])
+        test.addCleanup(harness.stop_process, self.namespace)
+        # unshare runs sleep in the new namespace once it has made it.
+        harness.wait_until(lambda: os.readlink(f"/proc/{self.namespace.pid}/ns/net")
+                           != os.readlink("/proc/self/ns/net"), what="the other namespace")
+        for command in (["ip", "link", "add", "qv-here", "type", "veth", "peer", "name", "qv-there"],
+                        ["ip", "addr", "add", self.THIS_ADDRESS + "/24", "dev", "qv-here"],
+                        ["ip", "link", "set", "qv-here", "up"],
+                        ["ip", "link", "set", "qv-there", "netns", str(self.namespace.pid)]):
+            subprocess.run(command, check=True, timeout=harness.WAIT)
+        test.addCleanup(subprocess.run, ["ip", "link", "del", "qv-here"])
+        for command in (["ip", "addr", "add", self.OTHER_ADDRESS + "/24", "dev", "qv-there"],
+                        ["ip", "link", "set", "qv-there", "up"], ["ip", "link", "set", "lo", "up"]):
+            self.run(*command, check=True)
+
+    def run(self, *command, check=False):
+        return subprocess.run(["nsenter", "-t", str(self.namespace.pid), "-n", *command], check=check,
+                              capture_output=True, text=True, timeout=harness.WAIT)
+
+    def reaches(self, port, line=None):
+        """What a connection from there to this computer's port gets: the
+        reply to line, "open" without one, or "refused"."""
+        probe = textwrap.dedent(f"""\
+            import socket
+            s = socket.create_connection(("{self.THIS_ADDRESS}", {port}), timeout=5)
+            if {line!r} is None:
+                print("open")
+            else:
+                s.sendall({line!r}.encode() + b"\\n")
+                print(s.makefile().readline().strip())
+            """)
+        ran = self.run(sys.executable, "-c", probe)
+        return ran.stdout.strip() if ran.returncode == 0 else "refused"
+
+
+class WebBind(harness.QuorvaneTest):
+    """A public field whose web ports are bound to this computer only: the
+    students' turtles come from anywhere, browsers only through nginx."""
+    headless = True
+    start_program_in_setup = False
+
+    def test_web_ports_on_127_0_0_1_only_while_the_turtle_port_serves_everyone(self):
+        other = OtherComputer(self)
+        for args, web_from_there in ((["--public"], "open"), (["--public", "--web-bind", "127.0.0.1"], "refused")):
+            program = self.start_program(args=args)
+            program.wait_for_port(web_client.WEB_PORT)
+            self.assertRegex(other.reaches(harness.TURTLE_PORT, "Q A"), r"^1 OK @ \d+ 0$", args)
+            for port in (web_client.WEB_PORT, web_client.SCRIPT_PORT):
+                self.assertEqual(other.reaches(port), web_from_there, (args, port))
+            self.assertIn(b"webGLStart", web_client.get("/"))  # this computer, as nginx does
+            program.stop()
 
 
 if __name__ == "__main__":

@@ -31,7 +31,8 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(shown.stdout.startswith(b"Usage: quorvane "), shown.stdout)
         for name in ("--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
                      "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
-                     "--max-launches N", "--unique-names", "--class-code CODE", "--class-code-file FILE"):
+                     "--max-launches N", "--unique-names", "--class-code CODE", "--class-code-file FILE",
+                     "--control PATH", "--teacher-token-file FILE", "--web-bind ADDR"):
             self.assertRegex(shown.stdout, rb"\n  " + re.escape(name.encode()) + rb"\s")
         version = run("--version")
         self.assertEqual(version.returncode, 0)

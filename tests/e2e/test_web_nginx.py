@@ -11,6 +11,7 @@ own with an empty tmpfs over that folder, so the test writes nothing into
 this computer's nginx folders. nginx listens on port 80 of the test's
 private network namespace, as the file says."""
 
+import json
 import os
 import re
 import shutil
@@ -63,7 +64,21 @@ class ShippedConfiguration(unittest.TestCase):
         self.assertIn("test is successful", checked.stderr)
 
 
+TEACHER_TOKEN = "nginx-test-token-4q7z"
+
+
 class ThroughNginx(harness.QuorvaneTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.token_folder = tempfile.mkdtemp(prefix="quorvane-token-")
+        token_file = Path(cls.token_folder, "token")
+        token_file.write_text(TEACHER_TOKEN + "\n")
+        cls.program_args = ["--teacher-token-file", str(token_file)]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.token_folder, True)
+
     def setUp(self):
         check_tools()
         super().setUp()
@@ -111,6 +126,33 @@ class ThroughNginx(harness.QuorvaneTest):
         self.assertEqual(bodies["/img/3"], get("/img/3"))
         self.assertEqual(bodies["/img/3?v=2"], bodies["/img/3"])
         self.assertNotEqual(Png(bodies["/img/3"]).rows, Png(bodies["/img/%33"]).rows)
+
+    def test_the_page_names_its_scripts_here_and_they_come_through(self):
+        # No QUORVANE_SCRIPT_BASE_URL: the page knows nginx by the prefix it sends.
+        head, page = self.http.request("GET / HTTP/1.1", ["Host: 192.0.2.10"])
+        sources = re.findall(rb'src="([^"]*)"', page)
+        self.assertEqual(sources, [b"/quorvane/script/quorvane.js", b"/quorvane/script/three.min.js"])
+        for source in sources:
+            head, body = self.http.request(f"GET {source.decode()} HTTP/1.1", ["Host: 192.0.2.10"])
+            self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), (source, head))
+            self.assertEqual(header(head, "Content-Type"), "text/javascript", source)
+            self.assertGreater(len(body), 1000, source)
+        # Straight to the program there is no proxy: the script server is named as before.
+        self.assertIn(b'src="http://127.0.0.1:2281/quorvane/script/quorvane.js"', get("/"))
+
+    def test_the_teacher_page_works_through_nginx(self):
+        student = self.client()
+        browser = HttpConnection(NGINX_PORT, source="127.0.0.2")
+        self.addCleanup(browser.close)
+        for token, status in (("wrong", 403), (TEACHER_TOKEN, 200)):
+            browser.send("POST /teach HTTP/1.1\r\nHost: field\r\nContent-Type: text/plain\r\n"
+                         f"Authorization: Bearer {token}\r\nContent-Length: 4\r\n\r\nlist")
+            head, body = browser.response()
+            self.assertTrue(head.startswith(f"HTTP/1.1 {status} ".encode()), head)
+        self.assertEqual(len(json.loads(body)["clients"]), 1)
+        # nginx said who the browser was: the wrong token counts against it, not against nginx.
+        self.program.wait_for_line("teach: wrong teacher token from 127.0.0.2")
+        self.assertEqual(student.command("Q A").text, "1")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,12 @@
 
 #include "assets/web_images.h"
 #include "web/host_header.h"
+#include "web/proxy_prefix.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +136,84 @@ TEST(WebPage, ScriptServerOnTheHostTheBrowserAskedFor)
     setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
     load_script_base_url();
     EXPECT_EQ(page_script_base_url("192.0.2.10:2280"), "http://example.test:9");
+    unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    load_script_base_url();
+}
+
+namespace {
+// The accepted end of a TCP connection made from `source` to 127.0.0.1.
+struct tcp_peer {
+    int listener = -1, client = -1, accepted = -1;
+
+    explicit tcp_peer(const char* source)
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        EXPECT_EQ(listen(listener, 1), 0);
+        EXPECT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+        client = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source, &from.sin_addr);
+        EXPECT_EQ(bind(client, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        accepted = accept(listener, nullptr, nullptr);
+    }
+    ~tcp_peer()
+    {
+        for (int fd : {accepted, client, listener})
+            close(fd);
+    }
+};
+
+std::string page_through(const char* source, const char* prefix)
+{
+    tcp_peer peer(source);
+    http_request request("GET / HTTP/1.1");
+    request.host = "192.0.2.10";
+    request.forwarded_prefix = prefix;
+    request.sock = peer.accepted;
+    return std::string(viewer_page_for_request(request).data());
+}
+} // namespace
+
+TEST(WebPage, BehindAProxyOnThisComputerTheScriptsAreAtItsPath)
+{
+    unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    load_script_base_url();
+    const std::string on_host = page_for("http://192.0.2.10:2281");
+    struct {
+        const char* source;
+        const char* prefix;
+        std::string page;
+    } cases[] = {
+        {"127.0.0.1", "/", page_for("")},
+        {"127.0.0.1", "/field2/", page_for("/field2")},
+        {"127.0.0.1", "/a.b~c_d-e/f", page_for("/a.b~c_d-e/f")},
+        {"127.0.0.1", nullptr, on_host},
+        // Not a plain path: as if no proxy had said anything.
+        {"127.0.0.1", "field2", on_host},
+        {"127.0.0.1", "//evil.example", on_host},
+        {"127.0.0.1", "/a//b", on_host},
+        {"127.0.0.1", "/x\"><script>", on_host},
+        {"127.0.0.1", "/a b", on_host},
+        {"127.0.0.1", "/%2e", on_host},
+        // From another computer a prefix is not believed.
+        {"127.0.0.2", "/", on_host},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(page_through(c.source, c.prefix), c.page) << c.source << " " << (c.prefix ? c.prefix : "(none)");
+    const std::string longest = "/" + std::string(PROXY_PREFIX_MAX - 1, 'a');
+    EXPECT_EQ(page_through("127.0.0.1", longest.c_str()), page_for(longest));
+    EXPECT_EQ(page_through("127.0.0.1", (longest + "a").c_str()), on_host);
+    // The operator's setting still wins.
+    setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
+    load_script_base_url();
+    EXPECT_EQ(page_through("127.0.0.1", "/"), page_for("http://example.test:9"));
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
     load_script_base_url();
 }
