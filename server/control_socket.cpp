@@ -154,13 +154,17 @@ bool peer_allowed(int sock, std::string& who)
 void serve(int sock)
 {
     std::string who;
-    if (!peer_allowed(sock, who)) {
+    const bool allowed = peer_allowed(sock, who);
+    // The line is read even from a peer that is refused: closing with it
+    // unread would reset the connection, and the refusal would be lost.
+    std::string line;
+    const bool read = read_line(sock, line);
+    if (!allowed) {
         log_limited(refused_peers, "control_socket(): refused %s: not this program's user\n", who.c_str());
         send_line(sock, "{\"ok\":false,\"error\":\"this control socket belongs to another user\"}");
         return;
     }
-    std::string line;
-    if (!read_line(sock, line)) {
+    if (!read) {
         log_limited(failed_reads, "control_socket(): no command line from %s\n", who.c_str());
         return;
     }

@@ -70,7 +70,7 @@ class ControlSocket(harness.QuorvaneTest):
         carol = self.client()
         self.assertIn(alice_slot, [c["slot"] for c in self.list_field()["clients"]])
         self.assertEqual(carol.command("Q N").text, "2")
-        self.assertRegex("\n".join(self.program.lines()),
+        self.assertRegex(self.program.wait_for_line("teacher: kick alice"),
                          r"teacher: kick alice \(asked by uid \d+ pid \d+ on the control socket\)")
         missing = self.program.ctl("kick", "nobody-here")
         self.assertEqual(missing.returncode, 1)
@@ -147,9 +147,10 @@ class TeacherPage(harness.QuorvaneTest):
         self.assertEqual(student.command("Q A").text, "1")
         status, reply = post_teach("say hello", TOKEN, "192.0.2.8")
         self.assertEqual((status, reply["ok"]), (200, True))
+        # The log is written by a thread of its own: wait for the lines, then read them all.
+        program.wait_for_line("teach: wrong teacher token from 192.0.2.7")
+        program.wait_for_line("teacher: say hello (asked by 192.0.2.8 on the teacher page)")
         log = "\n".join(program.lines())
-        self.assertIn("teach: wrong teacher token from 192.0.2.7", log)
-        self.assertIn("teacher: say hello (asked by 192.0.2.8 on the teacher page)", log)
         for secret in (TOKEN, "guess-", "not-it"):
             self.assertNotIn(secret, log)
 
