@@ -47,10 +47,13 @@ const DYING_MS = 3000;     // a hit this shortly before the end: the turtle died
 const SERVER_PEN = [1, 0, 0];
 const STYLE_LETTERS = { lines: "", points: "P", polygon: "S", curve: "B" };
 
-// The common colour names, as 0..255 components: clients/colors.json, the
-// one list of every client library, which each package carries (in the
-// source tree as a link to it).
-const COLOR_NAMES = JSON.parse(readFileSync(new URL("./colors.json", import.meta.url), "utf8"));
+// Every name of the window system's colour database, as 0..255 components:
+// clients/colors.json (generated from rgb.txt by scripts/colors_from_rgb.py;
+// its first entry, "_source", names the source), the one list of every
+// client library, which each package carries (in the source tree as a link).
+const COLOR_NAMES = Object.fromEntries(Object.entries(
+  JSON.parse(readFileSync(new URL("./colors.json", import.meta.url), "utf8")))
+  .filter(([name]) => !name.startsWith("_")));
 
 export class QuorvaneError extends Error {}
 
@@ -120,26 +123,29 @@ export function hexText(text, limit = LABEL_BYTES, encoding = "utf8") {
   return bytes.toString("hex");
 }
 
-// A colour given as a name, "#rgb", "#rrggbb", [r, g, b] or r, g, b (in
-// colour mode 1: components 0..1; 255: 0..255), as components 0..1.
+// A colour given as a name of the colour database, "#rgb", "#rrggbb",
+// "#rrrgggbbb", "#rrrrggggbbbb", [r, g, b] or r, g, b (in colour mode 1:
+// components 0..1; 255: 0..255), as components 0..1; anything else is a
+// RangeError in the words of Python's turtle module.
 export function parseColor(args, mode = 1) {
   if (args.length === 1 && typeof args[0] === "string") return parseColorText(args[0]);
   const parts = args.length === 1 ? Array.from(args[0]) : args;
-  if (parts.length !== 3 || !parts.every((c) => typeof c === "number" && c >= 0 && c <= mode)) {
-    throw new RangeError(`bad colour ${JSON.stringify(args)}: components 0..${mode}`);
+  if (parts.length !== 3) throw new RangeError(`bad color arguments: ${JSON.stringify(args)}`);
+  if (!parts.every((c) => typeof c === "number" && c >= 0 && c <= mode)) {
+    throw new RangeError(`bad color sequence: ${JSON.stringify(parts)}`);
   }
   return parts.map((c) => c / mode);
 }
 
 function parseColorText(text) {
-  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(text);
+  const hex = /^#([0-9a-f]{3}|[0-9a-f]{6}|[0-9a-f]{9}|[0-9a-f]{12})$/i.exec(text);
   if (hex) {
     const size = hex[1].length / 3;
     const top = 16 ** size - 1;
     return [0, 1, 2].map((i) => parseInt(hex[1].slice(i * size, (i + 1) * size), 16) / top);
   }
-  const rgb = COLOR_NAMES[text.toLowerCase().replaceAll(" ", "").replaceAll("grey", "gray")];
-  if (!rgb) throw new RangeError(`unknown colour ${JSON.stringify(text)}`);
+  const rgb = text.startsWith("#") ? undefined : COLOR_NAMES[text.toLowerCase().replaceAll(" ", "")];
+  if (!rgb) throw new RangeError(`bad color string: ${text}`);
   return rgb.map((c) => c / 255);
 }
 

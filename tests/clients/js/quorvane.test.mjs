@@ -58,6 +58,10 @@ describe("replies", () => {
     assert.deepEqual(parseColor([[0.5, 0.25, 0]]), [0.5, 0.25, 0]);
     assert.deepEqual(parseColor([255, 51, 0], 255), [1, 0.2, 0]);
     assert.deepEqual(parseColor(["Hot Pink"]), [1, 105 / 255, 180 / 255]);   // the list Python reads
+    assert.deepEqual(parseColor(["red3"]), [205 / 255, 0, 0]);                // the whole database
+    assert.deepEqual(parseColor(["grey100"]), [1, 1, 1]);
+    assert.deepEqual(parseColor(["#ffff00008000"]), [1, 0, 0x8000 / 0xffff]);
+    assert.throws(() => parseColor(["lime"]), { name: "RangeError", message: "bad color string: lime" });
     for (const [args, mode] of [[["nocolour"], 1], [["#12345"], 1], [[[1, 2]], 1], [[255, 0, 0], 1]]) {
       assert.throws(() => parseColor(args, mode), RangeError, JSON.stringify(args));
     }

@@ -73,8 +73,15 @@ class Colours(unittest.TestCase):
         cases = [
             (("red",), 1.0, (1, 0, 0)),
             (("Light Grey",), 1.0, (211 / 255,) * 3),
+            (("red3",), 1.0, (205 / 255, 0, 0)),             # names of the window system's database
+            (("gray20",), 1.0, (51 / 255,) * 3),
+            (("grey0",), 1.0, (0, 0, 0)),
+            (("SeaGreen4",), 1.0, (46 / 255, 139 / 255, 87 / 255)),
+            (("green",), 1.0, (0, 1, 0)),                    # the database's green, as the module's
             (("#00ff80",), 1.0, (0, 1, 128 / 255)),
             (("#f00",), 1.0, (1, 0, 0)),
+            (("#fff000800",), 1.0, (1, 0, 0x800 / 0xfff)),
+            (("#ffff00008000",), 1.0, (1, 0, 0x8000 / 0xffff)),
             (((0.5, 0.25, 0),), 1.0, (0.5, 0.25, 0)),
             ((0, 0, 1), 1.0, (0, 0, 1)),
             (((255, 51, 0),), 255, (1, 0.2, 0)),
@@ -85,12 +92,23 @@ class Colours(unittest.TestCase):
                 for got, want in zip(colors.parse(args, mode), rgb):
                     self.assertAlmostEqual(got, want)
 
-    def test_bad_colours_are_refused(self):
-        cases = [(("nocolour",), 1.0), (("#12345",), 1.0), (((1, 2),), 1.0), ((255, 0, 0), 1.0),
-                 ((0, 256, 0), 255), ((0, -1, 0), 255)]
-        for args, mode in cases:
-            with self.subTest(args=args), self.assertRaises(ValueError):
+    def test_bad_colours_are_refused_in_the_turtle_modules_words(self):
+        cases = [(("nocolour",), 1.0, "bad color string: nocolour"),
+                 (("lime",), 1.0, "bad color string: lime"),        # not in the database
+                 (("#12345",), 1.0, "bad color string: #12345"),
+                 (((1, 2),), 1.0, "bad color arguments: (1, 2)"),
+                 ((255, 0, 0), 1.0, "bad color sequence: (255, 0, 0)"),
+                 ((0, 256, 0), 255, "bad color sequence: (0, 256, 0)"),
+                 ((0, -1, 0), 255, "bad color sequence: (0, -1, 0)")]
+        for args, mode, message in cases:
+            with self.subTest(args=args), self.assertRaises(ValueError) as caught:
                 colors.parse(args, mode)
+            self.assertEqual(str(caught.exception), message)
+
+    def test_the_table_is_the_whole_database_with_its_source_first(self):
+        self.assertGreater(len(colors.NAMES), 650)
+        table = colors.Path(colors.__file__).parent / "colors.json"
+        self.assertIn("rgb.txt", table.read_text().splitlines()[0])
 
 
 class Commands(ClientTest):

@@ -253,6 +253,10 @@ class Meanings(ModuleTest):
         self.assertIn("K 1 0.502 0", self.sent())
         with self.assertRaises(qturtle.TurtleGraphicsError):
             t.pencolor(300, 0, 0)
+        with self.assertRaisesRegex(qturtle.TurtleGraphicsError, "^bad color string: nosuchcolour$"):
+            t.fillcolor("nosuchcolour")
+        t.color("red3", "gray20")
+        self.assertEqual(t.color(), ("red3", "gray20"))
 
     def test_a_background_set_before_any_turtle_is_painted_by_the_first(self):
         qturtle.Screen().bgcolor("navy")
