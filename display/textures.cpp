@@ -8,15 +8,15 @@
 
 #include <cstdint>
 
-std::array<int, CARD_CELLS> card_texture_ready{};
-std::array<unsigned int, CARD_CELLS> card_texture_name{};
-std::array<int, SPRITE_SLOTS> sprite_texture_ready{};
-std::array<unsigned int, SPRITE_SLOTS> sprite_texture_name{};
+fixed_table<int, CARD_CELLS> card_texture_ready{};
+fixed_table<unsigned int, CARD_CELLS> card_texture_name{};
+fixed_table<int, SPRITE_SLOTS> sprite_texture_ready{};
+fixed_table<unsigned int, SPRITE_SLOTS> sprite_texture_name{};
 
 namespace {
 
-std::array<std::array<uint8_t, CARD_BYTES>, CARD_CELLS> card_texels;
-std::array<std::array<uint8_t, SPRITE_BYTES>, SPRITE_SLOTS> sprite_texel_copies;
+fixed_table<std::array<uint8_t, CARD_BYTES>, CARD_CELLS> card_texels;
+fixed_table<std::array<uint8_t, SPRITE_BYTES>, SPRITE_SLOTS> sprite_texel_copies;
 
 // A new nearest-filtered RGBA texture of the given texels, left unbound.
 unsigned int upload_rgba(int width, int height, const uint8_t* texels)

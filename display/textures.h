@@ -8,14 +8,15 @@
 
 #include "assets/card_sheet.h"
 #include "assets/sprites.h"
+#include "core/fixed_table.h"
 
 // Card cells 0..52 (card n of command Z is cell n - 1).
-extern std::array<int, CARD_CELLS> card_texture_ready;
-extern std::array<unsigned int, CARD_CELLS> card_texture_name;
+extern fixed_table<int, CARD_CELLS> card_texture_ready;
+extern fixed_table<unsigned int, CARD_CELLS> card_texture_name;
 
 // Sprite slots: DONUT_SLOT, STONE_SLOT, COIN_SLOT, BRUSH_SLOT (assets/sprites.h).
-extern std::array<int, SPRITE_SLOTS> sprite_texture_ready;
-extern std::array<unsigned int, SPRITE_SLOTS> sprite_texture_name;
+extern fixed_table<int, SPRITE_SLOTS> sprite_texture_ready;
+extern fixed_table<unsigned int, SPRITE_SLOTS> sprite_texture_name;
 
 // Cuts cell k (0..52) from the card sheet, decoding the sheet on first use,
 // and uploads it as a 75 by 104 RGBA texture; sets card_texture_ready[k].
