@@ -20,7 +20,7 @@ install(FILES clients/js/package.json clients/js/quorvane.mjs clients/js/refusal
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nodejs/quorvane)
 
 set(QUORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvane)
-install(FILES README.md docs/protocol.md deploy/debian/copyright
+install(FILES README.md docs/protocol.md docs/clients.md deploy/debian/copyright
         ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${QUORVANE_DOC_DIR})
 install(DIRECTORY examples/ DESTINATION ${QUORVANE_DOC_DIR}/examples
         PATTERN "*.mjs" EXCLUDE PATTERN "*.qvr" EXCLUDE PATTERN "results.json" EXCLUDE)

@@ -124,11 +124,12 @@ function setUpScene() {
   viewer.cameraTo = viewer.cameraFrom = { x0: 0, y0: 0, z0: 450, x1: 0, y1: 0, z1: 0 };
 }
 
-// Image k of the program as a texture. Every texture is loaded on its own
-// (the browser fetches the image once): a clone made before the image has
-// arrived would be uploaded without it.
+// Image k of the program as a texture, from beside the documents (so a page
+// behind a path prefix, as nginx's /field/NAME/, finds it). Every texture is
+// loaded on its own (the browser fetches the image once): a clone made before
+// the image has arrived would be uploaded without it.
 function loadImage(k) {
-  const texture = new THREE.TextureLoader().load('/img/' + k);
+  const texture = new THREE.TextureLoader().load(viewer.base + 'img/' + k);
   texture.colorSpace = THREE.SRGBColorSpace;
   return texture;
 }
@@ -176,7 +177,7 @@ function styleScoreBoxes() {
     viewer.scoreTexts[i] = text;
     // The turtle from above, turned to its heading, on its team colour.
     const icon = document.createElement('img');
-    icon.src = '/img/0';
+    icon.src = viewer.base + 'img/0';
     icon.width = icon.height = ICON_SIZE;
     icon.style.display = 'none';
     icon.style.verticalAlign = 'middle';
@@ -426,7 +427,7 @@ function showCoins(coins) {
 function cardMaterial(n) {
   let material = viewer.cardMaterials.get(n);
   if (!material) {
-    const face = new THREE.TextureLoader().load('/card/' + n);
+    const face = new THREE.TextureLoader().load(viewer.base + 'card/' + n);
     face.colorSpace = THREE.SRGBColorSpace;
     face.magFilter = THREE.NearestFilter;
     material = new THREE.MeshBasicMaterial({ map: face, transparent: true, depthWrite: false });

@@ -24,6 +24,11 @@ CLIENTS = ("python", "js", "c")
 WHERE = "Quorvane at 127.0.0.1:2222 closed the connection at once"
 
 
+def process_state(pid):
+    """The state letter of /proc/PID/stat (T: stopped)."""
+    return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+
+
 class ClientMessages(harness.QuorvaneTest):
     headless = True
 
@@ -91,6 +96,7 @@ class ClientMessages(harness.QuorvaneTest):
             self.assertEqual(process.stdout.readline(), "ready\n")
         self.program.process.send_signal(signal.SIGSTOP)
         self.addCleanup(self.program.process.send_signal, signal.SIGCONT)
+        harness.wait_until(lambda: process_state(self.program.process.pid) == "T", what="the field stopped")
         for process in [*waiting.values(), *giving_up.values()]:
             process.stdin.write("go\n")
             process.stdin.flush()

@@ -95,10 +95,10 @@ class Browser(harness.QuorvaneTest):
             client.command("T E")
         return clients
 
-    def open_viewer(self, path, screenshot, filled, steps=(), on_ready=None):
+    def open_viewer(self, path, screenshot, filled, steps=(), on_ready=None, port=WEB_PORT):
         """What open_viewer.js saw, and its first screenshot. Its steps run
         after that screenshot; at a ready step, on_ready() runs here."""
-        args = ["node", str(self.script), f"http://127.0.0.1:{WEB_PORT}{path}", str(screenshot), str(filled)]
+        args = ["node", str(self.script), f"http://127.0.0.1:{port}{path}", str(screenshot), str(filled)]
         node = subprocess.Popen(args + ([json.dumps(list(steps))] if steps else []), text=True,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         watchdog = threading.Timer(NODE_WAIT, node.kill)

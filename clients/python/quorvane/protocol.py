@@ -111,7 +111,8 @@ SILENCE_NOTICE = 10.0   # seconds without a reply before the program is told
 class Connection:
     """One TCP connection to the turtle server, exchanging whole lines. A
     reply that takes longer than SILENCE_NOTICE is said once on stderr; past
-    `timeout` seconds (None: never) the wait ends with TimeoutError."""
+    `timeout` seconds (None: never) the connection is closed and the wait ends
+    with TimeoutError."""
 
     def __init__(self, host, port, timeout=None):
         self.where = f"{host}:{port}"
@@ -146,6 +147,7 @@ class Connection:
         while b"\n" not in self._pending:
             waited = time.monotonic() - start
             if self.timeout is not None and waited >= self.timeout:
+                self.close()   # a reply still to come would answer the next command
                 raise TimeoutError(f"no reply from Quorvane at {self.where} within {self.timeout:g} s "
                                    "(QUORVANE_TIMEOUT or timeout=)")
             waits = [] if told else [SILENCE_NOTICE - waited]
