@@ -16,7 +16,6 @@ import subprocess
 import tempfile
 import unittest
 from pathlib import Path
-from unittest import mock
 
 import harness
 from nginx_main import write_nginx_main
@@ -65,12 +64,12 @@ class Fields(harness.QuorvaneTest):
             self.start_field(conf_dir / f"{name}.conf")
 
     def start_field(self, conf):
-        """The field as quorvane@NAME.service runs it: the conf's options and
-        environment."""
+        """The field as quorvane@NAME.service runs it, with the conf's options
+        (the conf sets no other variable)."""
         settings = dict(line.split("=", 1) for line in conf.read_text().splitlines()
                         if line and not line.startswith("#"))
-        with mock.patch.dict(os.environ, {"QUORVANE_SCRIPT_BASE_URL": settings["QUORVANE_SCRIPT_BASE_URL"]}):
-            program = self.start_program(wait_port=False, args=settings["QUORVANE_OPTIONS"].split())
+        self.assertEqual(list(settings), ["QUORVANE_OPTIONS"])
+        program = self.start_program(wait_port=False, args=settings["QUORVANE_OPTIONS"].split())
         for option in ("--port", "--web-port", "--script-port"):
             words = settings["QUORVANE_OPTIONS"].split()
             program.wait_for_port(int(words[words.index(option) + 1]))
