@@ -118,7 +118,7 @@ applied non_empty_text(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 24> OPTIONS = {{
+constexpr std::array<option_entry, 25> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -171,6 +171,10 @@ constexpr std::array<option_entry, 24> OPTIONS = {{
                           "seconds (fractions allowed); its turtle stays as\n"
                           "a zombie (default: never)",
      [](const char* v) { return positive_seconds(v, settings.idle_timeout); }},
+    {"max-clients", "N", "turtle clients connected at once, 1 to 30\n"
+                         "(default 10); past them a new one is closed at\n"
+                         "once",
+     [](const char* v) { return to_int(v, 1, MOST_CLIENTS, settings.max_clients); }},
     {"max-browsers", "N", "browser connections open at once, both web ports\n"
                           "together (default 512); past them a new one\n"
                           "gets 503 Service Unavailable",

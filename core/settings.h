@@ -13,6 +13,8 @@ constexpr int DEFAULT_TICK_RATE = 100;  // timer calls a second while an ordinar
 constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
 constexpr double NEVER = -1;            // a zombie timeout that never erases
 constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
+constexpr int DEFAULT_MAX_CLIENTS = 10; // turtle clients connected at once
+constexpr int MOST_CLIENTS = 30;        // --max-clients at most: one client for each turtle slot
 constexpr int NO_LIMIT = -1;
 constexpr int DEFAULT_TURN_TIMEOUT_MS = 20; // a lockstep client's share of a turn
 constexpr int MAX_TURN_TIMEOUT_MS = 60000;
@@ -36,6 +38,7 @@ struct program_settings {
     const char* record_path = nullptr; // record every frame into this file
     const char* replay_path = nullptr; // play this recording back instead of a field
     int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
+    int max_clients = DEFAULT_MAX_CLIENTS;   // past it a new turtle connection is closed at once
     int max_launches = NO_LIMIT; // robots and drones of one client's turtle on the field at once
     bool unique_names = false;   // a name that a live turtle has is refused
     const char* class_code = nullptr;      // clients must send it first (server/class_code.h)

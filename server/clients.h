@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <netinet/in.h>
 
-constexpr int MAX_CLIENT = 10;
+#include "core/settings.h"
+
+// The table's records; settings.max_clients of them (10 unless --max-clients
+// says otherwise) are in use at most.
+constexpr int MAX_CLIENT = MOST_CLIENTS;
 constexpr int LINE_SIZE = 512;        // pending bytes plus a terminating zero
 constexpr int RECEIVE_SIZE = 512;     // bytes read by one receive
 

@@ -118,7 +118,7 @@ bool accept_connection()
         return false;
     }
     peer_text who = describe_peer(peer);
-    if (client_count >= MAX_CLIENT) {
+    if (client_count >= settings.max_clients) {
         close(sock);
         connections_refused++;
         log_limited(full_table, "accept_connection(): reaches MAX_CLIENT\n");

@@ -13,6 +13,18 @@ import harness
 import web_client
 
 
+class MoreClients(harness.QuorvaneTest):
+    program_args = ("--max-clients", "13")
+
+    def test_max_clients_takes_that_many_and_closes_the_next(self):
+        clients = [self.client() for _ in range(13)]
+        one_more = self.connect()
+        self.assertEqual(one_more.wait_closed(), b"")
+        self.program.wait_for_line("accept_connection(): reaches MAX_CLIENT")
+        for client in clients:
+            self.assertEqual(client.command("Q N").text, "13")
+
+
 class Connections(harness.QuorvaneTest):
     def test_connecting_and_closing_are_logged(self):
         client = self.client()

@@ -31,7 +31,7 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(shown.stdout.startswith(b"Usage: quorvane "), shown.stdout)
         for name in ("--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
                      "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
-                     "--max-launches N", "--unique-names", "--class-code CODE", "--class-code-file FILE",
+                     "--max-clients N", "--max-launches N", "--unique-names", "--class-code CODE", "--class-code-file FILE",
                      "--control PATH", "--teacher-token-file FILE", "--web-bind ADDR"):
             self.assertRegex(shown.stdout, rb"\n  " + re.escape(name.encode()) + rb"\s")
         version = run("--version")
@@ -40,7 +40,9 @@ class CommandLine(unittest.TestCase):
 
     def test_unknown_options_and_bad_values_end_with_status_2_and_the_usage(self):
         for args, named in ((["--bogus"], "'--bogus'"), (["--port", "70000"], "'70000' for --port: a port is a number from 1 to 65535"),
-                            (["--headless", "--tick-rate", "fast"], "'fast' for --tick-rate")):
+                            (["--headless", "--tick-rate", "fast"], "'fast' for --tick-rate"),
+                            (["--max-clients", "31"], "'31' for --max-clients"),
+                            (["--max-clients", "0"], "'0' for --max-clients")):
             refused = run(*args)
             self.assertEqual(refused.returncode, 2, args)
             first, rest = refused.stderr.decode().split("\n", 1)

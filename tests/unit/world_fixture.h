@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -51,6 +52,8 @@ inline const frame_scene& run_frame()
 
 class world_test : public ::testing::Test {
 protected:
+    world_test() { std::fill(std::begin(peer_end), std::end(peer_end), -1); }
+
     void SetUp() override
     {
         world_clear();
@@ -142,5 +145,5 @@ protected:
         return sent_to(c);
     }
 
-    int peer_end[MAX_CLIENT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int peer_end[MAX_CLIENT];
 };
