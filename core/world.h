@@ -99,7 +99,7 @@ struct turtle {
     uint32_t event_mask;
     int32_t radar_target;
     int32_t eye_target;
-    int32_t ndrone;
+    int32_t drones_launched; // with command D, which caps them
     int32_t ncoin;
     int32_t stroke_len;
     // Counts the turtles born in this slot: a new turtle in a reused slot is

@@ -269,9 +269,9 @@ int launch(int tid, uint32_t kind)
 int cmd_drone(const command_context& cmd)
 {
     turtle& tu = turtles[cmd.tid];
-    if (tu.ndrone >= MAX_DRONES || !may_launch(cmd.tid) || launch(cmd.tid, flag::drone) < 0)
+    if (tu.drones_launched >= MAX_DRONES || !may_launch(cmd.tid) || launch(cmd.tid, flag::drone) < 0)
         return -1;
-    tu.ndrone++;
+    tu.drones_launched++;
     return 0;
 }
 

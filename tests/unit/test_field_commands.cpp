@@ -9,7 +9,7 @@ TEST_F(field_commands, drones_are_limited_to_ten_per_turtle)
     for (int k = 0; k < 10; k++)
         ASSERT_EQ(command(0, "D"), "OK @ 0 0\n") << k;
     EXPECT_EQ(command(0, "D"), "ERR @ 0 0\n");
-    EXPECT_EQ(turtles[0].ndrone, 10);
+    EXPECT_EQ(turtles[0].drones_launched, 10);
     EXPECT_EQ(turtle_count, 11);
     EXPECT_EQ(turtles[1].flags, flag::alive | flag::robot | flag::drone);
 }
@@ -22,7 +22,7 @@ TEST_F(field_commands, robots_until_the_table_is_full)
     EXPECT_EQ(turtles[29].flags, flag::alive | flag::robot);
     EXPECT_EQ(command(0, "R"), "ERR @ 0 0\n");
     EXPECT_EQ(command(0, "D"), "ERR @ 0 0\n");
-    EXPECT_EQ(turtles[0].ndrone, 0);
+    EXPECT_EQ(turtles[0].drones_launched, 0);
 }
 
 TEST_F(field_commands, fire_range_and_non_finite_numbers)
