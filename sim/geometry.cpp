@@ -4,17 +4,16 @@
 
 #include <cmath>
 
+#include "sim/points.h"
+
 namespace {
-double dot(point a, point b) { return a.x * b.x + a.y * b.y; }
-point sub(point a, point b) { return {a.x - b.x, a.y - b.y}; }
-double length(point a) { return std::sqrt(dot(a, a)); }
 point centre(int tid) { return turtles[tid].path[0]; }
 bool is_alive(int tid) { return turtles[tid].has(flag::alive); }
 
 // Distance along direction d from p until a disc of radius 10 touches point e.
 double end_cap_distance(point p, point d, point e)
 {
-    point pe = sub(p, e);
+    point pe = minus(p, e);
     double b = 2.0 * dot(d, pe);
     double q = dot(pe, pe) - TURTLE_RADIUS * TURTLE_RADIUS;
     double disc = b * b - 4.0 * q;
@@ -33,27 +32,27 @@ double end_cap_distance(point p, point d, point e)
 
 double segment_distance(point a, point b, point p)
 {
-    point e = sub(b, a);
+    point e = minus(b, a);
     double len_sq = dot(e, e);
     if (len_sq < DEGENERATE_SQ)
-        return length(sub(p, a));
-    double t = dot(sub(p, a), e) / len_sq;
+        return length_by_dot(minus(p, a));
+    double t = dot(minus(p, a), e) / len_sq;
     if (t < 0)
         t = 0;
     if (t > 1)
         t = 1;
-    return length(point{a.x + t * e.x - p.x, a.y + t * e.y - p.y});
+    return length_by_dot(point{a.x + t * e.x - p.x, a.y + t * e.y - p.y});
 }
 
 foot_result ray_foot(point a, point b, point p)
 {
-    point e = sub(b, a);
+    point e = minus(b, a);
     double len_sq = dot(e, e);
     if (len_sq < DEGENERATE_SQ)
-        return {a, length(sub(p, a))};
-    double t = dot(sub(p, a), e) / len_sq;
+        return {a, length_by_dot(minus(p, a))};
+    double t = dot(minus(p, a), e) / len_sq;
     point f = {a.x + t * e.x, a.y + t * e.y};
-    return {f, t < 0 ? FAR_AWAY : length(sub(f, p))};
+    return {f, t < 0 ? FAR_AWAY : length_by_dot(minus(f, p))};
 }
 
 double sweep_distance(point p, double heading, const wall& w)
@@ -68,7 +67,7 @@ double sweep_distance(point p, double heading, const wall& w)
 
     point a = {w.x1, w.y1};
     point b = {w.x2, w.y2};
-    point e = sub(b, a);
+    point e = minus(b, a);
     double den = e.y * d.x - e.x * d.y;
     double s = ((p.y - a.y) * e.x - (p.x - a.x) * e.y) / den;
     if (s > 0) {
@@ -76,9 +75,9 @@ double sweep_distance(point p, double heading, const wall& w)
         point x = {a.x + u * e.x, a.y + u * e.y};
         double back = -TURTLE_RADIUS / c;
         point touch = {x.x - back * d.x - TURTLE_RADIUS * n.x, x.y - back * d.y - TURTLE_RADIUS * n.y};
-        double v = dot(sub(touch, a), e) / dot(e, e);
+        double v = dot(minus(touch, a), e) / dot(e, e);
         if (v >= 0 && v <= 1)
-            return length(sub(x, p)) - back;
+            return length_by_dot(minus(x, p)) - back;
     }
     double cap_a = end_cap_distance(p, d, a);
     double cap_b = end_cap_distance(p, d, b);
@@ -115,7 +114,7 @@ double nearest_turtle_distance(int except, point p)
     for (int i = 0; i < turtle_count; i++) {
         if (i == except || !is_alive(i))
             continue;
-        point dp = sub(centre(i), p);
+        point dp = minus(centre(i), p);
         double dist_sq = dot(dp, dp);
         if (dist_sq < best_sq)
             best_sq = dist_sq;
@@ -127,7 +126,7 @@ double turtle_distance(int a, int b)
 {
     if (!is_alive(a) || !is_alive(b))
         return FAR_AWAY;
-    return length(sub(centre(a), centre(b)));
+    return length_by_dot(minus(centre(a), centre(b)));
 }
 
 int turtle_kind(const turtle& t)
@@ -154,7 +153,7 @@ probe_result probe_turtles(int t, double d)
         foot_result f = ray_foot(p, e, centre(i));
         if (f.distance > 2 * TURTLE_RADIUS)
             continue;
-        double along = length(sub(f.foot, p));
+        double along = length_by_dot(minus(f.foot, p));
         if (kept < 0 || along < best_along) {
             kept = i;
             best_along = along;
@@ -164,7 +163,7 @@ probe_result probe_turtles(int t, double d)
     if (kept < 0)
         return {CONTACT_NONE, -1, d};
 
-    point off = sub(centre(kept), best_foot);
+    point off = minus(centre(kept), best_foot);
     double contact = best_along - std::sqrt(4 * TURTLE_RADIUS * TURTLE_RADIUS - dot(off, off));
     if (contact <= 0 || std::fabs(d) >= contact)
         return {turtle_kind(turtles[kept]), kept, contact};

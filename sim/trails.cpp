@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/points.h"
+
 namespace {
 
 constexpr double DAB_SPACING_DIVISOR = 20.0;  // dab spacing (|w| + 0.01) / 20
@@ -19,13 +21,6 @@ constexpr int HOOK_CLASS = 6;
 constexpr double RAD_TO_DEG = 180.0 / PI;
 constexpr double THINNEST_PEN = 1.0;          // pixels: GL's narrowest line and point
 
-point plus(point a, point b) { return {a.x + b.x, a.y + b.y}; }
-point minus(point a, point b) { return {a.x - b.x, a.y - b.y}; }
-point times(point a, double k) { return {a.x * k, a.y * k}; }
-point middle(point a, point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-double length(point a) { return std::hypot(a.x, a.y); }
-double dot(point a, point b) { return a.x * b.x + a.y * b.y; }
-double cross(point a, point b) { return a.x * b.y - a.y * b.x; }
 double direction(point a) { return std::atan2(a.y, a.x) * RAD_TO_DEG; }
 
 // The cosine of the angle between u and v. False when either has no length:
@@ -211,7 +206,7 @@ void curve_stamp(const floor_marks& marks, mark_dabs& out)
         curve_middle(out, P[0], P[1], w[0], P[2], w[1], P[3]);
         break;
     case curve_call::straight:
-        curve_straight(out, 1, P[0], w[0], P[1], w[1]);
+        curve_straight(out, piece_end::ends_stroke, P[0], w[0], P[1], w[1]);
         break;
     case curve_call::finish3:
         curve_finish3(out, P[0], w[0], P[1], w[1], P[2], w[2]);
@@ -236,9 +231,9 @@ curve_call curve_choice(curve_mode mode, int n)
     return n == 3 ? curve_call::finish3 : curve_call::finish4;
 }
 
-int end_style(double L, double w, double a, int m)
+int end_style(double L, double w, double a, piece_end end)
 {
-    if (m == 0)
+    if (end == piece_end::goes_on)
         return (L / w > LONG_PIECE_RATIO && 0 <= a && a < 30) ? 1 : 0;
     if (0 <= a && a < 30)
         return 7;
@@ -282,7 +277,7 @@ int dab_count(double L, double w)
     return static_cast<int>(std::trunc(intervals)) + 1;
 }
 
-void curve_straight(mark_dabs& out, int m, point P, double wP, point Q, double wQ)
+void curve_straight(mark_dabs& out, piece_end end, point P, double wP, point Q, double wQ)
 {
     const point d = minus(Q, P);
     const double L = length(d);
@@ -290,7 +285,7 @@ void curve_straight(mark_dabs& out, int m, point P, double wP, point Q, double w
         brush_dab(out, P.x, P.y, wP);
         return;
     }
-    const int c = end_style(L, wP, direction(d), m);
+    const int c = end_style(L, wP, direction(d), end);
     stamp_curve(out, P, middle(P, Q), Q, wP, (wP + wQ) / 2, wQ, dab_count(L, wP), c);
 }
 
@@ -298,7 +293,7 @@ void curve_first(mark_dabs& out, point A, double wA, point B, double wB, point C
 {
     const double turn = turn_cosine(A, B, C);
     if (turn < FIRST_TURN_LIMIT) {
-        curve_straight(out, 0, A, wA, B, wB);
+        curve_straight(out, piece_end::goes_on, A, wA, B, wB);
         return;
     }
     const double ab = length(minus(B, A));
@@ -315,7 +310,7 @@ void curve_middle(mark_dabs& out, point P4, point P3, double w3, point P2, doubl
         return;
     }
     if (turn_cosine(P3, P2, P1) < MIDDLE_TURN_LIMIT) {
-        curve_straight(out, 0, P3, w3, P2, w2);
+        curve_straight(out, piece_end::goes_on, P3, w3, P2, w2);
         return;
     }
     // Both turns are defined, so P3 - P4 and P1 - P2 have lengths.
@@ -336,10 +331,13 @@ void curve_last(mark_dabs& out, point A, double wA, point B, double wB, point C,
 {
     const double turn = turn_cosine(A, B, C);
     if (turn < FIRST_TURN_LIMIT) {
-        curve_straight(out, 0, B, wB, C, wC);
+        curve_straight(out, piece_end::goes_on, B, wB, C, wC);
         return;
     }
     const double bc = length(minus(C, B));
+    // Nearly straight: K is the middle of the incoming piece A to B, not of
+    // B to C, on purpose: the last piece then starts back over the incoming
+    // one before it runs on to C.
     const point K = turn > STRAIGHT_LIMIT
                         ? middle(A, B)
                         : plus(B, times(minus(B, A), CONTROL_FRACTION * bc / length(minus(B, A))));
@@ -351,17 +349,17 @@ void curve_finish3(mark_dabs& out, point A, double wA, point B, double wB, point
     const double ab = length(minus(B, A));
     const double bc = length(minus(C, B));
     if (bc < CURVE_MIN_PIECE) {
-        curve_straight(out, 0, A, wA, B, wB);
+        curve_straight(out, piece_end::goes_on, A, wA, B, wB);
         brush_dab(out, C.x, C.y, wC);
         return;
     }
     if (ab < CURVE_MIN_PIECE) {
         brush_dab(out, A.x, A.y, wA);
-        curve_straight(out, 1, B, wB, C, wC);
+        curve_straight(out, piece_end::ends_stroke, B, wB, C, wC);
         return;
     }
     if (turn_cosine(A, B, C) >= END_TURN_LIMIT) {
-        int c = end_style(bc, wB, direction(minus(C, B)), 1);
+        int c = end_style(bc, wB, direction(minus(C, B)), piece_end::ends_stroke);
         if (c != 1 && c != 2 && c != 3) {
             if (c == 4)
                 c = HOOK_CLASS;
@@ -369,8 +367,8 @@ void curve_finish3(mark_dabs& out, point A, double wA, point B, double wB, point
             return;
         }
     }
-    curve_straight(out, 0, A, wA, B, wB);
-    curve_straight(out, 1, B, wB, C, wC);
+    curve_straight(out, piece_end::goes_on, A, wA, B, wB);
+    curve_straight(out, piece_end::ends_stroke, B, wB, C, wC);
 }
 
 void curve_finish4(mark_dabs& out, point P3, double w3, point P2, double w2, point P1, double w1,
@@ -384,22 +382,22 @@ void curve_finish4(mark_dabs& out, point P3, double w3, point P2, double w2, poi
     }
     if (length(minus(P1, P2)) < CURVE_MIN_PIECE) {
         brush_dab(out, P2.x, P2.y, w2);
-        curve_straight(out, 1, P1, w1, P0, w0);
+        curve_straight(out, piece_end::ends_stroke, P1, w1, P0, w0);
         return;
     }
     if (turn_cosine(P2, P1, P0) >= END_TURN_LIMIT) {
-        const int c = end_style(length(minus(P0, P1)), w1, direction(minus(P0, P1)), 1);
+        const int c = end_style(length(minus(P0, P1)), w1, direction(minus(P0, P1)), piece_end::ends_stroke);
         if (c != 1 && c != 2 && c != 3) {
             curve_finish3(out, P2, w2, P1, w1, P0, w0);
             return;
         }
         curve_last(out, P3, w3, P2, w2, P1, w1);
         // The end piece starts with the last width, not w1.
-        curve_straight(out, 1, P1, w0, P0, w0);
+        curve_straight(out, piece_end::ends_stroke, P1, w0, P0, w0);
         return;
     }
     curve_last(out, P3, w3, P2, w2, P1, w1);
-    curve_straight(out, 1, P1, w1, P0, w0);
+    curve_straight(out, piece_end::ends_stroke, P1, w1, P0, w0);
 }
 
 void brush_dab(mark_dabs& out, double x, double y, double w)

@@ -98,9 +98,13 @@ curve_arity curve_call_arity(curve_call call);
 // any dabs `out` held); none for curve_call::none.
 void curve_stamp(const floor_marks& marks, mark_dabs& out);
 
+// Whether a piece of a curve stroke is its last: only the last tapers or
+// hooks by its direction.
+enum class piece_end { goes_on, ends_stroke };
+
 // The end class 0..7 of a piece of length L, width w and direction a
-// (degrees, as atan2 gives); m is 1 for the stroke's last piece.
-int end_style(double L, double w, double a, int m);
+// (degrees, as atan2 gives).
+int end_style(double L, double w, double a, piece_end end);
 
 // The width factor of end class c at parameter t in [0, 1].
 double taper(int c, double t);
@@ -109,7 +113,7 @@ double taper(int c, double t);
 int dab_count(double L, double w);
 
 // The curve functions, adding their dabs to out.
-void curve_straight(mark_dabs& out, int m, point P, double wP, point Q, double wQ);
+void curve_straight(mark_dabs& out, piece_end end, point P, double wP, point Q, double wQ);
 void curve_first(mark_dabs& out, point A, double wA, point B, double wB, point C);
 void curve_middle(mark_dabs& out, point P4, point P3, double w3, point P2, double w2, point P1);
 void curve_last(mark_dabs& out, point A, double wA, point B, double wB, point C, double wC);

@@ -255,17 +255,19 @@ TEST_F(trails, short_curve_strokes_show_only_at_the_pen_up)
 
 TEST_F(trails, end_style_classes)
 {
+    constexpr piece_end on = piece_end::goes_on, last = piece_end::ends_stroke;
     struct {
         double L, w, a;
-        int m, c;
+        piece_end end;
+        int c;
     } cases[] = {
-        {50, 4, 10, 0, 1},   {50, 4, 30, 0, 0},   {50, 4, -1, 0, 0},  {16, 4, 0, 0, 0},
-        {17, 4, 0, 0, 1},    {50, 4, 0, 1, 7},    {50, 4, 29.9, 1, 7}, {50, 4, 30, 1, 2},
-        {50, 4, 89.9, 1, 2}, {50, 4, 90, 1, 3},   {50, 4, 180, 1, 3}, {50, 4, -1, 1, 4},
-        {50, 4, -79.9, 1, 4}, {50, 4, -80, 1, 5}, {50, 4, -180, 1, 5},
+        {50, 4, 10, on, 1},     {50, 4, 30, on, 0},     {50, 4, -1, on, 0},     {16, 4, 0, on, 0},
+        {17, 4, 0, on, 1},      {50, 4, 0, last, 7},    {50, 4, 29.9, last, 7}, {50, 4, 30, last, 2},
+        {50, 4, 89.9, last, 2}, {50, 4, 90, last, 3},   {50, 4, 180, last, 3},  {50, 4, -1, last, 4},
+        {50, 4, -79.9, last, 4}, {50, 4, -80, last, 5}, {50, 4, -180, last, 5},
     };
     for (auto c : cases)
-        EXPECT_EQ(end_style(c.L, c.w, c.a, c.m), c.c) << "a " << c.a << " m " << c.m;
+        EXPECT_EQ(end_style(c.L, c.w, c.a, c.end), c.c) << "a " << c.a << " last " << (c.end == last);
 }
 
 TEST_F(trails, tapers)
@@ -305,7 +307,7 @@ TEST_F(trails, dab_counts)
 TEST_F(trails, a_curve_of_width_zero_uses_the_smallest_dabs_and_at_most_513)
 {
     dabs.dab_total = 0;
-    curve_straight(dabs, 0, {0, 0}, 0, {200, 0}, 0);
+    curve_straight(dabs, piece_end::goes_on, {0, 0}, 0, {200, 0}, 0);
     EXPECT_GE(dabs.dab_total, 512);
     EXPECT_LE(dabs.dab_total, 513);
     for (int i = 0; i < dabs.dab_total; i++)
@@ -375,6 +377,18 @@ TEST_F(trails, middle_piece_with_parallel_tangents_bends_through_its_middle)
     EXPECT_TRUE(all_dabs_finite());
     EXPECT_NEAR(dabs.dabs[0].x, 10, 1e-9);
     EXPECT_NEAR(dabs.dabs[dabs.dab_total - 1].x, 20, 1e-6);
+}
+
+TEST_F(trails, a_nearly_straight_last_piece_starts_back_over_the_incoming_one)
+{
+    // A to B to C almost straight on: the control point is the middle of A to
+    // B, so the piece from B bends back toward it before it runs on to C.
+    dabs.dab_total = 0;
+    curve_last(dabs, {0, 0}, 3, {10, 0}, 3, {20, 0.01}, 3);
+    ASSERT_GT(dabs.dab_total, 2);
+    EXPECT_NEAR(dabs.dabs[0].x, 10, 1e-9);
+    EXPECT_LT(dabs.dabs[1].x, 10);                 // backwards first
+    EXPECT_GT(dabs.dabs[dabs.dab_total - 1].x, 15); // then on toward C
 }
 
 TEST_F(trails, a_curve_stroke_that_stands_still_stays_finite)
