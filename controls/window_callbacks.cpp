@@ -1,8 +1,9 @@
 // The timer, reshape and window status callbacks, and the registration of
-// all callbacks.
-// The timer is the simulation's clock: one tick per call, a frame requested
-// per call, 100 calls a second while an ordinary turtle is alive and 10
-// otherwise.
+// all callbacks; all on the main thread, the toolkit's.
+// The timer is the field's clock: each call adds one to the tick (at the tick
+// rate while an ordinary turtle is alive, a tenth of it otherwise:
+// controls/timer_cadence.h) and asks for a frame. The frame, in the display
+// callback, runs the field's step under the world lock and draws its scene.
 #include "controls/window_callbacks.h"
 
 #include "controls/keyboard.h"
