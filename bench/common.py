@@ -37,14 +37,14 @@ C_TOOLS = ["roundtrip", "paced_clients"]   # bench/<name>.c, programs of build/b
 
 def in_private_network():
     """Runs this script again in a private network namespace of its own,
-    where the program's fixed ports are free, unless it is in one already;
-    returns only there."""
+    where the program's fixed ports are free, unless it is in one already:
+    None there; outside, the exit status of that run, once it has ended."""
     if os.environ.get("QUORVANE_BENCH_NAMESPACE") == "1":
-        return
+        return None
     env = dict(os.environ, QUORVANE_BENCH_NAMESPACE="1")
     command = ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$@"', "sh",
                sys.executable, *sys.argv]
-    sys.exit(subprocess.run(command, env=env).returncode)
+    return subprocess.run(command, env=env).returncode
 
 
 def build_tools():
