@@ -119,6 +119,11 @@ void match_read_results(const tournament_plan& t, tournament_match& m)
     m.state = match_state::waiting;
     if (!there)
         return;
+    // Results of another match file (the tournament file changed since: other
+    // settings, another command line for a bot) are not this match's.
+    bool file_there = false;
+    if (read_all(match_file_path(t, m), file_there) != tournament_match_file(t, m.bots, m.seed))
+        return;
     json_document doc;
     std::string fault;
     if (!json_read(text, doc, fault))

@@ -2,9 +2,11 @@
 // 1, with leading zeros), holding the match file it was run from, the
 // match's log, its recordings and its results file. A match counts as done
 // when its results file is there, whole (the match writes it in one
-// rename), and every bot of it started; it is read from that file alone, so
-// a match run twice (a resumed tournament, a cluster task run again) is still
-// counted once. Plain files; the caller's thread.
+// rename), every bot of it started, and its match file is the one the
+// tournament file makes for it now (so a changed setting or bot runs its
+// matches again); it is read from that file alone, so a match run twice (a
+// resumed tournament, a cluster task run again) is still counted once. Plain
+// files; the caller's thread.
 #pragma once
 
 #include <string>

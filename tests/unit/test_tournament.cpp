@@ -180,6 +180,14 @@ TEST_F(TournamentFolder, AMatchIsDoneByItsResultsFileAlone)
     match_read_results(plan, m);
     EXPECT_EQ(m.state, match_state::waiting);
 
+    // Results of the match as an earlier tournament file had it: not this one's.
+    finish(m, {40, 130});
+    ASSERT_EQ(m.state, match_state::done);
+    plan.match_settings["ticks"] = 2999;
+    match_read_results(plan, m);
+    EXPECT_EQ(m.state, match_state::waiting);
+    plan.match_settings["ticks"] = 3000;
+
     // Results that are not a match's.
     std::ofstream(match_results_path(match_file_path(plan, m))) << "{\"rounds\": [";
     match_read_results(plan, m);
