@@ -253,6 +253,10 @@ struct http_workers::worker {
 
     void drop(http_link& link)
     {
+        // Out of the epoll set before the close: a forked child (a match's
+        // bot, for a moment) may hold the socket open, and the set would go
+        // on reporting it for the link freed here.
+        epoll_ctl(epoll_fd, EPOLL_CTL_DEL, link.sock, nullptr);
         shut_and_close(link.sock);
         const bool admitted = link.route != nullptr;
         const std::size_t at = link.index;

@@ -146,4 +146,27 @@ TEST(WebWorkers, ABrowserTurnedAwayThatNeverClosesIsClosedAfterTheGrace)
     EXPECT_LT(send(stays.own_end, "x", 1, MSG_NOSIGNAL), 0); // the server's end is closed
 }
 
+TEST(WebWorkers, AConnectionAlsoHeldElsewhereIsForgottenWhenItIsDropped)
+{
+    // A match forks its bots while the web threads serve: for a moment the
+    // child holds every descriptor, so a socket the worker closes stays open
+    // there, and its epoll set would go on reporting it for a link long freed.
+    http_workers& workers = *new http_workers(8);
+    ASSERT_EQ(workers.start(1), 1);
+    browser leaving, other;
+    for (const browser* b : {&leaving, &other}) {
+        ASSERT_TRUE(workers.admit());
+        workers.adopt(b->server_end, sized_router);
+    }
+    const int held = dup(leaving.server_end);
+    leaving.send_text("GET /coin HTTP/1.1\r\n\r\n");
+    shutdown(leaving.own_end, SHUT_WR); // dropped after its answer
+    EXPECT_EQ(leaving.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE);
+    for (int round = 0; round < 3; round++) {
+        other.send_text("GET /coin HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(other.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE) << round;
+    }
+    close(held);
+}
+
 } // namespace
