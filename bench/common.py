@@ -32,7 +32,7 @@ WEB_PORT = 2280
 SMALL_MACHINE_CPUS = 2   # the CI machines and many classroom computers
 
 
-C_TOOLS = ["roundtrip", "paced_clients"]   # bench/<name>.c, programs of build/bench
+C_TOOLS = ["roundtrip", "paced_clients", "lockstep_bot"]   # bench/<name>.c, programs of build/bench
 
 
 def in_private_network():
