@@ -204,14 +204,19 @@ def taking_turns(rounds, *measures):
     return results
 
 
-def roundtrip_rounds(loops, rounds, seconds, count=0):
+def pinned(cpus, argv):
+    """argv held to `cpus` (all of this process's CPUs when None)."""
+    return ["taskset", "-c", ",".join(map(str, sorted(cpus))), *argv] if cpus else list(argv)
+
+
+def roundtrip_rounds(loops, rounds, seconds, count=0, cpus=None):
     """For each (port, line) loop, the (round trips, seconds) of every round,
     and how often its connection was closed and made again; the loops take
-    turns within each round."""
+    turns within each round, on `cpus` when given."""
     args = [str(rounds), str(seconds), str(count)]
     for port, line in loops:
         args += [str(port), line]
-    out = subprocess.run([str(TOOLS / "roundtrip"), *args], capture_output=True, text=True,
+    out = subprocess.run(pinned(cpus, [str(TOOLS / "roundtrip"), *args]), capture_output=True, text=True,
                          check=True, timeout=rounds * len(loops) * (seconds + 600)).stdout
     result = []
     for row in out.splitlines():
@@ -226,9 +231,10 @@ def roundtrips(port, line, seconds=SECONDS, count=0):
     return roundtrip_rounds([(port, line)], 1, seconds, count)[0][0][0]
 
 
-def alternating_rates(*loops):
+def alternating_rates(*loops, cpus=None):
     """The median round trips a second of each (port, line) loop over ROUNDS
     rounds in which they take turns, so that whatever else the machine does
-    at the time weighs on each alike; and each loop's reconnections."""
+    at the time weighs on each alike; and each loop's reconnections. The
+    loops run on `cpus` when given."""
     return [(statistics.median(done / took for done, took in rounds), reconnects)
-            for rounds, reconnects in roundtrip_rounds(loops, ROUNDS, SECONDS / ROUNDS)]
+            for rounds, reconnects in roundtrip_rounds(loops, ROUNDS, SECONDS / ROUNDS, cpus=cpus)]

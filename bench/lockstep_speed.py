@@ -20,7 +20,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from common import REPO, SMALL_MACHINE_CPUS, TOOLS, harness, quietest_cpus, report, wait_port
+from common import REPO, SMALL_MACHINE_CPUS, TOOLS, harness, pinned, quietest_cpus, report, wait_port
 from round_trips import REDIS_PORT, RedisServer
 from web_client import get
 
@@ -33,10 +33,6 @@ PYTHON_BOT = ("import quorvane\n"
               "t = quorvane.Turtle(home=False)\n"
               "while True:\n"
               "    t.left(1)\n")
-
-
-def pinned(cpus, argv):
-    return ["taskset", "-c", ",".join(map(str, sorted(cpus))), *argv]
 
 
 def match_file(folder, run, record):

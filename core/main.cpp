@@ -19,6 +19,7 @@
 #include "core/notice.h"
 #include "core/options.h"
 #include "core/random.h"
+#include "core/renderer_scheduling.h"
 #include "core/settings.h"
 #include "core/signals.h"
 #include "core/teacher_token.h"
@@ -168,10 +169,13 @@ int main(int argc, char** argv)
         web_private_mode = 0;
     }
     bool drawing = true;
-    if (settings.headless)
-        drawing = offscreen_start();
-    else
-        window_start(argc, argv);
+    {
+        const renderer_threads_start batch;
+        if (settings.headless)
+            drawing = offscreen_start();
+        else
+            window_start(argc, argv);
+    }
     world_reset();
     if (!replaying()) {
         start_turtle_server();
