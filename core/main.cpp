@@ -158,6 +158,11 @@ int main(int argc, char** argv)
     log_line("Quorvane: %s\n", program_notice());
     log_line("starting quorvane build on %s\n", __DATE__);
     heap_keep_freed_memory(); // its complaint, if any, after the banner
+    if (settings.class_preset)
+        log_line("class: locked, unique names, %d launches a client, zombies erased after %g s, "
+                 "%d clients an address, silent clients closed after %g s\n",
+                 settings.max_launches, settings.zombie_timeout, settings.max_clients_per_address,
+                 settings.idle_timeout);
     teacher_token_show();
     // A code the teacher gave is known already; a made-up one is said once.
     if (!class_code().empty() && !settings.class_code && !settings.class_code_file)

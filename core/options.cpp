@@ -118,7 +118,32 @@ applied non_empty_text(const char* text, const char*& out)
 void print_usage(FILE* to);
 bool tick_rate_given = false;
 
-constexpr std::array<option_entry, 25> OPTIONS = {{
+// What --class sets, where the command line did not set it itself (the
+// class code and the teacher's token are made up at start-up when none is
+// given). Nothing of these can be given as its default, so a value still
+// at its default was not given.
+constexpr int CLASS_MAX_LAUNCHES = 3;
+constexpr double CLASS_ZOMBIE_TIMEOUT = 120;
+// A student runs one program at a time (the turtle module draws all of a
+// program's turtles with one connection); two leave room for a second try.
+constexpr int CLASS_CLIENTS_PER_ADDRESS = 2;
+constexpr double CLASS_IDLE_TIMEOUT = 120;
+
+void class_preset_fill()
+{
+    settings.locked = true;
+    settings.unique_names = true;
+    if (settings.max_launches == NO_LIMIT)
+        settings.max_launches = CLASS_MAX_LAUNCHES;
+    if (settings.zombie_timeout == NEVER)
+        settings.zombie_timeout = CLASS_ZOMBIE_TIMEOUT;
+    if (settings.max_clients_per_address == NO_LIMIT)
+        settings.max_clients_per_address = CLASS_CLIENTS_PER_ADDRESS;
+    if (settings.idle_timeout == NEVER)
+        settings.idle_timeout = CLASS_IDLE_TIMEOUT;
+}
+
+constexpr std::array<option_entry, 26> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -221,6 +246,12 @@ constexpr std::array<option_entry, 25> OPTIONS = {{
          settings.web_bind = ntohl(address.s_addr);
          return applied::ok;
      }},
+    {"class", nullptr, "a field for a class: --locked --unique-names\n"
+                       "--max-launches 3 --zombie-timeout 120\n"
+                       "--max-clients-per-address 2 --idle-timeout 120,\n"
+                       "a class code and a teacher token made up unless\n"
+                       "given; each number can be given otherwise",
+     [](const char*) { settings.class_preset = true; return applied::ok; }},
     {"teacher-token-file", "FILE", "the teacher page's token (/teach) is the first\n"
                                    "line of FILE",
      [](const char* v) { return non_empty_text(v, settings.teacher_token_file); }},
@@ -376,5 +407,7 @@ int options_parse(int& argc, char** argv)
         return refuse("option '--lockstep' works only with --headless");
     if (settings.lockstep && (tick_rate_given || settings.replay_path))
         return refuse("option '--lockstep' goes with neither '--tick-rate' nor '--replay'");
+    if (settings.class_preset)
+        class_preset_fill();
     return OPTIONS_RUN;
 }

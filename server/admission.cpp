@@ -6,6 +6,7 @@
 #include "core/world.h"
 #include "server/clients.h"
 #include "server/peer_text.h"
+#include "server/rejoin.h"
 #include "sim/lifecycle.h"
 #include "sim/zombies.h"
 
@@ -41,17 +42,21 @@ bool address_has_room(const sockaddr_in& peer, const char* address)
     return false;
 }
 
-int client_turtle(int index, const char* address, int port)
+int client_turtle(int index, const sockaddr_in& peer)
 {
     const int zombie = lowest_free_slot() < 0 ? longest_zombie() : -1;
     if (zombie >= 0) {
         char name[NAME_SIZE];
         printable_name(turtles[static_cast<size_t>(zombie)].name, name);
+        const peer_text who = describe_peer(peer);
         log_line("accept_connection(): the zombie \"%s\" (turtle %d) is erased to make room for %s %d\n", name,
-                 zombie, address, port);
+                 zombie, who.address, who.port);
         erase_zombie(zombie);
     }
-    return turtle_spawn(0, index);
+    const int tid = turtle_spawn(0, index);
+    if (tid >= 0)
+        rejoin_note_birth(tid, peer);
+    return tid;
 }
 
 void note_no_turtle(const sockaddr_in& peer)

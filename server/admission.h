@@ -20,9 +20,9 @@ extern std::atomic<uint32_t> connections_refused;
 // already holds; when not, says so in the log (at most a few lines a second).
 bool address_has_room(const sockaddr_in& peer, const char* address);
 
-// A turtle for the client in record `index`, whose peer is `address` and
-// `port` (for the log): the tid, or -1 when none can be born.
-int client_turtle(int index, const char* address, int port);
+// A turtle for the client in record `index`, whose peer is `peer`: the tid,
+// or -1 when none can be born.
+int client_turtle(int index, const sockaddr_in& peer);
 
 // A connection from `peer` is closed for want of a turtle: counted and logged.
 void note_no_turtle(const sockaddr_in& peer);

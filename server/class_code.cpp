@@ -78,8 +78,7 @@ int class_code_command(int c, const char* given, double now)
     }
     if (cl.tid >= 0)
         return 0;
-    const peer_text who = describe_peer(cl.peer);
-    const int tid = client_turtle(c, who.address, who.port);
+    const int tid = client_turtle(c, cl.peer);
     if (tid < 0) {
         note_no_turtle(cl.peer);
         cl.close_after_turn = 1;

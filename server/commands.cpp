@@ -15,6 +15,7 @@
 #include "server/client_activity.h"
 #include "server/clients.h"
 #include "server/command_words.h"
+#include "server/rejoin.h"
 #include "server/replies.h"
 #include "sim/boards.h"
 #include "sim/cards.h"
@@ -122,9 +123,11 @@ int cmd_name(const command_context& cmd)
         len = NAME_SIZE - 1;
     text[len] = '\0';
     // --unique-names: a name is one turtle's, so the viewer's /alice/ and
-    // the teacher's kick alice name one student.
-    if (settings.unique_names && turtle_named(text, cmd.tid) >= 0)
-        return -1;
+    // the teacher's kick alice name one student; a rerun from the student's
+    // computer takes its zombie of that name back (server/rejoin.h).
+    const int named = settings.unique_names ? turtle_named(text, cmd.tid) : -1;
+    if (named >= 0)
+        return rejoin_zombie(cmd.client, named) ? 0 : -1;
     std::memcpy(tu.name, text, static_cast<size_t>(len) + 1);
     return 0;
 }

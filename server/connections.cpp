@@ -150,7 +150,7 @@ bool accept_connection()
         index++;
     // With a class code the turtle is born only once the code has come.
     const bool waits_for_code = !class_code().empty();
-    int tid = index < MAX_CLIENT && !waits_for_code ? client_turtle(index, who.address, who.port) : -1;
+    int tid = index < MAX_CLIENT && !waits_for_code ? client_turtle(index, peer) : -1;
     if (tid < 0 && !(waits_for_code && index < MAX_CLIENT)) {
         close(sock);
         note_no_turtle(peer);

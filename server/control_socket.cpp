@@ -213,5 +213,8 @@ void start_control_socket()
         unlink(path.c_str());
         return;
     }
-    log_line("control socket: %s (quorvane ctl --control %s help)\n", path.c_str(), path.c_str());
+    // How `quorvane ctl` names this field, when not by its defaults.
+    const std::string naming = settings.control_path ? " --control " + path
+        : settings.turtle_port != DEFAULT_TURTLE_PORT ? " --port " + std::to_string(settings.turtle_port) : "";
+    log_line("control socket: %s (quorvane ctl%s help)\n", path.c_str(), naming.c_str());
 }

@@ -207,5 +207,35 @@ class WebBind(harness.QuorvaneTest):
             program.stop()
 
 
+FIRST_PROGRAM = "import quorvane\nt = quorvane.Turtle()\nt.circle(80)\n"  # the README's
+
+
+class Rerun(harness.QuorvaneTest):
+    """A learner runs the same program again on a class's field."""
+    headless = True
+    program_args = ["--class", "--class-code", CODE, "--public"]
+
+    def test_a_rerun_takes_its_own_zombie_back_and_nobody_else_can(self):
+        spectator = self.connect()
+        self.assertTrue(spectator.command("A " + CODE).ok)
+        env = dict(python_env("alice"), QUORVANE_CLASS_CODE=CODE)
+        for run in (1, 2):
+            ran = subprocess.run([sys.executable, "-c", FIRST_PROGRAM], env=env, capture_output=True, text=True,
+                                 timeout=60)
+            self.assertEqual((ran.returncode, ran.stderr), (0, ""), run)
+            harness.wait_until(lambda: [z["name"] for z in json.loads(self.program.ctl("--json", "list").stdout)
+                                        ["zombies"]] == ["alice"], what=f"alice's zombie after run {run}")
+            self.assertEqual(spectator.command("Q N").text, "2")  # the spectator and one alice
+        self.program.wait_for_line("rejoin(): 127.0.0.1")
+        alice = [t for t in turtles_seen() if t["name"] == "alice"]
+        self.assertEqual(len(alice), 1)
+        # From another computer the name is someone else's: refused, and alice's zombie stays hers.
+        impostor = self.connect(source="127.0.0.2")
+        self.assertTrue(impostor.command("A " + CODE).ok)
+        self.assertFalse(impostor.command("N 616c696365").ok)
+        self.assertEqual([t["name"] for t in turtles_seen()].count("alice"), 1)
+        self.assertEqual(spectator.command("Q N").text, "3")
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

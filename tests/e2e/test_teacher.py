@@ -181,5 +181,26 @@ class TeacherPage(harness.QuorvaneTest):
         self.assertEqual(bob.command("Q N").text, "1")
 
 
+class ClassPreset(harness.QuorvaneTest):
+    """--class alone: what it says at start-up is what the teacher hands out and uses."""
+    headless = True
+    program_args = ["--class"]
+
+    def test_the_made_up_code_and_token_work_and_the_token_is_not_logged(self):
+        self.program.wait_for_line("class: locked, unique names, 3 launches a client, zombies erased after 120 s")
+        code = re.search(r"class code: (\S+) ", self.program.wait_for_line("class code: ")).group(1)
+        student = self.connect()
+        self.assertTrue(student.command("A " + code).ok)
+        self.assertFalse(student.command("! -").ok)  # locked
+        token = self.program.ctl("token")
+        self.assertEqual(token.returncode, 0, token.stderr)
+        token = token.stdout.strip()
+        self.assertRegex(token, r"^[a-z2-9]{4}(-[a-z2-9]{4}){5}$")
+        status, reply = post_teach("list", token)
+        self.assertEqual((status, len(reply["clients"])), (200, 1))
+        self.program.wait_for_line("teacher token: made up (not logged)")
+        self.assertNotIn(token, "\n".join(self.program.lines()))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

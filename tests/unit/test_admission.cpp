@@ -9,6 +9,15 @@
 
 namespace {
 
+sockaddr_in peer_at(const char* address, int port = 0)
+{
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address, &peer.sin_addr);
+    return peer;
+}
+
 class admission_test : public world_test {
 protected:
     // Every slot taken: robots on a grid, far enough apart to leave room
@@ -31,11 +40,11 @@ TEST_F(admission_test, a_full_table_gives_the_longest_zombies_slot_first_and_log
     std::snprintf(turtles[12].name, NAME_SIZE, "first");
     turtle_make_zombie(20, 20.0);
     capture_log();
-    EXPECT_EQ(client_turtle(3, "127.0.0.1", 4000), 12);
+    EXPECT_EQ(client_turtle(3, peer_at("127.0.0.1", 4000)), 12);
     EXPECT_EQ(turtles[12].owner, 3);
     EXPECT_TRUE(turtles[20].has(flag::zombie)); // as old, but a later slot
-    EXPECT_EQ(client_turtle(4, "127.0.0.1", 4001), 20);
-    EXPECT_EQ(client_turtle(5, "127.0.0.1", 4002), 7);
+    EXPECT_EQ(client_turtle(4, peer_at("127.0.0.1", 4001)), 20);
+    EXPECT_EQ(client_turtle(5, peer_at("127.0.0.1", 4002)), 7);
     const std::string log = captured_log();
     EXPECT_NE(log.find("the zombie \"first\" (turtle 12) is erased to make room for 127.0.0.1 4000"),
               std::string::npos)
@@ -46,25 +55,19 @@ TEST_F(admission_test, a_full_table_gives_the_longest_zombies_slot_first_and_log
 TEST_F(admission_test, a_table_of_live_turtles_refuses_and_a_free_slot_spares_the_zombies)
 {
     fill_table();
-    EXPECT_EQ(client_turtle(0, "127.0.0.1", 4000), -1);
+    EXPECT_EQ(client_turtle(0, peer_at("127.0.0.1", 4000)), -1);
     EXPECT_EQ(turtle_count, MAX_TURTLE);
     for (int t = 0; t < MAX_TURTLE; t++)
         EXPECT_TRUE(turtles[t].has(flag::alive)) << t;
 
     turtle_make_zombie(4, 10.0);
     turtles[9].flags = 0; // a free slot: the zombie stays
-    EXPECT_EQ(client_turtle(0, "127.0.0.1", 4000), 9);
+    EXPECT_EQ(client_turtle(0, peer_at("127.0.0.1", 4000)), 9);
     EXPECT_TRUE(turtles[4].has(flag::zombie));
 }
 
 TEST_F(admission_test, one_address_holds_at_most_its_share_of_the_records)
 {
-    auto peer_at = [](const char* dotted) {
-        sockaddr_in peer{};
-        peer.sin_family = AF_INET;
-        inet_pton(AF_INET, dotted, &peer.sin_addr);
-        return peer;
-    };
     for (int c = 0; c < 3; c++) {
         connect_client(c, place(c, 40.0 * c, 0, 0, c));
         clients[c].peer = peer_at(c < 2 ? "192.0.2.1" : "192.0.2.2");

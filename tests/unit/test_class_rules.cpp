@@ -2,6 +2,7 @@
 // code. Each client drives its turtle through the real command interpreter.
 #include "core/secrets.h"
 #include "server/class_code.h"
+#include "server/rejoin.h"
 #include "sim/launches.h"
 #include "sim/zombies.h"
 #include "world_fixture.h"
@@ -73,6 +74,40 @@ TEST_F(class_rules, unique_names_refuse_a_name_another_turtle_has)
     EXPECT_EQ(command(0, "N"), "OK @ 0 0\n");
     turtles[0].flags = 0;                     // gone: the name is free again
     EXPECT_EQ(command(1, alice), "OK @ 0 0\n");
+}
+
+TEST_F(class_rules, a_rerun_takes_back_the_zombie_born_for_its_address)
+{
+    settings.unique_names = true;
+    sockaddr_in here{}, there{};
+    inet_pton(AF_INET, "10.0.0.7", &here.sin_addr);
+    inet_pton(AF_INET, "10.0.0.8", &there.sin_addr);
+    // The first run: alice, born for 10.0.0.7, left a zombie with a robot.
+    connect_client(0, place(0, -100, 0));
+    rejoin_note_birth(0, here);
+    ASSERT_EQ(command(0, "N 616c696365"), "OK @ 0 0\n");
+    ASSERT_EQ(command(0, "R"), "OK @ 0 0\n");
+    turtle_make_zombie(0, 0);
+    // Someone from another computer asks for the name: refused.
+    connect_client(2, place(2, 100, 100));
+    clients[2].peer = there;
+    EXPECT_EQ(command(2, "N 616c696365"), "ERR @ 0 0\n");
+    // The rerun, from the same computer: its fresh turtle goes, the zombie is its own again.
+    connect_client(3, place(3, 0, 100));
+    clients[3].peer = here;
+    EXPECT_EQ(command(3, "N 414c494345"), "OK @ 0 0\n");
+    EXPECT_EQ(clients[3].tid, 0);
+    EXPECT_FALSE(turtles[3].has(flag::alive));
+    EXPECT_TRUE(turtles[0].has(flag::alive));
+    EXPECT_FALSE(turtles[0].has(flag::zombie));
+    EXPECT_EQ(turtles[0].owner, 3);
+    EXPECT_STREQ(turtles[0].name, "alice"); // as it was
+    EXPECT_EQ(launches_on_field(0), 1);
+    EXPECT_EQ(command(3, "F 10"), "OK @ 0 0\n");
+    // A live alice is nobody's to take.
+    connect_client(4, place(4, 100, -100));
+    clients[4].peer = here;
+    EXPECT_EQ(command(4, "N 616c696365"), "ERR @ 0 0\n");
 }
 
 class class_code_admission : public world_test {

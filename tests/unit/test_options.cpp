@@ -78,6 +78,29 @@ TEST(options, lockstep_takes_its_turn_timeout_only_after_an_equals_sign)
     EXPECT_NE(parse({"--help"}).out.find("--lockstep[=MS]"), std::string::npos);
 }
 
+TEST(options, class_sets_its_parts_where_their_own_options_did_not)
+{
+    ASSERT_EQ(parse({"--class"}).status, OPTIONS_RUN);
+    EXPECT_TRUE(settings.class_preset && settings.locked && settings.unique_names);
+    EXPECT_EQ(settings.max_launches, 3);
+    EXPECT_EQ(settings.zombie_timeout, 120);
+    EXPECT_EQ(settings.max_clients_per_address, 2);
+    EXPECT_EQ(settings.idle_timeout, 120);
+    // Before or after it, a part's own option wins.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--max-launches", "0", "--class", "--zombie-timeout", "5", "--idle-timeout", "7",
+                                   "--max-clients-per-address", "4"},
+          std::vector<std::string>{"--class", "--max-launches", "0", "--zombie-timeout", "5", "--idle-timeout", "7",
+                                   "--max-clients-per-address", "4"}}) {
+        ASSERT_EQ(parse(args).status, OPTIONS_RUN);
+        EXPECT_EQ(settings.max_launches, 0);
+        EXPECT_EQ(settings.zombie_timeout, 5);
+        EXPECT_EQ(settings.idle_timeout, 7);
+        EXPECT_EQ(settings.max_clients_per_address, 4);
+        EXPECT_TRUE(settings.locked);
+    }
+}
+
 TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
 {
     const parsed p = parse({"-display", ":3", "--port", "2300", "-geometry", "+0+0", "--", "--sync"});
