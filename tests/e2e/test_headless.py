@@ -80,6 +80,8 @@ class WithoutEgl(harness.QuorvaneTest):
     def test_runs_the_field_step_without_drawing(self):
         with mock.patch.dict(os.environ, {"__EGL_VENDOR_LIBRARY_FILENAMES": "/nonexistent.json"}):
             program = self.start_program()
+        # The log has a thread of its own: the line may come after the port opened.
+        program.wait_for_line("drawing nothing")
         self.assertEqual(program.count_lines("drawing nothing"), 1)
         client = self.client()
         # Off its birthplace, which may lie near the wall ahead of it.
