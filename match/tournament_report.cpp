@@ -120,6 +120,10 @@ std::string standings_json(const tournament_plan& t, const standings& s, const s
         for (const int b : m.bots)
             bots.push_back(t.bots[static_cast<size_t>(b)].name);
         entry["state"] = state_name(m.state);
+        if (m.state != match_state::waiting) {
+            const std::string results = match_results_path(match_file_path(t, m));
+            entry["results"] = match_folder_name(t, m) + results.substr(results.rfind('/'));
+        }
         if (m.state == match_state::done) {
             entry["places"] = m.places;
             entry["scores"] = m.scores;

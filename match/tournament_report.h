@@ -1,7 +1,8 @@
 // The standings as people and programs read them: a table for the terminal
 // and standings.json (the table, each bot's rating after every counted
 // match, the meetings of every two bots, and every match with its state,
-// its places and scores, and its files relative to the results folder).
+// its places and scores, and its results file and recordings relative to the
+// results folder).
 // Plain text; the caller's thread.
 #pragma once
 

@@ -85,7 +85,7 @@ class Tournament(unittest.TestCase):
                 continue
             self.assertEqual(r["state"], "done", r)
             # Each done match as its own results file tells it: ranks and scores by bot.
-            own = {b["name"]: b for b in tournaments.match_results(self.results, r["folder"])["total"]}
+            own = {b["name"]: b for b in tournaments.match_results(self.results, r)["total"]}
             self.assertEqual(r["places"], [own[b]["rank"] for b in r["bots"]])
             self.assertEqual(r["scores"], [own[b]["score"] for b in r["bots"]])
             self.assertTrue((self.results / r["recordings"][0]).stat().st_size > 0)
@@ -158,11 +158,13 @@ class Tournament(unittest.TestCase):
         self.assertIn("tournament: stopped", err)
         # No match and no bot of it runs on.
         self.assertEqual(processes_of(self.folder), [])
-        done = {r["folder"]: r for r in tournaments.standings(self.results)["results"] if r["state"] == "done"}
+        done = {r["results"] for r in tournaments.standings(self.results)["results"] if r["state"] == "done"}
         self.assertGreaterEqual(len(done), 2)
         self.assertLess(len(done), 6)
-        kept = {f: (self.results / f / "results.json").stat() for f in done}
-        self.assertEqual(sorted(p.parent.name for p in self.results.glob("*/results.json")), sorted(done))
+        kept = {f: (self.results / f).stat() for f in done}
+        # Only the matches done have results: the others were stopped before.
+        name = Path(next(iter(done))).name
+        self.assertEqual({str(p.relative_to(self.results)) for p in self.results.glob(f"*/{name}")}, done)
 
         # Again, on a terminal: the progress line and the standings, redrawn.
         main, side = pty.openpty()
@@ -187,7 +189,7 @@ class Tournament(unittest.TestCase):
         self.assertIn("rank  bot", text)
         # The matches done before kept their results as they were: not run twice.
         for f, before in kept.items():
-            after = (self.results / f / "results.json").stat()
+            after = (self.results / f).stat()
             self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns), f)
         s = tournaments.standings(self.results)
         self.assertEqual(s["matches"], {"total": 6, "done": 6, "failed": 0})

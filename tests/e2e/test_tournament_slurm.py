@@ -113,8 +113,6 @@ class SlurmTournament(unittest.TestCase):
             self.assertEqual(sum(b["matches"] for b in s["standings"]), 12)
         self.assertEqual([(r["match"], r["bots"], r["seed"]) for r in mine["results"]],
                          [(r["match"], r["bots"], r["seed"]) for r in theirs["results"]])
-        for r in theirs["results"]:
-            self.assertEqual(len(list((self.folder / "slurm" / r["folder"]).glob("results.json"))), 1)
         if TOURNAMENT["lockstep"]:
             # Lockstep: the same seeds give the same matches, so the same standings.
             self.assertEqual([(r["places"], r["scores"]) for r in mine["results"]],

@@ -48,6 +48,7 @@ def standings(results):
     return json.loads((Path(results) / "standings.json").read_text())
 
 
-def match_results(results, folder):
-    """A match's own results file, as `quorvane match` wrote it."""
-    return json.loads((Path(results) / folder / "results.json").read_text())
+def match_results(results, entry):
+    """A match's own results file, as `quorvane match` wrote it, from its
+    entry in standings.json."""
+    return json.loads((Path(results) / entry["results"]).read_text())

@@ -252,6 +252,8 @@ TEST_F(TournamentFolder, StandingsAddUpTheMatchesDoneInTheirOrder)
     EXPECT_EQ(doc["history"][plan.bots[0].name].size(), 2u);
     EXPECT_EQ(doc["pairings"].size(), 2u);
     EXPECT_EQ(doc["results"][0]["recordings"][0], "0001/game.qvr");
+    const std::string results = match_results_path(match_file_path(plan, matches[0]));
+    EXPECT_EQ(doc["results"][0]["results"], "0001" + results.substr(results.rfind('/')));
 }
 
 TEST_F(TournamentFolder, MeleesAreRatedByTrueSkill)
