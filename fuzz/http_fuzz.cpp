@@ -1,9 +1,12 @@
 // Fuzz target: HTTP request handling with the viewer's routing and the JSON
 // documents. The input's first byte gives the length of a turtle name taken
 // from the bytes after it (any bytes, as N may set them); the rest is what a
-// browser sends. handle_request answers it and the answer goes over a socket pair. A response
-// must be a status line, headers and, for GET, exactly Content-Length body
-// bytes; every JSON body must be well-formed JSON in valid UTF-8.
+// browser sends, fed to a connection's request buffer in reads of the sizes a
+// socket might deliver; every whole request is answered and each answer goes
+// over a socket pair. A response must be a status line, headers and, where it
+// says Content-Length, exactly that many body bytes; every JSON body must be
+// well-formed JSON in valid UTF-8.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -200,7 +203,8 @@ void check_response(const std::string& response)
 {
     if (response.empty())
         return; // refused without a response
-    if (response.rfind("HTTP/1.1 200 OK\r\n", 0) != 0 && response.rfind("HTTP/1.1 404 Not Found\r\n", 0) != 0)
+    if (response.size() < 13 || response.rfind("HTTP/1.1 ", 0) != 0 || !std::isdigit(response[9]) ||
+        !std::isdigit(response[10]) || !std::isdigit(response[11]) || response[12] != ' ')
         std::abort();
     size_t head_end = response.find("\r\n\r\n");
     if (head_end == std::string::npos)
@@ -217,12 +221,6 @@ void check_response(const std::string& response)
         std::abort();
     if (head.find("\r\nContent-Type: application/json\r\n") != std::string::npos && !valid_json(body))
         std::abort();
-}
-
-bool unread_bytes()
-{
-    char peek;
-    return recv(server_end, &peek, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
 }
 
 void set_up_field(const uint8_t* name, size_t name_len)
@@ -257,22 +255,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t request_len = size - 1 - name_len;
     if (request_len == 0)
         return 0;
-    if (send(browser_end, request, request_len, MSG_DONTWAIT) != static_cast<ssize_t>(request_len))
-        std::abort();
-    // handle_request reads once; what a longer request leaves is read again
-    // as the next request, as on a real connection.
-    while (unread_bytes()) {
-        http_output out;
-        int keep = handle_request(server_end, route_request, out);
-        if (!send_output(server_end, out) || out.pending())
-            std::abort(); // the socket pair has room for every response
-        check_response(take_response());
-        if (keep <= 0)
-            break;
-    }
-    // Whatever handle_request left unread belongs to this input only.
-    char scratch[4096];
-    while (recv(server_end, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    // The name's length also sets the size of the reads, from 1 byte up.
+    const size_t piece = 1 + (data[0] * HTTP_REQUEST_MAX) / 256;
+    http_request_buffer in;
+    http_turn turn = http_turn::waiting;
+    for (size_t at = 0; at < request_len && (turn == http_turn::waiting || turn == http_turn::answered);) {
+        const size_t n = std::min({piece, request_len - at, in.room()});
+        std::memcpy(in.space(), request + at, n);
+        in.received(n);
+        at += n;
+        do {
+            http_output out;
+            turn = answer_next(in, route_request, out, server_end);
+            if (!send_output(server_end, out) || out.pending())
+                std::abort(); // the socket pair has room for every response
+            check_response(take_response());
+        } while (turn == http_turn::answered);
     }
     return 0;
 }

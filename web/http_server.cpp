@@ -1,6 +1,6 @@
-// Requests and responses: cutting a read into lines, the method, and the
-// bytes of the 200, 304 and 404 responses, queued whole so that a browser
-// that reads slowly costs only its own connection's patience.
+// Requests and responses: cutting a request's head into lines, the method,
+// and the bytes of the 200, 304 and 404 responses, queued whole so that a
+// browser that reads slowly costs only its own connection's patience.
 #include "web/http_server.h"
 
 #include "core/text_nocase.h"
@@ -25,6 +25,7 @@ constexpr const char* AUTHORIZATION_HEADER = "authorization:";
 constexpr const char* FORWARDED_FOR_HEADER = "x-forwarded-for:";
 constexpr const char* FORWARDED_PREFIX_HEADER = "x-forwarded-prefix:";
 constexpr const char* CONTENT_LENGTH_HEADER = "content-length:";
+constexpr const char* TRANSFER_ENCODING_HEADER = "transfer-encoding:";
 
 const char* status_line(int status)
 {
@@ -33,20 +34,6 @@ const char* status_line(int status)
     case 403: return "403 Forbidden";
     default: return "200 OK";
     }
-}
-
-// The body a POST sent in this read, as far as its Content-Length says.
-std::string_view request_body(const char* bytes, int n, const request_lines& cut)
-{
-    if (cut.body < 0)
-        return {};
-    std::string_view body(bytes + cut.body, static_cast<std::size_t>(n - cut.body));
-    if (cut.content_length) {
-        const unsigned long length = std::strtoul(cut.content_length, nullptr, 10);
-        if (length < body.size())
-            body = body.substr(0, length);
-    }
-    return body;
 }
 
 // Points `value` past the name and the blanks after it when `line` is the
@@ -128,13 +115,51 @@ void queue_document(http_method method, document doc, http_output& out)
         out.body = std::move(doc);
 }
 
+// A whole response without a body, after which the connection is closed.
+std::string closing_response(const char* status)
+{
+    std::string head;
+    add_line(head, "HTTP/1.1 %s\r\n", status);
+    add_server(head);
+    add_line(head, "Content-Length: 0\r\n");
+    add_line(head, "%s\r\n", CONNECTION_CLOSE);
+    add_line(head, "\r\n");
+    return head;
+}
+
+// Whether the first line that `in` holds whole is one no byte more can make a
+// request: shorter than 3 characters, or a method other than the three.
+bool refused_line(http_request_buffer& in)
+{
+    const char* feed = static_cast<const char*>(std::memchr(in.data(), '\n', in.size()));
+    if (!feed)
+        return false;
+    std::size_t length = static_cast<std::size_t>(feed - in.data());
+    if (length > 1 && feed[-1] == '\r')
+        length--;
+    return length < 3 || request_method(in.data()) == http_method::none;
+}
+
+// Whether the connection must close after this request: it asks to, or the
+// end of its body cannot be told, so neither can the next request's start.
+bool last_request(const request_lines& cut)
+{
+    if (cut.connection && std::strncmp(cut.connection, CONNECTION_CLOSE, std::strlen(CONNECTION_CLOSE)) == 0)
+        return true;
+    if (cut.transfer_encoding)
+        return true;
+    std::size_t length = 0;
+    return cut.content_length &&
+           !content_length_number(cut.content_length, cut.content_length + std::strlen(cut.content_length), length);
+}
+
 } // namespace
 
 request_lines cut_request(char* bytes, int n)
 {
     request_lines cut;
     int start = 0;
-    for (int i = 0; i < n && cut.count < HTTP_MAX_LINES; i++) {
+    for (int i = 0; i < n; i++) {
         if (bytes[i] != '\n')
             continue;
         bytes[i] = '\0';
@@ -142,23 +167,19 @@ request_lines cut_request(char* bytes, int n)
             bytes[i - 1] = '\0';
         const char* line = bytes + start;
         start = i + 1;
-        if (cut.count > 0 && *line == '\0' && cut.body < 0)
-            cut.body = start;
-        if (cut.count > 0) {
-            if (std::strncmp(line, CONNECTION_HEADER, std::strlen(CONNECTION_HEADER)) == 0)
-                cut.connection = line;
-            header_value(line, HOST_HEADER, cut.host);
-            header_value(line, IF_NONE_MATCH_HEADER, cut.if_none_match);
+        if (cut.count++ == 0) {
+            cut.request_line = line;
+            continue;
         }
-        // The proxy's and the teacher page's headers count only before the
-        // body, which may be any text.
-        if (cut.count > 0 && cut.body < 0) {
-            header_value(line, AUTHORIZATION_HEADER, cut.authorization);
-            header_value(line, FORWARDED_FOR_HEADER, cut.forwarded_for);
-            header_value(line, FORWARDED_PREFIX_HEADER, cut.forwarded_prefix);
-            header_value(line, CONTENT_LENGTH_HEADER, cut.content_length);
-        }
-        cut.lines[cut.count++] = line;
+        if (std::strncmp(line, CONNECTION_HEADER, std::strlen(CONNECTION_HEADER)) == 0)
+            cut.connection = line;
+        header_value(line, HOST_HEADER, cut.host);
+        header_value(line, IF_NONE_MATCH_HEADER, cut.if_none_match);
+        header_value(line, AUTHORIZATION_HEADER, cut.authorization);
+        header_value(line, FORWARDED_FOR_HEADER, cut.forwarded_for);
+        header_value(line, FORWARDED_PREFIX_HEADER, cut.forwarded_prefix);
+        header_value(line, CONTENT_LENGTH_HEADER, cut.content_length);
+        header_value(line, TRANSFER_ENCODING_HEADER, cut.transfer_encoding);
     }
     return cut;
 }
@@ -174,35 +195,29 @@ http_method request_method(const char* request_line)
     return http_method::none;
 }
 
-int handle_request(int sock, router route, http_output& out)
+http_turn answer_next(http_request_buffer& in, router route, http_output& out, int sock)
 {
-    char bytes[HTTP_RECEIVE_SIZE + 1];
-    ssize_t n = recv(sock, bytes, HTTP_RECEIVE_SIZE, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        return 1; // woken for nothing: the request is still to come
-    if (n <= 0)
-        return static_cast<int>(n);
-    bytes[n] = '\0';
-    request_lines cut = cut_request(bytes, static_cast<int>(n));
-    if (cut.count == 0)
-        return -1;
-    int result = 1;
-    if (cut.connection && std::strncmp(cut.connection, CONNECTION_CLOSE, std::strlen(CONNECTION_CLOSE)) == 0)
-        result = -1;
-    const char* request_line = cut.lines[0];
-    if (std::strlen(request_line) < 3)
-        return -1;
-    http_method method = request_method(request_line);
-    if (method == http_method::none)
-        return -1;
-    http_request request(request_line);
+    if (refused_line(in))
+        return http_turn::refused;
+    request_extent at;
+    const http_request_buffer::front front = in.look(at);
+    if (front == http_request_buffer::front::partial)
+        return http_turn::waiting;
+    if (front != http_request_buffer::front::request) {
+        out.head.assign(too_long_response(front));
+        return http_turn::answered_last;
+    }
+    request_lines cut = cut_request(in.data(), static_cast<int>(at.head));
+    const http_turn result = last_request(cut) ? http_turn::answered_last : http_turn::answered;
+    const http_method method = request_method(cut.request_line);
+    http_request request(cut.request_line);
     request.host = cut.host;
     request.forwarded_for = cut.forwarded_for;
     request.forwarded_prefix = cut.forwarded_prefix;
     request.sock = sock;
     if (method == http_method::post) {
         request.post = true;
-        request.body = request_body(bytes, static_cast<int>(n), cut);
+        request.body = std::string_view(in.data() + at.head, at.body_here);
         request.authorization = cut.authorization;
     }
     std::optional<document> doc = route(request);
@@ -212,6 +227,7 @@ int handle_request(int sock, router route, http_output& out)
         queue_not_modified(*doc, out);
     else
         queue_document(method, std::move(*doc), out);
+    in.pass(at);
     return result;
 }
 
@@ -243,14 +259,13 @@ bool send_output(int sock, http_output& out)
 
 std::string_view busy_response()
 {
-    static const std::string response = [] {
-        std::string head;
-        add_line(head, "HTTP/1.1 503 Service Unavailable\r\n");
-        add_server(head);
-        add_line(head, "Content-Length: 0\r\n");
-        add_line(head, "%s\r\n", CONNECTION_CLOSE);
-        add_line(head, "\r\n");
-        return head;
-    }();
+    static const std::string response = closing_response("503 Service Unavailable");
     return response;
+}
+
+std::string_view too_long_response(http_request_buffer::front what)
+{
+    static const std::string line = closing_response("414 URI Too Long");
+    static const std::string head = closing_response("431 Request Header Fields Too Large");
+    return what == http_request_buffer::front::line_too_long ? line : head;
 }

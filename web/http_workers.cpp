@@ -1,13 +1,17 @@
 // The worker threads' event loops. Each worker owns its connections: only
 // its own thread touches them, and a listener hands a new one over through a
 // short queue and an eventfd that wakes the worker. Sockets are watched level
-// triggered, one read per wake-up, so that a read of HTTP_RECEIVE_SIZE bytes
-// that leaves more behind is followed by the next read, as one request each.
-// While a response is still leaving, the connection is watched for room to
-// write only, and what the browser sends meanwhile waits its turn. A
-// connection turned away (no router) has had its 503 and its end of the
-// stream already: its worker only reads and drops what comes until the
-// browser closes or its grace has passed.
+// triggered; what a read brings goes into the connection's request buffer,
+// and every whole request there is answered in order, at most
+// ANSWERS_PER_TURN in one turn, so that a browser that sends many at once
+// waits for the other connections' turns between them. While a response is
+// still leaving, the connection is watched for room to write only, and what
+// the browser sends meanwhile waits its turn. After its last response a
+// connection is shut for writing and read until the browser closes (for
+// LINGER_GRACE at most), since closing a socket with bytes unread resets the
+// connection and the browser may lose the response. A connection turned
+// away (no router) has had its 503 and its end of the stream already: its
+// worker only reads and drops what comes, the same way.
 #include "web/http_workers.h"
 
 #include "core/fixed_table.h"
@@ -38,14 +42,19 @@ constexpr std::chrono::seconds PATIENCE{HTTP_IDLE_SECONDS};
 // crowd whose times run out one after another does not cost a look each.
 constexpr std::chrono::milliseconds LOOK_INTERVAL{50};
 constexpr int EVENTS_PER_WAIT = 128;
+constexpr int ANSWERS_PER_TURN = 16;
 
 // One browser connection, owned by its worker.
 struct http_link {
     int sock = -1;
     router route = nullptr;    // null: turned away, read until it closes
+    http_request_buffer in;    // what it sent and has not had answered
     http_output out;
     bool close_after = false;  // the response being sent is the last
     bool writing = false;      // watched for room to write, not for requests
+    bool finishing = false;    // had its last response: read until it closes
+    bool peer_done = false;    // the browser has closed its end
+    bool queued = false;       // in its worker's `ready`: whole requests wait in `in`
     clock_type::time_point deadline;
     std::size_t index = 0;     // in its worker's links
 };
@@ -97,6 +106,7 @@ struct http_workers::worker {
 
     // The worker thread's own.
     std::vector<std::unique_ptr<http_link>> links;
+    std::vector<http_link*> ready; // links whose turn ended with whole requests left
     clock_type::time_point next_look = clock_type::time_point::max();
 
     bool open_wait_set()
@@ -132,7 +142,7 @@ struct http_workers::worker {
         become_web_thread("httpd worker");
         fixed_table<epoll_event, EVENTS_PER_WAIT> events;
         for (;;) {
-            int n = epoll_wait(epoll_fd, events.data(), EVENTS_PER_WAIT, wait_ms());
+            int n = epoll_wait(epoll_fd, events.data(), EVENTS_PER_WAIT, ready.empty() ? wait_ms() : 0);
             const clock_type::time_point now = clock_type::now();
             for (int i = 0; i < n; i++) {
                 if (events[i].data.ptr == nullptr)
@@ -140,6 +150,7 @@ struct http_workers::worker {
                 else
                     serve(*static_cast<http_link*>(events[i].data.ptr), now);
             }
+            serve_ready(now);
             if (now >= next_look)
                 look_over(now);
         }
@@ -199,30 +210,75 @@ struct http_workers::worker {
 
     void serve(http_link& link, clock_type::time_point now)
     {
-        if (!link.route) {
+        if (!link.route || link.finishing) {
             if (!discard_received(link.sock))
                 drop(link);
             return;
         }
         if (link.writing) {
-            send_more(link, now);
+            if (send_more(link, now))
+                answer_waiting(link, now);
             return;
         }
-        int result = handle_request(link.sock, link.route, link.out);
-        link.close_after = result <= 0;
-        if (link.out.pending())
-            send_more(link, now);
-        else if (link.close_after)
-            drop(link);
+        if (link.in.room() > 0) {
+            const ssize_t n = recv(link.sock, link.in.space(), link.in.room(), 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                return; // woken for nothing: the request is still to come
+            if (n < 0) {
+                drop(link);
+                return;
+            }
+            if (n == 0)
+                link.peer_done = true;
+            else
+                link.in.received(static_cast<std::size_t>(n));
+        }
+        answer_waiting(link, now);
     }
 
-    void send_more(http_link& link, clock_type::time_point now)
+    // Answers the whole requests in the link's buffer, in order, as long as
+    // their responses leave at once and the turn lasts.
+    void answer_waiting(http_link& link, clock_type::time_point now)
+    {
+        for (int k = 0; k < ANSWERS_PER_TURN; k++) {
+            const http_turn turn = answer_next(link.in, link.route, link.out, link.sock);
+            if (turn == http_turn::refused || (turn == http_turn::waiting && link.peer_done)) {
+                drop(link);
+                return;
+            }
+            if (turn == http_turn::waiting)
+                return;
+            link.close_after = turn == http_turn::answered_last;
+            if (!send_more(link, now))
+                return;
+        }
+        if (!link.queued) {
+            link.queued = true;
+            ready.push_back(&link);
+        }
+    }
+
+    void serve_ready(clock_type::time_point now)
+    {
+        std::vector<http_link*> turn;
+        turn.swap(ready);
+        for (http_link* link : turn) {
+            link->queued = false;
+            // Its socket's own turn may have come first, and left a response leaving.
+            if (!link->writing && !link->finishing)
+                answer_waiting(*link, now);
+        }
+    }
+
+    // Sends what the socket takes of the response; true when it has all
+    // gone and the connection waits for the next request.
+    bool send_more(http_link& link, clock_type::time_point now)
     {
         const std::size_t before = link.out.sent;
         if (!send_output(link.sock, link.out)) {
             log_line("error sending data to client\n");
             drop(link);
-            return;
+            return false;
         }
         if (link.out.pending()) {
             // A browser that takes some bytes has the full patience again.
@@ -230,16 +286,31 @@ struct http_workers::worker {
                 link.deadline = now + PATIENCE;
             if (!link.writing)
                 watch(link, EPOLLOUT, true);
-            return;
-        }
-        if (link.close_after) {
-            drop(link);
-            return;
+            return false;
         }
         link.out = http_output();
+        if (link.close_after) {
+            finish(link, now);
+            return false;
+        }
         link.deadline = now + PATIENCE; // the idle time counts from the response
         if (link.writing)
             watch(link, EPOLLIN, false);
+        return true;
+    }
+
+    // After the last response: the browser reads it and closes.
+    void finish(http_link& link, clock_type::time_point now)
+    {
+        if (link.peer_done) {
+            drop(link);
+            return;
+        }
+        shutdown(link.sock, SHUT_WR);
+        link.finishing = true;
+        link.deadline = now + LINGER_GRACE;
+        next_look = std::min(next_look, link.deadline);
+        watch(link, EPOLLIN, false);
     }
 
     void watch(http_link& link, uint32_t what, bool writing)
@@ -253,6 +324,8 @@ struct http_workers::worker {
 
     void drop(http_link& link)
     {
+        if (link.queued)
+            ready.erase(std::find(ready.begin(), ready.end(), &link));
         // Out of the epoll set before the close: a forked child (a match's
         // bot, for a moment) may hold the socket open, and the set would go
         // on reporting it for the link freed here.

@@ -14,6 +14,7 @@ import time
 import unittest
 
 import harness
+import web_client
 
 
 class Attackers:
@@ -136,6 +137,69 @@ class IdleClients(harness.QuorvaneTest):
             time.sleep(0.5)
             self.assertTrue(talker.command("Q A").ok)
 
+
+
+
+class Pipelining(harness.QuorvaneTest):
+    """Browsers and tools that send several requests at once, or long ones."""
+
+    headless = True
+
+    def http(self):
+        connection = web_client.HttpConnection()
+        self.addCleanup(connection.close)
+        return connection
+
+    def test_every_request_in_one_write_is_answered_in_order(self):
+        http = self.http()
+        http.send(b"GET /coin HTTP/1.1\r\n\r\nHEAD /turtle HTTP/1.1\r\n\r\nGET /card HTTP/1.1\r\n\r\nGET /co")
+        self.assertEqual(http.response()[1], b"[]")
+        self.assertTrue(http.response(with_body=False)[0].startswith(b"HTTP/1.1 200 OK\r\n"))
+        self.assertEqual(http.response()[1], b"[]")
+        http.send(b"in HTTP/1.1\r\n\r\n")  # the rest of the fourth
+        self.assertEqual(http.response()[1], b"[]")
+
+    def test_long_urls_are_served_and_longer_ones_told_so(self):
+        head, body = self.http().request("GET /" + "x" * 3000 + " HTTP/1.1")
+        self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), head)  # the viewer page
+        self.assertIn(b"webGLStart", body)
+        for request, status in (("GET /" + "x" * 9000 + " HTTP/1.1\r\n\r\n", b"414 URI Too Long"),
+                                ("GET / HTTP/1.1\r\nCookie: " + "c" * 9000 + "\r\n\r\n",
+                                 b"431 Request Header Fields Too Large")):
+            http = self.http()
+            http.send(request)
+            self.assertEqual(http.wait_closed(), b"HTTP/1.1 " + status + b"\r\nServer: Quorvane/0.1\r\n"
+                             b"Content-Length: 0\r\nConnection: close\r\n\r\n")
+
+    def test_a_pipelined_flood_leaves_other_browsers_their_answers(self):
+        stop = threading.Event()
+        answered = [0]
+
+        def flood():
+            http = web_client.HttpConnection()
+            burst = b"GET /turtle HTTP/1.1\r\n\r\n" * 200
+            try:
+                while not stop.is_set():
+                    http.send(burst)
+                    for _ in range(200):
+                        http.response()
+                        answered[0] += 1
+            finally:
+                http.close()
+
+        flooder = threading.Thread(target=flood, daemon=True)
+        flooder.start()
+        self.addCleanup(flooder.join, harness.WAIT)
+        self.addCleanup(stop.set)
+        harness.wait_until(lambda: answered[0] >= 400, what="the flood answered")
+        worst = 0.0
+        for _ in range(50):
+            started = time.monotonic()
+            self.assertEqual(web_client.get("/coin"), b"[]")
+            worst = max(worst, time.monotonic() - started)
+        stop.set()
+        self.assertGreater(answered[0], 400)
+        self.assertLess(worst, 0.5)
 
 
 def limited_memory():

@@ -227,10 +227,14 @@ class Requests(WebTest):
         self.assertEqual(http.request("GET /coin HTTP/1.1")[1], b"[]")
 
     def test_refused_requests_get_no_response(self):
-        for request in (b"DELETE /turtle HTTP/1.1\r\n\r\n", b"GE\r\n\r\n", b"GET /turtle HTTP/1.1"):
+        for request in (b"DELETE /turtle HTTP/1.1\r\n\r\n", b"GE\r\n\r\n"):
             http = self.http()
             http.send(request)
             self.assertEqual(http.wait_closed(3.0), b"", request)
+        # A request line that never ends waits for the rest, until the idle time is up.
+        http = self.http()
+        http.send(b"GET /turtle HTTP/1.1")
+        self.assertEqual(http.wait_closed(IDLE + 3.0), b"")
 
     def test_idle_connection_closes_after_five_seconds(self):
         idle = self.http()
