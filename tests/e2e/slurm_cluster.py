@@ -44,7 +44,8 @@ class Cluster:
     def __init__(self, cpus=4, memory_mb=4000):
         self.folder = Path(tempfile.mkdtemp(prefix="quorvane-slurm-"))
         self.processes = []
-        self.cpus = cpus
+        # A node said to have more CPUs than the machine is drained by slurmctld.
+        self.cpus = min(cpus, os.cpu_count() or 1)
         self.memory_mb = memory_mb
         self.conf = self.folder / "slurm.conf"
 
