@@ -13,7 +13,15 @@
 template <typename T, std::size_t N>
 struct fixed_table : std::array<T, N> {
     using std::array<T, N>::operator[];
-    using std::array<T, N>::operator=; // from a std::array of the same shape
+
+    // From a std::array of the same shape. A template, so that a braced list
+    // is assigned by the table's own assignment, not two ways at once.
+    template <typename U = T>
+    constexpr fixed_table& operator=(const std::array<U, N>& from)
+    {
+        std::array<T, N>::operator=(from);
+        return *this;
+    }
 
     template <std::integral I>
     constexpr T& operator[](I i)

@@ -5,6 +5,7 @@
 
 #include "assets/embedded_pictures.h"
 #include "assets/sprites.h"
+#include "core/fixed_table.h"
 #include "display/materials.h"
 #include "display/sprite_drawing.h"
 
@@ -24,7 +25,7 @@ constexpr double SIGHT_HEIGHT = 5;
 constexpr rgba EYE_COLOR = {1.0f, 0.4f, 0.4f, 1};
 constexpr rgba RADAR_COLOR = {0.4f, 0.4f, 1.0f, 1};
 
-std::array<int32_t, MAX_COIN> coin_rank;
+fixed_table<int32_t, MAX_COIN> coin_rank;
 
 void cap(const wall& w)
 {

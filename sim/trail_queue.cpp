@@ -1,8 +1,8 @@
 // The pen pieces kept between two frames (see trail_queue.h).
 #include "sim/trail_queue.h"
 
-#include <array>
 
+#include "core/fixed_table.h"
 #include "core/log.h"
 #include "core/world.h"
 
@@ -16,10 +16,10 @@ struct queued_marks {
 struct trail_queue {
     int count;
     uint32_t dropped;    // since the queue was last taken
-    std::array<queued_marks, TRAIL_QUEUE_SIZE> entries;
+    fixed_table<queued_marks, TRAIL_QUEUE_SIZE> entries;
 };
 
-std::array<trail_queue, MAX_TURTLE> queues;
+fixed_table<trail_queue, MAX_TURTLE> queues;
 uint64_t dropped_total;
 floor_marks undecided;   // a decision that finds the queue full
 uint32_t clears_seen;    // world_clears when the queues were last emptied

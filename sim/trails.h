@@ -8,9 +8,9 @@
 // whose width follows the pen width and tapers or hooks at the stroke's end.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "core/fixed_table.h"
 #include "core/world.h"
 
 constexpr double CURVE_MIN_PIECE = 1.1;     // shorter pieces become one dab
@@ -51,10 +51,10 @@ struct floor_marks {
     piece_kind piece;           // line, point and polygon styles
     double piece_size;          // line width or point size
     int32_t corner_count;
-    std::array<mark_vertex, MAX_POLYGON_CORNERS> corners;
+    fixed_table<mark_vertex, MAX_POLYGON_CORNERS> corners;
     curve_call curve;
-    std::array<point, MAX_CURVE_POINTS> curve_points;
-    std::array<double, MAX_CURVE_POINTS> curve_widths;
+    fixed_table<point, MAX_CURVE_POINTS> curve_points;
+    fixed_table<double, MAX_CURVE_POINTS> curve_widths;
     rgb dab_color;              // a curve call draws in one colour
     bool has_label;
     point label_at;
@@ -77,7 +77,7 @@ struct owned_marks {
 // The brush dabs that a curve call stamps.
 struct mark_dabs {
     int dab_total;
-    std::array<dab, MAX_MARK_DABS> dabs;
+    fixed_table<dab, MAX_MARK_DABS> dabs;
 };
 
 // Turtle t's trail piece, curve piece or finish, and label for this frame,

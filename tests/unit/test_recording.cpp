@@ -365,9 +365,9 @@ int read_all(const std::string& path, const std::vector<std::unique_ptr<recorded
     recording_reader reader;
     std::string error;
     EXPECT_TRUE(reader.open(path.c_str(), error)) << error;
-    int n = 0;
+    std::size_t n = 0;
     while (const recorded_frame* f = reader.next()) {
-        if (n >= static_cast<int>(expected.size())) {
+        if (n >= expected.size()) {
             ADD_FAILURE() << "more frames than were written";
             break;
         }
@@ -375,7 +375,7 @@ int read_all(const std::string& path, const std::vector<std::unique_ptr<recorded
         n++;
     }
     cut_off = reader.cut_off();
-    return n;
+    return static_cast<int>(n);
 }
 
 TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
@@ -389,7 +389,7 @@ TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
     recording_reader reader;
     std::string error;
     ASSERT_TRUE(reader.open(path.c_str(), error));
-    for (int n = 0; n < 60; n++) {
+    for (std::size_t n = 0; n < 60; n++) {
         // A look at the next frame tells its time and repaint before it is read.
         uint64_t time_us = 0;
         bool repaint = false;
