@@ -2,12 +2,14 @@
 # Builds the libFuzzer targets of fuzz/ with clang (ASan and UBSan on) into
 # build-fuzz/ and runs each for a bounded time, FUZZ_SECONDS (30 unless set,
 # which keeps the whole of scripts/test.sh short on a 2-core machine).
+# QUORVANE_WERROR=ON (as scripts/test.sh sets it under CI) makes a compiler
+# warning fail the build.
 # A crash or a failed check stops the run with the fuzzer's report and leaves
 # the input that caused it in build-fuzz/artifacts/.
 set -e
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DQUORVANE_WERROR="${QUORVANE_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 mkdir -p build-fuzz/artifacts
 passed=0
