@@ -54,6 +54,7 @@ namespace {
 void world_reset()
 {
     kill_all();
+    background = {settings.background[0], settings.background[1], settings.background[2]};
     wall_count = 0;
     add_boundary_walls();
     boards_reset();

@@ -102,6 +102,28 @@ applied positive_seconds(const char* text, double& out)
     return applied::ok;
 }
 
+// "R,G,B": three whole numbers 0 to 255, as components 0 to 1.
+applied color(const char* text, double (&out)[3])
+{
+    constexpr int MOST_LEVEL = 255;
+    constexpr std::size_t LEVEL_TEXT_MAX = 4; // three digits and a zero
+    const char* part = text;
+    for (int i = 0; i < 3; i++) {
+        const char* end = std::strchr(part, ',');
+        const std::size_t len = end ? static_cast<std::size_t>(end - part) : std::strlen(part);
+        if ((end != nullptr) != (i < 2) || len == 0 || len >= LEVEL_TEXT_MAX)
+            return applied::bad_value;
+        char level[LEVEL_TEXT_MAX] = {};
+        std::memcpy(level, part, len);
+        long long v = 0;
+        if (!read_integer(level, 0, MOST_LEVEL, v))
+            return applied::bad_value;
+        out[i] = static_cast<double>(v) / MOST_LEVEL;
+        part = end ? end + 1 : part + len;
+    }
+    return applied::ok;
+}
+
 applied port(const char* text, int& out)
 {
     return to_int(text, 1, MAX_PORT, out) == applied::ok ? applied::ok : applied::bad_port;
@@ -143,7 +165,7 @@ void class_preset_fill()
         settings.idle_timeout = CLASS_IDLE_TIMEOUT;
 }
 
-constexpr std::array<option_entry, 26> OPTIONS = {{
+constexpr std::array<option_entry, 27> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -196,6 +218,9 @@ constexpr std::array<option_entry, 26> OPTIONS = {{
                           "seconds (fractions allowed); its turtle stays as\n"
                           "a zombie (default: never)",
      [](const char* v) { return positive_seconds(v, settings.idle_timeout); }},
+    {"background", "R,G,B", "the floor's colour at the start, each 0 to 255\n"
+                            "(default 0,0,0: black)",
+     [](const char* v) { return color(v, settings.background); }},
     {"max-clients", "N", "turtle clients connected at once, 1 to 30\n"
                          "(default 10); past them a new one is closed at\n"
                          "once",

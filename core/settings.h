@@ -39,6 +39,7 @@ struct program_settings {
     const char* replay_path = nullptr; // play this recording back instead of a field
     int max_browsers = DEFAULT_MAX_BROWSERS; // past it a new browser connection gets 503
     int max_clients = DEFAULT_MAX_CLIENTS;   // past it a new turtle connection is closed at once
+    double background[3] = {0, 0, 0};        // the floor's colour at the start, components 0..1
     int max_launches = NO_LIMIT; // robots and drones of one client's turtle on the field at once
     bool unique_names = false;   // a name that a live turtle has is refused
     const char* class_code = nullptr;      // clients must send it first (server/class_code.h)

@@ -42,6 +42,9 @@ constexpr uint32_t obstacle = 0x400;
 constexpr uint32_t drone = 0x800;
 constexpr uint32_t drawn = 0x1000;
 constexpr uint32_t pen_lifted = 0x2000;
+// Not in the spec's record: the client hid its turtle (P H); the drawings of
+// the turtle skip it, nothing else reads it.
+constexpr uint32_t hidden = 0x4000;
 constexpr uint32_t turtle_latch = 0x10000;
 constexpr uint32_t drone_latch = 0x20000;
 constexpr uint32_t obstacle_latch = 0x40000;

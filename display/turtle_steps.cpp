@@ -9,6 +9,8 @@ namespace {
 
 void draw_turtle(int32_t tid, const drawn_turtle& t, const frame_scene& scene)
 {
+    if (t.flags & flag::hidden)
+        return;
     draw_sight_lines(t);
     draw_turtle_body(t, leg_phase(scene.tick, tid), head_bob(scene.tick, tid), scene.coin_count);
     if (!(t.flags & (flag::obstacle | flag::drone)))

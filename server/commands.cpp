@@ -92,6 +92,9 @@ int cmd_pen(const command_context& cmd)
     switch (upper_first(cmd.words.word[1])) {
     case 'D': case '+': return pen_set_down(cmd.tid);
     case 'U': case '-': return pen_set_up(cmd.tid);
+    // Forms of our own (the turtle module's hideturtle, showturtle): hide, show.
+    case 'H': return turtle_hide(cmd.tid, true);
+    case 'S': return turtle_hide(cmd.tid, false);
     default: return 0;
     }
 }
@@ -236,6 +239,7 @@ int cmd_query(const command_context& cmd)
     case 'S': return QUERY_SCORE;
     case 'T': return QUERY_TICK;
     case 'N': return QUERY_TURTLES;
+    case 'H': return QUERY_FLOOR;
     case 'O': return QUERY_PURSE;
     case 'B': return QUERY_BOARD;
     default: return -1;

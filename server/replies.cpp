@@ -71,6 +71,9 @@ query_answer answer_query(int tid, int type)
     case QUERY_PURSE:
         std::snprintf(a.text, sizeof a.text, "%d", tu.ncoin);
         break;
+    case QUERY_FLOOR:
+        std::snprintf(a.text, sizeof a.text, "%lf %lf %lf", background.r, background.g, background.b);
+        break;
     case QUERY_BOARD: {
         const board& b = boards[tu.team];
         std::snprintf(a.text, sizeof a.text, "%u %.*s", b.time, BOARD_POST_MAX, b.text);
@@ -99,7 +102,7 @@ int format_reply(int c, int result, char (&line)[REPLY_SIZE])
         turtle& tu = turtles[tid];
         reported = tu.events & tu.event_mask;
         tu.events = 0;
-        if (result >= QUERY_POSITION && result <= QUERY_BOARD)
+        if (result >= QUERY_POSITION && result <= QUERY_FLOOR)
             a = answer_query(tid, result);
     }
     const char* status = (result < 0 || a.status < 0) ? "ERR" : "OK";

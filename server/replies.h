@@ -20,6 +20,7 @@ enum query_type {
     QUERY_COINS_NEAR = 15,
     QUERY_PURSE = 16,
     QUERY_BOARD = 17,
+    QUERY_FLOOR = 18,       // not in the spec: the floor's colour (Q H)
 };
 
 // The longest number "%lf" prints: a sign, the 309 digits of the largest

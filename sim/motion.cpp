@@ -193,6 +193,13 @@ int pen_set_up(int t)
     return 0;
 }
 
+int turtle_hide(int t, bool hide)
+{
+    turtle& tu = turtles[t];
+    tu.flags = hide ? tu.flags | flag::hidden : tu.flags & ~flag::hidden;
+    return 0;
+}
+
 int line_style(int t, char style)
 {
     turtle& tu = turtles[t];

@@ -16,6 +16,8 @@ int turtle_goto_relative(int t, double dx, double dy);
 
 int pen_set_down(int t);
 int pen_set_up(int t);
+// Hides (true) or shows turtle t: the flag::hidden bit.
+int turtle_hide(int t, bool hide);
 int line_style(int t, char style);
 int pen_color(int t, double r, double g, double b);
 int pen_width(int t, double w);

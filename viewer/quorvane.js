@@ -555,6 +555,7 @@ function showTurtles(turtles) {
     }
     thing.from = motionNow(thing);
     thing.to = { x: t.x, y: t.y, head: t.head };
+    thing.hidden = Boolean(t.hidden);   // a client's hideturtle()
     thing.bullet.visible = t.firing;
     thing.bullet.position.set(t.bx, t.by, 3);
     thing.blast.visible = t.bttf > 0;
@@ -661,7 +662,8 @@ function draw() {
   const eye = placeCamera();
   for (const thing of viewer.things.values()) {
     const m = motionNow(thing);
-    thing.root.visible = Math.hypot(eye.x0 - m.x, eye.y0 - m.y) > RIDE_DISTANCE || eye.z0 > 2 * WALL_HEIGHT;
+    thing.root.visible = !thing.hidden &&
+      (Math.hypot(eye.x0 - m.x, eye.y0 - m.y) > RIDE_DISTANCE || eye.z0 > 2 * WALL_HEIGHT);
     thing.root.position.set(m.x, m.y, 0);
     thing.root.rotation.z = THREE.MathUtils.degToRad(m.head);
     if (thing.model) {

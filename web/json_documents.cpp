@@ -95,6 +95,9 @@ void append_turtle(std::string& out, int tid)
                ",\"got_hit\":", boolean(t.events & event::got_hit), ",\"collide\":", boolean(t.events & collide),
                ",\"detected\":", boolean(t.events & (event::eyed | event::radar_found)),
                ",\"got_msg\":", boolean(t.events & event::got_msg));
+    // Only where a client hid its turtle, so that every other record keeps its bytes.
+    if (t.has(flag::hidden))
+        out += ",\"hidden\":true";
 }
 
 // "[", then one object for every slot below `count` that `member` writes,

@@ -6,6 +6,7 @@ import math
 import unittest
 
 import harness
+import web_client
 from client_programs import run_turtle_program
 from field_view import wait_view
 
@@ -95,6 +96,38 @@ class TurtleModule(harness.QuorvaneTest):
         # Between two turns of the spiral (25 apart) the floor stays black.
         self.assertEqual(view.field(math.floor(187.5 * math.cos(50)),
                                     math.floor(187.5 * math.sin(50))), BLACK)
+
+
+class Shown(harness.QuorvaneTest):
+    def test_a_hidden_turtle_is_left_out_of_the_picture_and_the_viewers_document(self):
+        client = self.client()
+        client.command("J 100 100")
+        body = [(x, y) for x in range(92, 109) for y in range(92, 109)]
+        wait_view(self.program, lambda v: any(v.field(x, y) != BLACK for x, y in body), "the turtle")
+        self.assertTrue(client.command("P H").ok)
+        wait_view(self.program, lambda v: all(v.field(x, y) == BLACK for x, y in body), "no turtle")
+        self.assertIn(b'"hidden":true', web_client.get("/turtle"))
+        self.assertTrue(client.command("P S").ok)
+        wait_view(self.program, lambda v: any(v.field(x, y) != BLACK for x, y in body), "the turtle again")
+        self.assertNotIn(b"hidden", web_client.get("/turtle"))
+
+    def test_black_on_the_black_floor_names_the_cure_once(self):
+        code, _, err = run_turtle_program(PROGRAMS / "black_square.py")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err.count("--background 255,255,255"), 1, err)
+
+
+class WhiteFloor(harness.QuorvaneTest):
+    program_args = ("--background", "255,255,255")
+
+    def test_the_modules_black_pen_shows_on_a_white_floor(self):
+        code, _, err = run_turtle_program(PROGRAMS / "black_square.py")
+        self.assertEqual((code, err), (0, ""))
+        view = wait_view(self.program, lambda v: all(v.field(x, y) == BLACK for x, y in
+                                                     ((50, 0), (100, 50), (50, 100), (0, 50))),
+                         "a black square on the white floor")
+        self.assertEqual(view.field(50, 50), (255, 255, 255))
+        self.assertEqual(view.field(100, 100), (255, 255, 255))   # the turtle hid there
 
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ TEST(options, every_option_sets_its_setting)
     const parsed p = parse({"--headless", "--tick-rate", "500", "--public", "--port=2300", "--web-port", "2380",
                             "--script-port", "2381", "--seed", "4294967295", "--zombie-timeout", "1.5",
                             "--locked", "--max-browsers", "2000", "--max-clients-per-address", "2",
-                            "--idle-timeout", "0.5"});
+                            "--idle-timeout", "0.5", "--max-clients", "30", "--background", "255,128,0"});
     EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
     EXPECT_TRUE(settings.headless);
     EXPECT_EQ(settings.tick_rate, 500);
@@ -56,6 +56,10 @@ TEST(options, every_option_sets_its_setting)
     EXPECT_EQ(settings.max_browsers, 2000);
     EXPECT_EQ(settings.max_clients_per_address, 2);
     EXPECT_EQ(settings.idle_timeout, 0.5);
+    EXPECT_EQ(settings.max_clients, 30);
+    EXPECT_EQ(settings.background[0], 1.0);
+    EXPECT_EQ(settings.background[1], 128.0 / 255);
+    EXPECT_EQ(settings.background[2], 0.0);
     EXPECT_EQ(p.out + p.err, "");
     for (const char* plain : {"2", ".5", "3."}) {
         EXPECT_EQ(parse({"--zombie-timeout", plain}).status, OPTIONS_RUN) << plain;
@@ -117,6 +121,8 @@ TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
     EXPECT_EQ(settings.max_clients_per_address, NO_LIMIT);
     EXPECT_EQ(settings.idle_timeout, NEVER);
     EXPECT_FALSE(settings.lockstep);
+    EXPECT_EQ(settings.max_clients, 10);
+    EXPECT_EQ(settings.background[0] + settings.background[1] + settings.background[2], 0.0);
 }
 
 TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
@@ -152,6 +158,12 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--headless", "--tick-rate", "1001"}, "quorvane: bad value '1001' for --tick-rate\n"},
         {{"--tick-rate", "50"}, "quorvane: option '--tick-rate' works only with --headless\n"},
         {{"--seed", "-1"}, "quorvane: bad value '-1' for --seed\n"},
+        {{"--max-clients", "31"}, "quorvane: bad value '31' for --max-clients\n"},
+        {{"--background", "255,255"}, "quorvane: bad value '255,255' for --background\n"},
+        {{"--background", "0,256,0"}, "quorvane: bad value '0,256,0' for --background\n"},
+        {{"--background", "0,0,0,0"}, "quorvane: bad value '0,0,0,0' for --background\n"},
+        {{"--background", "1,,2"}, "quorvane: bad value '1,,2' for --background\n"},
+        {{"--background", "0.5,0,0"}, "quorvane: bad value '0.5,0,0' for --background\n"},
         {{"--seed", "many"}, "quorvane: bad value 'many' for --seed\n"},
         {{"--zombie-timeout", "-0.5"}, "quorvane: bad value '-0.5' for --zombie-timeout\n"},
         {{"--zombie-timeout", "inf"}, "quorvane: bad value 'inf' for --zombie-timeout\n"},

@@ -48,6 +48,19 @@ TEST_F(replies, query_texts)
     }
 }
 
+TEST_F(replies, a_turtle_hides_and_shows_and_the_floor_says_its_colour)
+{
+    EXPECT_EQ(command(0, "P H"), "OK @ 42 0\n");
+    EXPECT_TRUE(turtles[0].has(flag::hidden));
+    EXPECT_TRUE(turtles[0].has(flag::alive)); // nothing else changes
+    EXPECT_FALSE(turtles[1].has(flag::hidden));
+    EXPECT_EQ(command(0, "P S"), "OK @ 42 0\n");
+    EXPECT_FALSE(turtles[0].has(flag::hidden));
+    EXPECT_EQ(command(0, "Q H"), "0.000000 0.000000 0.000000 OK @ 42 0\n");
+    EXPECT_EQ(command(1, "H 1 0.5 0"), "OK @ 42 0\n");
+    EXPECT_EQ(command(0, "Q H"), "1.000000 0.500000 0.000000 OK @ 42 0\n");
+}
+
 TEST_F(replies, refused_by_the_mode_answers_with_the_position)
 {
     battle_mode = 1;

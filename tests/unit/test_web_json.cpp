@@ -72,6 +72,17 @@ TEST_F(WebJson, TurtlesDocumentListsEverySlotBelowTheCount)
     EXPECT_EQ(turtles[0].events, event::got_hit | event::coin_near); // reading does not clear events
 }
 
+TEST_F(WebJson, OnlyAHiddenTurtleSaysSo)
+{
+    turtle_count = 2;
+    turtles[0].flags = flag::alive;
+    turtles[1].flags = flag::alive | flag::hidden;
+    const std::string json = text_of(turtles_json());
+    EXPECT_EQ(json.find("hidden"), json.rfind("hidden")) << json;
+    EXPECT_NE(json.find("\"got_msg\":false,\"hidden\":true}]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"got_msg\":false}, {\"tid\":1"), std::string::npos) << json;
+}
+
 TEST_F(WebJson, TurtleTypeAndEventFolding)
 {
     turtle_count = 1;

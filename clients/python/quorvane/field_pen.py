@@ -28,6 +28,8 @@ NARROWEST = 1.0
 SAME_PLACE = 0.051
 # Styles as the L command names them: lines, and the polygon style of fills.
 LINES, POLYGON = "", "S"
+# The floor's colour where the field cannot say (a server without Q H).
+BLACK = (0.0, 0.0, 0.0)
 
 
 def short(value, digits=3):
@@ -56,6 +58,8 @@ class FieldPen:
         self._turtle = None
         self._pipeline = None
         self._lost_jump = False
+        self._hidden = False
+        self.floor = BLACK
         self._forget_state()
 
     # The connection, made when the program's first turtle is.
@@ -66,6 +70,9 @@ class FieldPen:
             self._pipeline = pipeline.Pipeline(self._turtle)
             self._at = tuple(self._turtle.position())
             self._down, self._rgb, self._width, self._style = True, client.SERVER_PEN, 1.0, LINES
+            floor = self._turtle.command("Q H").numbers()
+            if len(floor) == 3:
+                self.floor = tuple(floor)
         return self._turtle
 
     def connected(self):
@@ -119,6 +126,10 @@ class FieldPen:
 
     def _take(self, at, down, rgb, width, style, call):
         """The field turtle goes to `at` and takes the pen."""
+        if down and max(abs(a - b) for a, b in zip(rgb, self.floor)) < 1 / 255:
+            notices.once("floor-colour", f"{call} draws in the floor's own colour, which does not "
+                         "show: the field's operator (or teacher) can start it with another floor, "
+                         "as quorvane --background 255,255,255 for a white one")
         if self._at is None or max(abs(at[0] - self._at[0]), abs(at[1] - self._at[1])) > SAME_PLACE:
             if self._down is not False:
                 self._queue("P U", call)
@@ -164,6 +175,13 @@ class FieldPen:
 
     def paint_floor(self, rgb, call):
         self._queue("H " + " ".join(short(c) for c in rgb), call)
+        self.floor = tuple(float(short(c)) for c in rgb)
+
+    def show(self, shown, call):
+        """Shows or hides the field turtle (P S, P H)."""
+        if self._hidden == shown:
+            self._hidden = not shown
+            self._queue("P S" if shown else "P H", call)
 
     def clear_floor(self, call):
         """Erases the floor's marks."""

@@ -18,7 +18,7 @@ import heapq
 import math
 import time
 
-from . import colors, fills, notices, pacing, shapes
+from . import colors, fills, notices, pacing, shapes, tk_standin
 from .errors import Disconnected, Refused
 from .field_pen import FieldPen, PenState
 from .shapes import Shape
@@ -26,7 +26,7 @@ from .shapes import Shape
 __all__ = ["Turtle", "Pen", "RawTurtle", "RawPen", "Screen", "TurtleScreen", "Vec2D",
            "Shape", "Terminator", "TurtleGraphicsError"]
 
-START_PEN = "white"      # the floor is black
+START_PEN = "black"      # as the module's; on a black floor the field says so once
 SPEEDS = {"fastest": 0, "fast": 10, "normal": 6, "slow": 3, "slowest": 1}
 # About the width of a letter of the field's 12-pixel font.
 LETTER_WIDTH = 7
@@ -146,6 +146,11 @@ class _Screen:
             if self._background_asked:
                 self._pen.paint_floor(self._background.rgb, "bgcolor()")
         self._turtles.append(turtle)
+        self._shown()
+
+    def _shown(self):
+        """The field turtle shows while any of the program's turtles does."""
+        self._pen.show(any(t._visible for t in self._turtles), "showturtle()")
 
     def _field(self):
         """The program's pen on the field, once the marks are drawn in the
@@ -336,7 +341,10 @@ class _Screen:
     # The window, which is Quorvane's.
 
     def setup(self, width=None, height=None, startx=None, starty=None):
-        """The field has its own window; nothing to set up."""
+        """The field has its own window, 512 by 512: nothing to set up."""
+        if width is not None or height is not None:
+            notices.once("setup", "setup(): the field's window is Quorvane's, 512 by 512; "
+                                  "its size stays")
 
     def title(self, titlestring):
         notices.once("title", "title() does nothing: the window belongs to Quorvane")
@@ -353,12 +361,30 @@ class _Screen:
         return 512
 
     def textinput(self, title, prompt):
-        notices.once("textinput", "textinput() cannot ask on the shared field: it answers None")
-        return None
+        """Asks on the terminal; None when its input has ended (a cancel)."""
+        self.update()
+        try:
+            return input(f"{title}: {prompt} ")
+        except EOFError:
+            return None
 
     def numinput(self, title, prompt, default=None, minval=None, maxval=None):
-        notices.once("numinput", "numinput() cannot ask on the shared field: it answers the default")
-        return default
+        """Asks on the terminal for a number from minval to maxval; an empty
+        answer is the default, an ended input None."""
+        while True:
+            answer = self.textinput(title, prompt + (f" [{default}]" if default is not None else ""))
+            if answer is None:
+                return None
+            if not answer.strip() and default is not None:
+                return float(default)
+            try:
+                number = float(answer)
+            except ValueError:
+                print("Not a number; try again.")
+                continue
+            if (minval is None or number >= minval) and (maxval is None or number <= maxval):
+                return number
+            print(f"The number must be from {minval} to {maxval}; try again.")
 
     listen = _unavailable("listen")
     onkey = onkeyrelease = _unavailable("onkey")
@@ -379,7 +405,15 @@ def Screen():
     return _screen
 
 
-TurtleScreen = _Screen
+def TurtleScreen(canvas=None):
+    """A screen on a canvas of the program's own: there is only the field."""
+    if canvas is not None:
+        notices.once("screen", "TurtleScreen(canvas): a second canvas cannot be on the shared "
+                               "field; its turtles draw on the field")
+    return Screen()
+
+
+TK = tk_standin.toolkit(lambda: Screen().mainloop())
 
 
 class _Stamp:
@@ -822,9 +856,11 @@ class Turtle:
 
     def hideturtle(self):
         self._visible = False
+        self._screen._shown()
 
     def showturtle(self):
         self._visible = True
+        self._screen._shown()
 
     def isvisible(self):
         return self._visible

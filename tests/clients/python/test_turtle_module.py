@@ -70,7 +70,7 @@ def add_piece(marks, start, end, rgb, width):
 
 class ModuleTest(unittest.TestCase):
     def setUp(self):
-        self.answers = {}
+        self.answers = {"Q H": "1.000000 1.000000 1.000000 OK @ 1 0"}   # a white floor
         self.server = FakeServer(scripted(self.answers))
         self.addCleanup(self.server.close)
         patch = mock.patch.dict(os.environ, {"QUORVANE_PORT": str(self.server.port)})
@@ -91,10 +91,11 @@ class ModuleTest(unittest.TestCase):
 
     def sent(self):
         """What the program sent after the turtle's start (which ends with
-        the pen lowered and the position asked), once the field has it all."""
+        the pen lowered and the position and the floor's colour asked), once
+        the field has it all."""
         qturtle.Screen().update()
         lines = self.server.received[0]
-        return lines[lines.index("P D") + 2:]
+        return lines[lines.index("Q H") + 1:]
 
     def drawn(self, kind="line"):
         return [mark for mark in follow(self.sent()) if mark[0] == kind]
@@ -106,15 +107,16 @@ class ModuleTest(unittest.TestCase):
 
 
 class Drawing(ModuleTest):
-    def test_module_functions_draw_a_square_in_the_start_pen(self):
+    def test_module_functions_draw_a_square_in_the_modules_start_pen(self):
         for _ in range(4):
             qturtle.forward(100)
             qturtle.left(90)
         lines = self.drawn()
         self.assertNear([p for mark in lines for p in mark[1]],
                         [(0, 0), (100, 0), (100, 0), (100, 100), (100, 100), (0, 100), (0, 100), (0, 0)])
-        self.assertEqual({(mark[2], mark[3]) for mark in lines}, {((1.0, 1.0, 1.0), 1.0)})
-        self.assertEqual(qturtle.pencolor(), "white")
+        self.assertEqual({(mark[2], mark[3]) for mark in lines}, {((0.0, 0.0, 0.0), 1.0)})
+        self.assertEqual(qturtle.pencolor(), "black")
+        self.assertEqual(self.stderr.getvalue(), "")
         self.assertNear([qturtle.position()], [(0, 0)])
 
     def test_every_turtle_of_a_program_draws_through_one_connection_in_its_own_pen(self):
@@ -274,6 +276,49 @@ class Meanings(ModuleTest):
         self.assertEqual(t.distance(t), 0.0)
 
 
+class Field(ModuleTest):
+    def test_black_on_a_black_floor_is_drawn_as_asked_and_the_cure_said_once(self):
+        self.answers["Q H"] = "0.000000 0.000000 0.000000 OK @ 1 0"
+        for _ in range(3):
+            qturtle.forward(10)
+        self.assertEqual({mark[2] for mark in self.drawn()}, {(0.0, 0.0, 0.0)})
+        (warning,) = self.stderr.getvalue().splitlines()
+        self.assertIn("--background 255,255,255", warning)
+
+    def test_the_field_turtle_hides_while_every_turtle_of_the_program_is_hidden(self):
+        a, b = qturtle.Turtle(), qturtle.Turtle(visible=False)
+        a.hideturtle()
+        b.showturtle()
+        self.assertFalse(a.isvisible())
+        b.ht()
+        self.assertEqual([line for line in self.sent() if line in ("P H", "P S")],
+                         ["P H", "P S", "P H"])
+
+    def test_a_canvas_of_the_programs_own_is_said_once_and_its_turtle_draws_on_the_field(self):
+        root = qturtle.TK.Tk()
+        canvas = qturtle.TK.Canvas(root, width=300, height=200, bg="#ddffff")
+        canvas.pack()
+        screen = qturtle.TurtleScreen(canvas)
+        self.assertIs(screen, qturtle.Screen())
+        t = qturtle.RawTurtle(screen)
+        t.forward(20)
+        self.assertEqual(len(self.drawn()), 1)
+        self.assertEqual(len(self.stderr.getvalue().splitlines()), 2)
+        qturtle.TK.mainloop()
+
+    def test_text_and_numbers_are_asked_on_the_terminal(self):
+        answers = iter(["Ada", "many", "12", "3", ""])
+        with mock.patch("builtins.input", lambda prompt: next(answers)), \
+                contextlib.redirect_stdout(io.StringIO()) as out:
+            self.assertEqual(qturtle.textinput("Name", "Your name?"), "Ada")
+            self.assertEqual(qturtle.numinput("Count", "How many?", 5, minval=1, maxval=10), 3.0)
+            self.assertEqual(qturtle.numinput("Count", "How many?", 5), 5.0)
+        self.assertIn("Not a number", out.getvalue())
+        self.assertIn("from 1 to 10", out.getvalue())
+        with mock.patch("builtins.input", side_effect=EOFError):
+            self.assertIsNone(qturtle.textinput("Name", "Your name?"))
+
+
 class Warnings(ModuleTest):
     def test_each_kind_of_refusal_warns_once_and_the_program_goes_on(self):
         t = qturtle.Turtle()
@@ -294,10 +339,9 @@ class Warnings(ModuleTest):
             t.onclick(print)
             qturtle.onkey(print, "a")
             t.undo()
-        self.assertIsNone(qturtle.textinput("name", "your name?"))
-        self.assertEqual(qturtle.numinput("n", "how many?", 7), 7)
+        qturtle.Screen().setup(800, 600)
         warnings = self.stderr.getvalue().splitlines()
-        self.assertEqual(len(warnings), 5, warnings)
+        self.assertEqual(len(warnings), 4, warnings)
         self.assertEqual(self.sent(), [])
 
     def test_timers_run_in_the_main_loop(self):
@@ -325,7 +369,7 @@ class Fills(ModuleTest):
         self.assertEqual(polygon[0][2], (0.0, 0.0, 1.0))
         after = marks[marks.index(polygon[0]) + 1:]
         self.assertEqual(len(after), 4)
-        self.assertEqual({m[2] for m in after}, {(1.0, 1.0, 1.0)})
+        self.assertEqual({m[2] for m in after}, {(0.0, 0.0, 0.0)})
 
     def test_a_stamp_is_the_shape_at_the_turtles_place_and_heading_until_cleared(self):
         t = qturtle.Turtle()
