@@ -16,7 +16,8 @@ install(FILES deploy/desktop/quorvane.desktop DESTINATION ${CMAKE_INSTALL_DATADI
 install(FILES ${CMAKE_BINARY_DIR}/quorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES clients/c/quorvane_client.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES clients/js/package.json clients/js/quorvane.mjs clients/js/refusal.mjs clients/colors.json
+file(GLOB JS_CLIENT_MODULES CONFIGURE_DEPENDS clients/js/*.mjs)
+install(FILES clients/js/package.json ${JS_CLIENT_MODULES} clients/colors.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nodejs/quorvane)
 
 set(QUORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvane)

@@ -5,9 +5,10 @@
 # frame against both, in the window and in the headless frame loop) under
 # ThreadSanitizer (build-tsan/); the tests that time
 # the window's drawing or pick menu entries by mouse are too slow for its
-# instrumented frames. The minute-long load test and the browser test (whose
-# page waits time out on two cores beside an instrumented program) run only
-# in the plain build. Any sanitizer report fails the stage and is printed.
+# instrumented frames. The minute-long load test and the browser tests (whose
+# page waits time out on two cores beside an instrumented program: the viewer
+# and the fields behind nginx) run only in the plain build, and so does the
+# package installed into a fresh Debian. Any sanitizer report fails the stage and is printed.
 set -e
 cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
@@ -28,10 +29,12 @@ cmake --build build-asan -j "$jobs"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 # The unit tests with the leak checker. The program itself is not checked for
 # leaks: at its exit the only blocks left belong to the unloaded GL driver.
+# The package installed into a fresh Debian (label debian) is the plain
+# build's test: a chroot has no /proc for the leak checker.
 (cd build-asan && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1" \
-    ctest --output-on-failure -j "$jobs" -LE e2e) || { show_reports; exit 1; }
+    ctest --output-on-failure -j "$jobs" -LE 'e2e|debian') || { show_reports; exit 1; }
 (cd build-asan && ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=0" \
-    ctest --output-on-failure -j "$jobs" -L e2e -E 'load|web_browser') || { show_reports; exit 1; }
+    ctest --output-on-failure -j "$jobs" -L e2e -E 'load|web_browser|web_nginx_fields') || { show_reports; exit 1; }
 show_reports
 
 cmake --preset tsan >/dev/null
