@@ -1,6 +1,7 @@
 // Elo ratings for matches of two: the expected score of one side against the
 // other, the rating after a stretch of games, and how far a rating can be
-// trusted after the games it rests on. Plain arithmetic, no state.
+// trusted after the games it rests on. Plain arithmetic, no state: any
+// thread, no lock.
 #pragma once
 
 #include <vector>

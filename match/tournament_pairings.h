@@ -2,7 +2,8 @@
 // play it in seat order (seat 1 first; a seat is the bot's team and its place
 // in the field's slot order), and each match's seed. The same file always
 // gives the same list, so a stopped tournament finds its matches again and a
-// cluster runs exactly the matches a single machine would.
+// cluster runs exactly the matches a single machine would. Plain values: any
+// thread, no lock.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // the seed all match seeds come from, how many fields run at once, where the
 // results go, and the settings every match gets (the keys of a match file,
 // passed on as written and checked as a match file's are). Every fault is
-// refused with a message that names the key (and the bot) at fault.
+// refused with a message that names the key (and the bot) at fault. Any
+// thread, no lock.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // match's places move the means and shrink the deviations by the published
 // factor graph, solved by expectation propagation along the chain of places
 // (exact for two players; iterated until it settles for more). Plain
-// arithmetic, no state.
+// arithmetic, no state: any thread, no lock.
 #pragma once
 
 #include <vector>
