@@ -96,6 +96,43 @@ private:
     std::chrono::steady_clock::time_point last;
 };
 
+// The matches of the tournament as its results folder has them, each one
+// not done readied to run; false with the reason when one cannot be.
+bool scan(const tournament_plan& t, std::vector<tournament_match>& matches, std::vector<tournament_match*>& pending,
+          std::string& error)
+{
+    for (tournament_match& m : matches) {
+        match_read_results(t, m);
+        if (m.state == match_state::done)
+            continue;
+        if (!match_prepare(t, m, error))
+            return false;
+        m.state = match_state::waiting;
+        pending.push_back(&m);
+    }
+    return true;
+}
+
+// The standings on standard output, and what became of the run; the exit status.
+int report_end(const tournament_plan& t, const std::vector<tournament_match>& matches, bool stopped)
+{
+    const standings s = standings_of(t, matches);
+    int failed = 0;
+    for (const tournament_match& m : matches)
+        failed += m.state == match_state::failed ? 1 : 0;
+    std::printf("standings (%s, %s): %d of %zu matches done\n%s", format_name(t.format),
+                s.system == rating_system::elo ? "Elo" : "TrueSkill", s.counted, matches.size(),
+                standings_table(t, s).c_str());
+    std::fflush(stdout);
+    if (stopped)
+        std::fprintf(stderr, "tournament: stopped; the matches not done run at the next start\n");
+    else if (failed)
+        std::fprintf(stderr, "tournament: %d match%s failed (see standings.html); they run again at the next start\n",
+                     failed, failed == 1 ? "" : "es");
+    std::fprintf(stderr, "tournament: standings in %s/standings.html\n", t.results.c_str());
+    return stopped || failed ? 1 : 0;
+}
+
 } // namespace
 
 int tournament_command(int argc, char** argv)
@@ -114,21 +151,14 @@ int tournament_command(int argc, char** argv)
     }
     std::vector<tournament_match> matches = tournament_match_list(t);
     std::vector<tournament_match*> pending;
-    for (tournament_match& m : matches) {
-        match_read_results(t, m);
-        if (m.state == match_state::done)
-            continue;
-        if (!match_prepare(t, m, error)) {
-            std::fprintf(stderr, "quorvane tournament: %s\n", error.c_str());
-            return 1;
-        }
-        m.state = match_state::waiting;
-        pending.push_back(&m);
+    if (!scan(t, matches, pending, error)) {
+        std::fprintf(stderr, "quorvane tournament: %s\n", error.c_str());
+        return 1;
     }
-    std::fprintf(stderr, "tournament: %s: %s of %zu bots, %zu matches, %zu done already, %zu to run%s; results in %s\n",
+    const std::string where = c.slurm ? "on Slurm" : std::to_string(t.parallel) + " at a time";
+    std::fprintf(stderr, "tournament: %s: %s of %zu bots, %zu matches, %zu done already, %zu to run %s; results in %s\n",
                  c.file, format_name(t.format), t.bots.size(), matches.size(), matches.size() - pending.size(),
-                 pending.size(),
-                 c.slurm ? " on Slurm" : (", " + std::to_string(t.parallel) + " at a time").c_str(), t.results.c_str());
+                 pending.size(), where.c_str(), t.results.c_str());
     tournament_progress progress(t, matches, isatty(STDERR_FILENO));
     standings_files files(t, matches);
     const tournament_events events{[&](int running) { progress.update(running); },
@@ -141,26 +171,15 @@ int tournament_command(int argc, char** argv)
         const slurm_outcome o = run_matches_on_slurm(t, c.slurm_args, pending, events, error);
         stopped = o == slurm_outcome::stopped;
         if (o == slurm_outcome::error) {
+            // What was done before the cluster failed still counts.
             std::fprintf(stderr, "quorvane tournament: %s\n", error.c_str());
+            files.write(false);
+            report_end(t, matches, false);
             return 1;
         }
     } else {
         stopped = !run_matches_locally(t, pending, events);
     }
     files.write(false);
-    const standings s = standings_of(t, matches);
-    int failed = 0;
-    for (const tournament_match& m : matches)
-        failed += m.state == match_state::failed ? 1 : 0;
-    std::printf("standings (%s, %s): %d of %zu matches done\n%s", format_name(t.format),
-                s.system == rating_system::elo ? "Elo" : "TrueSkill", s.counted, matches.size(),
-                standings_table(t, s).c_str());
-    std::fflush(stdout);
-    if (stopped)
-        std::fprintf(stderr, "tournament: stopped; the matches not done run at the next start\n");
-    else if (failed)
-        std::fprintf(stderr, "tournament: %d match%s failed (see standings.html); they run again at the next start\n",
-                     failed, failed == 1 ? "" : "es");
-    std::fprintf(stderr, "tournament: standings in %s/standings.html\n", t.results.c_str());
-    return stopped || failed ? 1 : 0;
+    return report_end(t, matches, stopped);
 }
