@@ -15,7 +15,7 @@ std::string part_name(const std::string& path)
     char host[HOST_NAME_MAX + 1] = "host";
     gethostname(host, sizeof host);
     host[HOST_NAME_MAX] = 0;
-    return path + ".part-" + host + "-" + std::to_string(getpid());
+    return atomic_part_prefix(path) + host + "-" + std::to_string(getpid());
 }
 
 bool write_all(int fd, const std::string& bytes)
@@ -32,6 +32,11 @@ bool write_all(int fd, const std::string& bytes)
 }
 
 } // namespace
+
+std::string atomic_part_prefix(const std::string& path)
+{
+    return path + ".part-";
+}
 
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error)
 {

@@ -10,3 +10,7 @@
 // False, with the reason, when the file cannot be written; then nothing is
 // left behind, and a file that had the name keeps it, unchanged.
 bool write_file_atomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// What the part files of `path` begin with: a writer killed before its
+// rename leaves one behind, which a later writer of the path may remove.
+std::string atomic_part_prefix(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -82,6 +83,20 @@ std::string number_width(const tournament_plan& t, int index)
     return std::string(width > n.size() ? width - n.size() : 0, '0') + n;
 }
 
+// The part files a match killed while writing its results left.
+void remove_parts(const std::string& results)
+{
+    const std::string prefix = atomic_part_prefix(results.substr(results.rfind('/') + 1));
+    const std::string folder = results.substr(0, results.rfind('/'));
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = readdir(dir))
+        if (std::string(e->d_name).rfind(prefix, 0) == 0)
+            unlink((folder + "/" + e->d_name).c_str());
+    closedir(dir);
+}
+
 } // namespace
 
 std::vector<tournament_match> tournament_match_list(const tournament_plan& t)
@@ -146,6 +161,7 @@ bool match_prepare(const tournament_plan& t, const tournament_match& m, std::str
         error = "cannot remove " + results + ": " + std::strerror(errno);
         return false;
     }
+    remove_parts(results);
     return write_file_atomically(match_file_path(t, m), tournament_match_file(t, m.bots, m.seed), error);
 }
 

@@ -171,14 +171,18 @@ TEST_F(TournamentFolder, AMatchIsDoneByItsResultsFileAlone)
     EXPECT_EQ(m.rounds, 1);
     EXPECT_EQ(match_folder_name(plan, m), "0001");
 
-    // A bot that could not start: the match failed, and is readied again.
+    // A bot that could not start: the match failed, and is readied again,
+    // without what a match killed while writing its results left.
     finish(m, {0, 100}, std::string(CANNOT_START) + "no such program");
     EXPECT_EQ(m.state, match_state::failed);
     EXPECT_NE(m.failure.find("cannot start: no such program"), std::string::npos) << m.failure;
+    const std::string part = atomic_part_prefix(match_results_path(match_file_path(plan, m))) + "node7-123";
+    std::ofstream(part) << "{\"rou";
     std::string error;
     ASSERT_TRUE(match_prepare(plan, m, error)) << error;
     match_read_results(plan, m);
     EXPECT_EQ(m.state, match_state::waiting);
+    EXPECT_FALSE(std::ifstream(part).good());
 
     // Results of the match as an earlier tournament file had it: not this one's.
     finish(m, {40, 130});
