@@ -46,6 +46,9 @@ SPECTATORS = 1000
 SPECTATOR_SECONDS = 30
 CACHE_PERIOD = 0.1           # seconds: the configuration's documents are kept this long
 MIX = ("/turtle", "/coin", "/card", "/camera", "/floor")  # what the viewer at / polls
+# Every crowd here comes from this computer, one address: the cap on one
+# address's connections would turn it away, which is not what is measured.
+LOCAL_CROWD = ("--max-browsers-per-address", str(2 * max(SCALES)))
 VIEWER_POLL = 0.2            # seconds between two polls of one document by the viewer
 DRAWING_CLIENTS = 3
 
@@ -105,7 +108,7 @@ class Wrk:
 def bench_frames_under_crowds(cpu_count):
     cpus = quietest_cpus(cpu_count)
     others = os.sched_getaffinity(0) - cpus
-    field = Field(cpus)
+    field = Field(cpus, LOCAL_CROWD)
     drawing = Drawing(field, 0)
     try:
         def crowd(connections):
@@ -129,7 +132,7 @@ def bench_frames_under_crowds(cpu_count):
 
 def bench_turtle_against_nginx():
     raise_file_limit()
-    field = Field(args=("--max-browsers", str(2 * max(SCALES))))
+    field = Field(args=("--max-browsers", str(2 * max(SCALES)), *LOCAL_CROWD))
     clients = [field.client() for _ in range(10)]
     root = tempfile.mkdtemp(prefix="quorvane-nginx-")
     nginx = None
@@ -200,7 +203,7 @@ def spectators(field, root, pause_ms, name, goal):
 
 def bench_spectators():
     raise_file_limit()
-    field = Field()
+    field = Field(args=LOCAL_CROWD)
     drawing = [Drawing(field, k) for k in range(DRAWING_CLIENTS)]
     # A coin and a card on the field, so their documents are what a field
     # in use gives the viewer, and the crowd tells them apart by their bytes.

@@ -124,6 +124,29 @@ applied color(const char* text, double (&out)[3])
     return applied::ok;
 }
 
+// Up to MAX_TRUSTED_PROXIES dotted IPv4 addresses by commas, or "none".
+applied address_list(const char* text, uint32_t (&out)[MAX_TRUSTED_PROXIES], int& count)
+{
+    count = 0;
+    if (std::strcmp(text, "none") == 0)
+        return applied::ok;
+    const char* at = text;
+    for (;;) {
+        const size_t length = std::strcspn(at, ",");
+        char dotted[INET_ADDRSTRLEN] = "";
+        in_addr address{};
+        if (count == MAX_TRUSTED_PROXIES || length >= sizeof dotted)
+            return applied::bad_value;
+        std::memcpy(dotted, at, length);
+        if (inet_pton(AF_INET, dotted, &address) != 1)
+            return applied::bad_value;
+        out[count++] = ntohl(address.s_addr);
+        if (at[length] == '\0')
+            return applied::ok;
+        at += length + 1;
+    }
+}
+
 applied port(const char* text, int& out)
 {
     return to_int(text, 1, MAX_PORT, out) == applied::ok ? applied::ok : applied::bad_port;
@@ -165,7 +188,7 @@ void class_preset_fill()
         settings.idle_timeout = CLASS_IDLE_TIMEOUT;
 }
 
-constexpr std::array<option_entry, 27> OPTIONS = {{
+constexpr std::array<option_entry, 29> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -229,6 +252,14 @@ constexpr std::array<option_entry, 27> OPTIONS = {{
                           "together (default 512); past them a new one\n"
                           "gets 503 Service Unavailable",
      [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers); }},
+    {"max-browsers-per-address", "N", "browser connections open at once from one\n"
+                                      "address (default 64); past them 503, as\n"
+                                      "past --max-browsers",
+     [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers_per_address); }},
+    {"trusted-proxy", "LIST", "the proxies (IPv4 addresses, by commas, or none)\n"
+                              "whose requests count by the first address of\n"
+                              "their X-Forwarded-For (default 127.0.0.1)",
+     [](const char* v) { return address_list(v, settings.trusted_proxies, settings.trusted_proxy_count); }},
     {"record", "FILE", "record every frame into FILE, for --replay",
      [](const char* v) { return non_empty_text(v, settings.record_path); }},
     {"replay", "FILE", "play the recording FILE back instead of a field\n"

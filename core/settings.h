@@ -13,6 +13,9 @@ constexpr int DEFAULT_TICK_RATE = 100;  // timer calls a second while an ordinar
 constexpr int IDLE_RATE_DIVISOR = 10;   // otherwise a tenth of it
 constexpr double NEVER = -1;            // a zombie timeout that never erases
 constexpr int DEFAULT_MAX_BROWSERS = 512; // open browser connections, both web ports together
+constexpr int DEFAULT_MAX_BROWSERS_PER_ADDRESS = 64; // of them from one browser's address
+constexpr int MAX_TRUSTED_PROXIES = 8;
+constexpr uint32_t LOOPBACK_ADDRESS = 0x7F000001; // 127.0.0.1, host order
 constexpr int DEFAULT_MAX_CLIENTS = 10; // turtle clients connected at once
 constexpr int MOST_CLIENTS = 30;        // --max-clients at most: one client for each turtle slot
 constexpr int NO_LIMIT = -1;
@@ -52,6 +55,11 @@ struct program_settings {
     const char* teacher_token_file = nullptr; // the teacher page's token is this file's first line
     const char* control_path = nullptr;       // the control socket (server/control_socket.h), else its default
     uint32_t web_bind = 0;       // the web ports' local address (IPv4, host order); 0: every one
+    int max_browsers_per_address = DEFAULT_MAX_BROWSERS_PER_ADDRESS; // past it 503 for that address
+    // Peers whose requests are counted by the first address of their
+    // X-Forwarded-For (IPv4, host order); by default nginx on this computer.
+    uint32_t trusted_proxies[MAX_TRUSTED_PROXIES] = {LOOPBACK_ADDRESS};
+    int trusted_proxy_count = 1;
 };
 
 extern program_settings settings;

@@ -96,11 +96,11 @@ void httpd(int port, router route, bool essential, http_workers& workers)
             close(sock);
             continue;
         }
-        if (!workers.admit()) {
-            workers.turn_away(sock);
+        if (!workers.admit(peer.sin_addr.s_addr)) {
+            workers.turn_away(sock, peer.sin_addr.s_addr);
             continue;
         }
         log_line("http connected from %s %d\n", dotted, sock);
-        workers.adopt(sock, route);
+        workers.adopt(sock, route, peer.sin_addr.s_addr);
     }
 }

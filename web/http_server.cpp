@@ -195,7 +195,8 @@ http_method request_method(const char* request_line)
     return http_method::none;
 }
 
-http_turn answer_next(http_request_buffer& in, router route, http_output& out, int sock)
+http_turn answer_next(http_request_buffer& in, router route, http_output& out, int sock,
+                      const origin_admission& admit)
 {
     if (refused_line(in))
         return http_turn::refused;
@@ -208,6 +209,11 @@ http_turn answer_next(http_request_buffer& in, router route, http_output& out, i
         return http_turn::answered_last;
     }
     request_lines cut = cut_request(in.data(), static_cast<int>(at.head));
+    if (admit && !admit(cut.forwarded_for)) {
+        out.head.assign(busy_response());
+        in.pass(at);
+        return http_turn::answered_last;
+    }
     const http_turn result = last_request(cut) ? http_turn::answered_last : http_turn::answered;
     const http_method method = request_method(cut.request_line);
     http_request request(cut.request_line);

@@ -11,6 +11,7 @@
 #include "web/http_request_buffer.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,10 +69,16 @@ struct http_output {
 // after which the connection is closed at once.
 enum class http_turn { waiting, answered, answered_last, refused };
 
+// Asked before a request is answered, with the X-Forwarded-For value it
+// carries (or null); false answers it with 503 and ends the connection.
+using origin_admission = std::function<bool(const char* forwarded_for)>;
+
 // Answers the first request that `in` holds whole, queuing its response in
 // `out` (which holds none), and passes over it and its body. `sock` is the
-// connection's, for a router that asks who its peer is.
-http_turn answer_next(http_request_buffer& in, router route, http_output& out, int sock);
+// connection's, for a router that asks who its peer is; `admit`, if given,
+// decides whether the request's origin may have it answered.
+http_turn answer_next(http_request_buffer& in, router route, http_output& out, int sock,
+                      const origin_admission& admit = {});
 
 // Sends what the socket takes of `out` without waiting; false when the send
 // fails (the peer is gone).

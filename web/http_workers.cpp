@@ -17,7 +17,9 @@
 #include "core/fixed_table.h"
 #include "core/log.h"
 #include "web/http_server.h"
+#include "web/request_origin.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -55,6 +57,9 @@ struct http_link {
     bool finishing = false;    // had its last response: read until it closes
     bool peer_done = false;    // the browser has closed its end
     bool queued = false;       // in its worker's `ready`: whole requests wait in `in`
+    uint32_t peer = 0;         // IPv4, network order
+    bool behind_proxy = false; // the peer is a trusted proxy: each request names its origin
+    uint32_t counted = 0;      // the address whose place it holds; 0 none
     clock_type::time_point deadline;
     std::size_t index = 0;     // in its worker's links
 };
@@ -102,7 +107,12 @@ struct http_workers::worker {
     std::atomic<int> load{0}; // connections handed to this worker and not yet closed
 
     std::mutex handed_lock;
-    std::vector<std::pair<int, router>> handed; // under handed_lock
+    struct handed_socket {
+        int sock;
+        router route;
+        uint32_t peer;
+    };
+    std::vector<handed_socket> handed; // under handed_lock
 
     // The worker thread's own.
     std::vector<std::unique_ptr<http_link>> links;
@@ -125,12 +135,12 @@ struct http_workers::worker {
         return false;
     }
 
-    void hand(int sock, router route)
+    void hand(int sock, router route, uint32_t peer)
     {
         load++;
         {
             std::lock_guard<std::mutex> guard(handed_lock);
-            handed.emplace_back(sock, route);
+            handed.push_back({sock, route, peer});
         }
         uint64_t one = 1;
         ssize_t ignored = write(wake_fd, &one, sizeof one);
@@ -169,43 +179,49 @@ struct http_workers::worker {
         uint64_t count;
         ssize_t ignored = read(wake_fd, &count, sizeof count);
         (void)ignored;
-        std::vector<std::pair<int, router>> taken;
+        std::vector<handed_socket> taken;
         {
             std::lock_guard<std::mutex> guard(handed_lock);
             taken.swap(handed);
         }
-        for (auto [sock, route] : taken)
-            add_link(sock, route, now);
+        for (const handed_socket& h : taken)
+            add_link(h, now);
     }
 
-    void add_link(int sock, router route, clock_type::time_point now)
+    void add_link(const handed_socket& h, clock_type::time_point now)
     {
+        // Admitted, it holds its address's place, unless it is a proxy's.
+        const bool behind_proxy = h.route && trusted_proxy(h.peer);
+        const uint32_t counted = h.route && !behind_proxy ? h.peer : 0;
         try {
             auto link = std::make_unique<http_link>();
-            link->sock = sock;
-            link->route = route;
-            link->deadline = route ? now + PATIENCE : now + LINGER_GRACE;
+            link->sock = h.sock;
+            link->route = h.route;
+            link->peer = h.peer;
+            link->behind_proxy = behind_proxy;
+            link->counted = counted;
+            link->deadline = h.route ? now + PATIENCE : now + LINGER_GRACE;
             link->index = links.size();
             epoll_event ready{};
             ready.events = EPOLLIN;
             ready.data.ptr = link.get();
-            if (epoll_ctl(epoll_fd, EPOLL_CTL_ADD, sock, &ready) != 0) {
-                forget(sock, route);
+            if (epoll_ctl(epoll_fd, EPOLL_CTL_ADD, h.sock, &ready) != 0) {
+                forget(h.sock, h.route, counted);
                 return;
             }
             next_look = std::min(next_look, link->deadline);
             links.push_back(std::move(link));
         } catch (const std::bad_alloc&) {
-            forget(sock, route);
+            forget(h.sock, h.route, counted);
         }
     }
 
-    // A connection that never got a link: closed, its place given back.
-    void forget(int sock, router route)
+    // A connection that never got a link: closed, its places given back.
+    void forget(int sock, router route, uint32_t counted)
     {
         shut_and_close(sock);
         load--;
-        pool.closed(route != nullptr);
+        pool.closed(route != nullptr, counted);
     }
 
     void serve(http_link& link, clock_type::time_point now)
@@ -240,8 +256,13 @@ struct http_workers::worker {
     // their responses leave at once and the turn lasts.
     void answer_waiting(http_link& link, clock_type::time_point now)
     {
+        // A proxy's connection holds the place of the origin its last request named.
+        const origin_admission admit_origin = [this, &link](const char* forwarded_for) {
+            return pool.count_origin(link.peer, link.counted, forwarded_for);
+        };
         for (int k = 0; k < ANSWERS_PER_TURN; k++) {
-            const http_turn turn = answer_next(link.in, link.route, link.out, link.sock);
+            const http_turn turn = answer_next(link.in, link.route, link.out, link.sock,
+                                               link.behind_proxy ? admit_origin : origin_admission());
             if (turn == http_turn::refused || (turn == http_turn::waiting && link.peer_done)) {
                 drop(link);
                 return;
@@ -332,12 +353,13 @@ struct http_workers::worker {
         epoll_ctl(epoll_fd, EPOLL_CTL_DEL, link.sock, nullptr);
         shut_and_close(link.sock);
         const bool admitted = link.route != nullptr;
+        const uint32_t counted = link.counted;
         const std::size_t at = link.index;
         std::swap(links[at], links.back());
         links[at]->index = at;
         links.pop_back(); // frees `link`
         load--;
-        pool.closed(admitted);
+        pool.closed(admitted, counted);
     }
 
     // Closes the connections whose time is up; a browser that did not take
@@ -360,7 +382,10 @@ struct http_workers::worker {
     }
 };
 
-http_workers::http_workers(int max_connections) : max_open(max_connections) {}
+http_workers::http_workers(int max_connections, int max_per_address)
+    : max_open(max_connections), per_address(max_per_address)
+{
+}
 
 http_workers::~http_workers() = default;
 
@@ -382,9 +407,26 @@ int http_workers::start(int threads)
     return static_cast<int>(workers.size());
 }
 
-bool http_workers::admit()
+bool http_workers::admit(uint32_t peer)
 {
-    return take_place(open, max_open);
+    if (!take_place(open, max_open))
+        return false;
+    if (trusted_proxy(peer) || per_address.take(peer))
+        return true;
+    open--;
+    return false;
+}
+
+bool http_workers::count_origin(uint32_t peer, uint32_t& counted, const char* forwarded_for)
+{
+    const uint32_t origin = request_origin(peer, forwarded_for);
+    if (origin == counted)
+        return true;
+    per_address.give(counted);
+    counted = per_address.take(origin) ? origin : 0;
+    if (counted != origin)
+        note_turned_away(origin);
+    return counted == origin;
 }
 
 http_workers::worker* http_workers::least_loaded() const
@@ -394,40 +436,53 @@ http_workers::worker* http_workers::least_loaded() const
     return least->get();
 }
 
-void http_workers::adopt(int sock, router route)
+void http_workers::adopt(int sock, router route, uint32_t peer)
 {
     if (workers.empty()) {
         close(sock);
-        closed(true);
+        closed(true, trusted_proxy(peer) ? 0 : peer);
         return;
     }
     fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
     // Each response leaves in one send; nothing is gained by holding back its last piece.
     int one = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    least_loaded()->hand(sock, route);
+    least_loaded()->hand(sock, route, peer);
 }
 
-void http_workers::turn_away(int sock)
+void http_workers::turn_away(int sock, uint32_t peer)
 {
     std::string_view busy = busy_response();
     ssize_t ignored = send(sock, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)ignored;
     shutdown(sock, SHUT_WR);
     if (!workers.empty() && take_place(lingering, LINGERING_MAX)) {
-        least_loaded()->hand(sock, nullptr);
+        least_loaded()->hand(sock, nullptr, peer);
     } else {
         // None may wait: a request already here (one read) is read, so
         // that at least it does not reset the connection.
         discard_received(sock);
         close(sock);
     }
+    note_turned_away(peer);
+}
+
+void http_workers::note_turned_away(uint32_t address)
+{
     const auto now = std::chrono::steady_clock::now();
+    const bool all_taken = open.load() >= max_open;
     std::lock_guard<std::mutex> guard(away_lock);
     away_count++;
     if (now - away_logged < std::chrono::seconds(1))
         return;
-    log_line("httpd(): %d browser connections open, the most allowed; %ld turned away\n", max_open, away_count);
+    char dotted[INET_ADDRSTRLEN] = "?";
+    in_addr a{address};
+    inet_ntop(AF_INET, &a, dotted, sizeof dotted);
+    if (all_taken)
+        log_line("httpd(): %d browser connections open, the most allowed; %ld turned away\n", max_open, away_count);
+    else
+        log_line("httpd(): %s has %d browser connections, the most for one address; %ld turned away\n", dotted,
+                 per_address.limit(), away_count);
     away_logged = now;
     away_count = 0;
 }
@@ -439,8 +494,9 @@ void http_workers::wait_for_a_close(std::chrono::milliseconds most)
     close_signal.wait_for(guard, most, [&] { return closes != seen; });
 }
 
-void http_workers::closed(bool admitted)
+void http_workers::closed(bool admitted, uint32_t counted)
 {
+    per_address.give(counted);
     (admitted ? open : lingering)--;
     {
         std::lock_guard<std::mutex> guard(close_lock);

@@ -1,7 +1,6 @@
 #include "web/proxy_prefix.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "web/request_origin.h"
 
 #include <cstring>
 
@@ -18,19 +17,12 @@ bool plain_path(std::string_view path)
     }
     return true;
 }
-
-bool from_this_computer(int sock)
-{
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    return getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET &&
-           ntohl(peer.sin_addr.s_addr) == INADDR_LOOPBACK;
-}
 } // namespace
 
 std::optional<std::string> proxy_script_base(const http_request& request)
 {
-    if (!request.forwarded_prefix || !plain_path(request.forwarded_prefix) || !from_this_computer(request.sock))
+    if (!request.forwarded_prefix || !plain_path(request.forwarded_prefix) ||
+        !trusted_proxy(peer_address(request.sock)))
         return std::nullopt;
     std::string base = request.forwarded_prefix;
     while (!base.empty() && base.back() == '/')

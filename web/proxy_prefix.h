@@ -4,8 +4,9 @@
 // request it passes on (a configuration that serves several fields sends
 // each its own path, as "/field2"), and the page then loads its scripts from
 // that path on the browser's own origin, "/quorvane/script/..." there, which
-// the proxy passes to the script server. The header counts only from a peer
-// on this computer, where the shipped proxy runs, and only when it is a plain
+// the proxy passes to the script server. The header counts only from a
+// trusted proxy (web/request_origin.h; by default 127.0.0.1, where the shipped
+// proxy runs), and only when it is a plain
 // path (letters, digits, "-", "_", ".", "~" and "/", starting with "/",
 // never "//", which would name another origin).
 #pragma once

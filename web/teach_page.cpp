@@ -7,6 +7,7 @@
 #include "core/steady_seconds.h"
 #include "core/teacher_token.h"
 #include "server/teacher_commands.h"
+#include "web/request_origin.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -46,27 +47,11 @@ document answer(int status, std::string json)
     return d;
 }
 
-// The address the request came from: the peer, or, behind a proxy on this
-// computer, the first address the proxy forwarded.
+// The address the request came from: the peer, or, behind a trusted proxy,
+// the first address the proxy forwarded.
 uint32_t asker_address(const http_request& request)
 {
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    if (getpeername(request.sock, reinterpret_cast<sockaddr*>(&peer), &size) != 0)
-        return 0;
-    uint32_t address = peer.sin_addr.s_addr;
-    if (ntohl(address) == INADDR_LOOPBACK && request.forwarded_for) {
-        char first[INET_ADDRSTRLEN] = "";
-        std::size_t n = std::strcspn(request.forwarded_for, ", ");
-        if (n < sizeof first) {
-            std::memcpy(first, request.forwarded_for, n);
-            first[n] = '\0';
-            in_addr forwarded{};
-            if (inet_pton(AF_INET, first, &forwarded) == 1)
-                address = forwarded.s_addr;
-        }
-    }
-    return address;
+    return request_origin(peer_address(request.sock), request.forwarded_for);
 }
 
 std::string dotted(uint32_t address)

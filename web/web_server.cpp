@@ -44,7 +44,7 @@ void start_web_servers()
 {
     load_script_base_url();
     // Serves for the life of the process, so it is never freed.
-    static http_workers* workers = new http_workers(settings.max_browsers);
+    static http_workers* workers = new http_workers(settings.max_browsers, settings.max_browsers_per_address);
     workers->start(std::min(HTTP_THREADS_MAX, usable_cpus()));
     start_listener(settings.web_port, route_request, true, *workers);
     start_listener(settings.script_port, route_script_request, false, *workers);

@@ -202,6 +202,59 @@ class Pipelining(harness.QuorvaneTest):
         self.assertLess(worst, 0.5)
 
 
+
+class BrowsersPerAddress(harness.QuorvaneTest):
+    """One computer's browsers hold at most 64 of the web places (here 200 in
+    all, to keep the test's descriptors few); nginx on this computer is a
+    trusted proxy whose requests count by the address they were made from."""
+
+    headless = True
+    program_args = ("--public", "--max-browsers", "200")
+    CAP = 64
+
+    def status(self, connection, line, headers=()):
+        head, _ = connection.request(line, headers, with_body=False)
+        return int(head.split()[1])
+
+    def test_one_computer_holding_connections_leaves_room_for_the_others(self):
+        self.program.wait_for_port(web_client.WEB_PORT)
+        held, busy = [], 0
+        for _ in range(120):  # kept alive, a HEAD every few seconds, as the attack did
+            connection = web_client.HttpConnection(source="127.0.0.2")
+            self.addCleanup(connection.close)
+            code = self.status(connection, "HEAD /turtle HTTP/1.1")
+            if code == 200:
+                held.append(connection)
+            else:
+                busy += 1
+                self.assertEqual(code, 503)
+        self.assertEqual((len(held), busy), (self.CAP, 120 - self.CAP))
+        self.program.wait_for_line("httpd(): 127.0.0.2 has 64 browser connections, the most for one address")
+        for source in ("127.0.0.3", None):  # another computer, and this one's
+            for _ in range(20):
+                connection = web_client.HttpConnection(source=source)
+                self.addCleanup(connection.close)
+                self.assertEqual(self.status(connection, "GET /coin HTTP/1.1"), 200, source)
+        time.sleep(3.5)
+        for connection in held:  # the attacker's are still served, all 64
+            self.assertEqual(self.status(connection, "HEAD /turtle HTTP/1.1"), 200)
+
+    def test_a_proxys_requests_count_by_the_address_it_forwards(self):
+        def statuses(forwarded, source=None):
+            codes = []
+            for k in range(70):
+                connection = web_client.HttpConnection(source=source)
+                self.addCleanup(connection.close)
+                codes.append(self.status(connection, "GET /coin HTTP/1.1",
+                                         [f"X-Forwarded-For: {forwarded(k)}, 127.0.0.1"]))
+            return codes
+
+        # Seventy browsers behind nginx are not one.
+        self.assertEqual(statuses(lambda k: f"198.51.100.{k + 1}"), [200] * 70)
+        # One behind nginx with seventy connections is.
+        self.assertEqual(statuses(lambda k: "203.0.113.9"), [200] * self.CAP + [503] * (70 - self.CAP))
+
+
 def limited_memory():
     """For a program that might read a device until memory runs out: it runs
     out at 2 GB instead, and no test machine swaps."""

@@ -20,6 +20,8 @@ COMMANDS = ("F 3", "T L 7", "Q P", "P D", "L B", "Q N", "X", "O X", "O", "Q C", 
 
 
 class Load(harness.QuorvaneTest):
+    # Every browser here comes from one address: room for all of them there.
+    program_args = ("--max-browsers-per-address", str(BROWSERS))
     def test_clients_at_full_speed_and_browsers_polling(self):
         stop = threading.Event()
         failures = []

@@ -78,6 +78,9 @@ class RoundTrips(threading.Thread):
 
 
 class Crowd(harness.QuorvaneTest):
+    # The whole crowd comes from one address: room for it under that address.
+    program_args = ("--max-browsers-per-address", str(CROWD))
+
     def test_browsers_past_the_cap_get_503_and_the_turtles_go_on(self):
         raise_own_file_limit(CROWD + 256)
         wait_for_web_ports(self.program)

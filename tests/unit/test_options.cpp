@@ -41,7 +41,8 @@ TEST(options, every_option_sets_its_setting)
     const parsed p = parse({"--headless", "--tick-rate", "500", "--public", "--port=2300", "--web-port", "2380",
                             "--script-port", "2381", "--seed", "4294967295", "--zombie-timeout", "1.5",
                             "--locked", "--max-browsers", "2000", "--max-clients-per-address", "2",
-                            "--idle-timeout", "0.5", "--max-clients", "30", "--background", "255,128,0"});
+                            "--idle-timeout", "0.5", "--max-clients", "30", "--background", "255,128,0",
+                            "--max-browsers-per-address", "9", "--trusted-proxy", "10.0.0.1,192.0.2.7"});
     EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
     EXPECT_TRUE(settings.headless);
     EXPECT_EQ(settings.tick_rate, 500);
@@ -60,6 +61,12 @@ TEST(options, every_option_sets_its_setting)
     EXPECT_EQ(settings.background[0], 1.0);
     EXPECT_EQ(settings.background[1], 128.0 / 255);
     EXPECT_EQ(settings.background[2], 0.0);
+    EXPECT_EQ(settings.max_browsers_per_address, 9);
+    ASSERT_EQ(settings.trusted_proxy_count, 2);
+    EXPECT_EQ(settings.trusted_proxies[0], 0x0A000001u);
+    EXPECT_EQ(settings.trusted_proxies[1], 0xC0000207u);
+    EXPECT_EQ(parse({"--trusted-proxy", "none"}).status, OPTIONS_RUN);
+    EXPECT_EQ(settings.trusted_proxy_count, 0);
     EXPECT_EQ(p.out + p.err, "");
     for (const char* plain : {"2", ".5", "3."}) {
         EXPECT_EQ(parse({"--zombie-timeout", plain}).status, OPTIONS_RUN) << plain;
@@ -120,6 +127,9 @@ TEST(options, none_keep_the_defaults_and_toolkit_options_stay_in_order)
     EXPECT_EQ(settings.max_browsers, 512);
     EXPECT_EQ(settings.max_clients_per_address, NO_LIMIT);
     EXPECT_EQ(settings.idle_timeout, NEVER);
+    EXPECT_EQ(settings.max_browsers_per_address, 64);
+    ASSERT_EQ(settings.trusted_proxy_count, 1);
+    EXPECT_EQ(settings.trusted_proxies[0], 0x7F000001u); // nginx on this computer
     EXPECT_FALSE(settings.lockstep);
     EXPECT_EQ(settings.max_clients, 10);
     EXPECT_EQ(settings.background[0] + settings.background[1] + settings.background[2], 0.0);
@@ -133,7 +143,8 @@ TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
         EXPECT_EQ(p.err, "");
         for (const char* name : {"--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
                                  "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
-                                 "--max-browsers N", "--max-clients-per-address N\n", "--idle-timeout S"})
+                                 "--max-browsers N", "--max-clients-per-address N\n", "--idle-timeout S",
+                                 "--max-browsers-per-address N\n", "--trusted-proxy LIST"})
             EXPECT_NE(p.out.find(name), std::string::npos) << name;
     }
     const parsed v = parse({"--version"});
@@ -179,6 +190,12 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--max-clients-per-address", "0"}, "quorvane: bad value '0' for --max-clients-per-address\n"},
         {{"--idle-timeout", "0"}, "quorvane: bad value '0' for --idle-timeout\n"},
         {{"--idle-timeout", "-1"}, "quorvane: bad value '-1' for --idle-timeout\n"},
+        {{"--max-browsers-per-address", "0"}, "quorvane: bad value '0' for --max-browsers-per-address\n"},
+        {{"--trusted-proxy", "127.0.0.1,"}, "quorvane: bad value '127.0.0.1,' for --trusted-proxy\n"},
+        {{"--trusted-proxy", "::1"}, "quorvane: bad value '::1' for --trusted-proxy\n"},
+        {{"--trusted-proxy", "1.1.1.1,2.2.2.2,3.3.3.3,4.4.4.4,5.5.5.5,6.6.6.6,7.7.7.7,8.8.8.8,9.9.9.9"},
+         "quorvane: bad value '1.1.1.1,2.2.2.2,3.3.3.3,4.4.4.4,5.5.5.5,6.6.6.6,7.7.7.7,8.8.8.8,9.9.9.9' for "
+         "--trusted-proxy\n"},
         {{"--headless", "--lockstep=0"}, "quorvane: bad value '0' for --lockstep\n"},
         {{"--headless", "--lockstep=60001"}, "quorvane: bad value '60001' for --lockstep\n"},
         {{"--lockstep"}, "quorvane: option '--lockstep' works only with --headless\n"},

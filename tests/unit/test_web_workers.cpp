@@ -1,10 +1,13 @@
 // The worker threads over real socket pairs: a browser that stops reading its
-// response does not hold the only worker from the others, and the cap on
-// open connections turns the next one away with 503 until one closes.
+// response does not hold the only worker from the others, the cap on open
+// connections turns the next one away with 503 until one closes, and so does
+// the cap on one address's, which counts a trusted proxy's connections by the
+// address each request names.
 #include "web/http_workers.h"
 
 #include "web/http_server.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -167,6 +170,48 @@ TEST(WebWorkers, AConnectionAlsoHeldElsewhereIsForgottenWhenItIsDropped)
         EXPECT_EQ(other.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE) << round;
     }
     close(held);
+}
+
+uint32_t address_of(const char* dotted)
+{
+    in_addr a{};
+    EXPECT_EQ(inet_pton(AF_INET, dotted, &a), 1);
+    return a.s_addr;
+}
+
+TEST(WebWorkers, OneAddressHoldsAtMostItsShareAndAProxysRequestsCountByTheirOrigin)
+{
+    http_workers& workers = *new http_workers(8, 2);
+    ASSERT_EQ(workers.start(1), 1);
+    const uint32_t stranger = address_of("192.0.2.1"), proxy = address_of("127.0.0.1");
+    browser first, second;
+    for (const browser* b : {&first, &second}) {
+        ASSERT_TRUE(workers.admit(stranger));
+        workers.adopt(b->server_end, sized_router, stranger);
+    }
+    EXPECT_FALSE(workers.admit(stranger));          // its two places are taken
+    EXPECT_TRUE(workers.admit(address_of("192.0.2.2"))); // another computer's are not
+    // A forwarded address from an untrusted peer counts for nothing.
+    first.send_text("GET /coin HTTP/1.1\r\nX-Forwarded-For: 198.51.100.9\r\n\r\n");
+    EXPECT_EQ(first.receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE);
+
+    // Through the proxy: three connections, places by the address each request names.
+    browser via[3];
+    for (const browser& b : via) {
+        ASSERT_TRUE(workers.admit(proxy));
+        workers.adopt(b.server_end, sized_router, proxy);
+    }
+    via[0].send_text("GET /coin HTTP/1.1\r\nX-Forwarded-For: 198.51.100.7\r\n\r\n");
+    via[1].send_text("GET /coin HTTP/1.1\r\nX-Forwarded-For: 198.51.100.7, 10.0.0.1\r\n\r\n");
+    for (int k : {0, 1})
+        EXPECT_EQ(via[k].receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE) << k;
+    via[2].send_text("GET /coin HTTP/1.1\r\nX-Forwarded-For: 198.51.100.7\r\n\r\n"); // a third for that origin
+    EXPECT_EQ(via[2].receive_to_end(), std::make_pair(std::string(busy_response()), 0));
+    // The same connection may carry another browser's request next.
+    via[1].send_text("GET /coin HTTP/1.1\r\nX-Forwarded-For: 203.0.113.4\r\n\r\n");
+    EXPECT_EQ(via[1].receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE);
+    via[0].send_text("GET /coin HTTP/1.1\r\nX-Forwarded-For: 198.51.100.7\r\n\r\n");
+    EXPECT_EQ(via[0].receive(std::strlen(SMALL_RESPONSE)), SMALL_RESPONSE);
 }
 
 } // namespace
