@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/world_lock.h"
 #include "record/recording_reader.h"
-#include "record/replay_frame.h"
+#include "web/published_field.h"
 
 namespace {
 
@@ -137,7 +137,9 @@ void replay_step(frame_scene& scene)
     const frame_scene& shown = p->reader.current().scene;
     scene_copy_state(shown, scene);
     scene.floor = floor;
-    replay_world(shown);
+    // The program's clock shows the frame's tick: a capture is named after it.
+    tick.store(shown.tick, std::memory_order_relaxed);
+    field_publish(scene);
 }
 
 const field_source replay_field = {replay_step, false};

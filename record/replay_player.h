@@ -1,12 +1,13 @@
 // Plays a recording back as the source of the frames (--replay FILE): at the
 // recording's own pace, faster or slower, paused or a frame at a time, from
 // the start again on request, and on its last frame once it has played out.
-// Each displayed frame shows the records that fell due since the one before:
-// the floor marks of every one of them go into the floor image, and the
-// scene and the world's tables are those of the last. A record that repaints
-// the floor starts a displayed frame of its own, so no trail is lost to a
-// repaint that came after it. Everything here runs under the world lock: the
-// frame's view and step, the operator's controls, the web viewer's position.
+// Each displayed frame's scene holds the records that fell due since the one
+// before: the floor marks of every one of them, and the field and the sweep
+// of the last. A record that repaints the floor starts a displayed frame of
+// its own, so no trail is lost to a repaint that came after it. The replay
+// writes none of the world's tables; the browsers' documents are built from
+// the scenes as the live field's are. Everything here runs under the world
+// lock: the frame's step, the operator's controls, the web viewer's position.
 #pragma once
 
 #include <cstdint>

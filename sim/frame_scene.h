@@ -50,7 +50,7 @@ struct scene_turtle {
     double x, y, head;       // head as stored, not reduced
     double bx, by;
     int32_t ttl, bttf, score, team, ncoin;
-    char name[NAME_SIZE];
+    char name[NAME_SIZE + 1]; // the turtle's whole name field, always terminated here
 };
 
 // A coin slot; slots off the field are kept as {0, 0, 0, -1}.

@@ -1,11 +1,10 @@
-// JSON documents built from the world tables. Doubles print like "%f" (six
+// JSON documents built from a frame's scene. Doubles print like "%f" (six
 // digits after the point, no exponent, however long); a value that is not a
 // finite number prints as null, so that one odd value never makes the whole
 // document unreadable for every browser.
 #include "web/json_documents.h"
 
 #include "core/json_text.h"
-#include "core/world.h"
 
 #include <charconv>
 #include <cmath>
@@ -25,7 +24,8 @@ struct json_number {
 };
 
 // std::to_chars prints exactly what "%f" prints, several times faster than
-// the C library; documents are built under the world lock, so this counts.
+// the C library; documents are built while the frame waits to publish, so
+// this counts.
 json_number number(double v)
 {
     json_number n;
@@ -40,7 +40,7 @@ json_number number(double v)
 
 // The pieces of a document are appended as they are: texts, integers in
 // decimal, numbers as number() prints them. No format string is parsed, which
-// matters while the world lock is held.
+// matters while the frame waits.
 void append_piece(std::string& out, std::string_view text)
 {
     out.append(text);
@@ -71,32 +71,32 @@ const char* boolean(bool b)
     return b ? "true" : "false";
 }
 
-int turtle_type(const turtle& t)
+int turtle_type(const scene_turtle& t)
 {
-    if (t.has(flag::drone))
+    if (t.flags & flag::drone)
         return 2;
-    if (t.has(flag::obstacle))
+    if (t.flags & flag::obstacle)
         return 3;
     return 1;
 }
 
-void append_turtle(std::string& out, int tid)
+void append_turtle(std::string& out, const frame_scene& field, int tid)
 {
-    const turtle& t = turtles[tid];
-    append_all(out, "\"tid\":", tid, ",\"time\":", tick.load(), ",\"type\":", turtle_type(t), ",\"name\":\"");
+    const scene_turtle& t = field.turtles[tid];
+    append_all(out, "\"tid\":", tid, ",\"time\":", field.tick, ",\"type\":", turtle_type(t), ",\"name\":\"");
     append_json_escaped(out, std::string_view(t.name, strnlen(t.name, NAME_SIZE)));
-    append_all(out, "\",\"team\":", t.team, ",\"x\":", number(t.x()), ",\"y\":", number(t.y()),
+    append_all(out, "\",\"team\":", t.team, ",\"x\":", number(t.x), ",\"y\":", number(t.y),
                ",\"head\":", number(std::fmod(t.head, 360.0)), ",\"ttl\":", t.ttl, ",");
     append_all(out, "\"bx\":", number(t.bx), ",\"by\":", number(t.by), ",\"bttf\":", t.bttf, ",\"score\":", t.score,
                ",\"ncoin\":", t.ncoin, ",");
     constexpr uint32_t collide = event::collide_turtle | event::collide_drone | event::collide_obstacle |
                                  event::collide_wall;
-    append_all(out, "\"alive\":", boolean(t.has(flag::alive)), ",\"firing\":", boolean(t.has(flag::firing)),
+    append_all(out, "\"alive\":", boolean(t.flags & flag::alive), ",\"firing\":", boolean(t.flags & flag::firing),
                ",\"got_hit\":", boolean(t.events & event::got_hit), ",\"collide\":", boolean(t.events & collide),
                ",\"detected\":", boolean(t.events & (event::eyed | event::radar_found)),
                ",\"got_msg\":", boolean(t.events & event::got_msg));
     // Only where a client hid its turtle, so that every other record keeps its bytes.
-    if (t.has(flag::hidden))
+    if (t.flags & flag::hidden)
         out += ",\"hidden\":true";
 }
 
@@ -124,18 +124,18 @@ document json_list(int count, const char* separator, Member member)
 
 } // namespace
 
-document turtles_json()
+document turtles_json(const frame_scene& field)
 {
-    return json_list(turtle_count, ", {", [](std::string& out, int tid) {
-        append_turtle(out, tid);
+    return json_list(field.turtle_count, ", {", [&field](std::string& out, int tid) {
+        append_turtle(out, field, tid);
         return true;
     });
 }
 
-document walls_json()
+document walls_json(const frame_scene& field)
 {
-    return json_list(wall_count, ",{", [](std::string& out, int i) {
-        const wall& w = walls[i];
+    return json_list(field.wall_count, ",{", [&field](std::string& out, int i) {
+        const wall& w = field.walls[i];
         if (w.flags & wall_flag::back_face)
             return false;
         append_all(out, "\"x1\":", number(w.x1), ",\"y1\":", number(w.y1), ",\"x2\":", number(w.x2),
@@ -144,10 +144,10 @@ document walls_json()
     });
 }
 
-document coins_json()
+document coins_json(const frame_scene& field)
 {
-    return json_list(coin_count, ",{", [](std::string& out, int i) {
-        const coin& c = coins[i];
+    return json_list(field.coin_count, ",{", [&field](std::string& out, int i) {
+        const scene_coin& c = field.coins[i];
         if (!(c.flags & coin_flag::active))
             return false;
         append_all(out, "\"x\":", number(c.x), ",\"y\":", number(c.y), ",\"ord\":", c.ord);
@@ -155,29 +155,30 @@ document coins_json()
     });
 }
 
-document cards_json()
+document cards_json(const frame_scene& field)
 {
     // Bottom first, the order the window draws them in.
-    return json_list(MAX_CARD, ",{", [](std::string& out, int i) {
-        const int32_t s = card_order[MAX_CARD - 1 - i];
-        if (s < 0 || s >= MAX_CARD || !(cards[s].flags & card_flag::active))
+    return json_list(MAX_CARD, ",{", [&field](std::string& out, int i) {
+        const int32_t s = field.card_order[MAX_CARD - 1 - i];
+        if (s < 0 || s >= MAX_CARD || !(field.cards[s].flags & card_flag::active))
             return false;
-        append_all(out, "\"card\":", s + 1, ",\"x\":", number(cards[s].x), ",\"y\":", number(cards[s].y));
+        append_all(out, "\"card\":", s + 1, ",\"x\":", number(field.cards[s].x), ",\"y\":",
+                   number(field.cards[s].y));
         return true;
     });
 }
 
-document camera_json(int tid)
+document camera_json(const frame_scene& field, int tid)
 {
     double x0 = 0, y0 = 0, z0 = DEFAULT_CAMERA_HEIGHT, x1 = 0, y1 = 0, z1 = 0;
-    if (tid >= 0 && tid < turtle_count) {
-        const turtle& t = turtles[tid];
+    if (tid >= 0 && tid < field.turtle_count) {
+        const scene_turtle& t = field.turtles[tid];
         double a = std::fmod(t.head, 360.0) * PI / 180.0;
-        x0 = t.x();
-        y0 = t.y();
+        x0 = t.x;
+        y0 = t.y;
         z0 = TURTLE_CAMERA_HEIGHT;
-        x1 = std::cos(a) * TURTLE_CAMERA_REACH + t.x();
-        y1 = std::sin(a) * TURTLE_CAMERA_REACH + t.y();
+        x1 = std::cos(a) * TURTLE_CAMERA_REACH + t.x;
+        y1 = std::sin(a) * TURTLE_CAMERA_REACH + t.y;
         z1 = TURTLE_CAMERA_HEIGHT;
     }
     std::string out;

@@ -1,19 +1,18 @@
 // Request routing: target, path segments, and the choice of document. The
-// JSON documents are built under the world lock, so that one never mixes the
-// states before and after a command or a frame; the lock is released before
-// the document is sent. The snapshots come from web/snapshot_cache.h; the
-// camera, which depends on the path, is built for each request and tagged by
-// its bytes; the floor picture and the card faces are PNG files made outside
-// the world lock.
+// JSON documents of the field are built from a copy of the field taken in
+// one go (web/field_for_documents.h), so that one never mixes the states
+// before and after a command or a frame. The snapshots come from
+// web/snapshot_cache.h; the camera, which depends on the path, is built for
+// each request and tagged by its bytes; the floor picture and the card faces
+// are PNG files.
 #include "web/routing.h"
 
 #include "core/fixed_table.h"
 #include "core/text_nocase.h"
-#include "core/world.h"
-#include "core/world_lock.h"
-#include "sim/turtle_names.h"
+#include "sim/scene_field.h"
 #include "web/announcement_document.h"
 #include "web/card_faces.h"
+#include "web/field_for_documents.h"
 #include "web/floor_document.h"
 #include "web/json_documents.h"
 #include "web/percent_decode.h"
@@ -81,12 +80,12 @@ bool digits_only(const char* s)
 }
 
 // The turtle that a path's first segment names once it is percent-decoded;
-// -1 when none. A decoded zero byte is in no name. Caller holds the world lock.
-int find_named_turtle(const char* segment)
+// -1 when none. A decoded zero byte is in no name.
+int find_named_turtle(const frame_scene& field, const char* segment)
 {
     target_buffer name;
     const std::size_t length = percent_decode(segment, name.data());
-    return std::strlen(name.data()) == length ? find_turtle(name.data()) : -1;
+    return std::strlen(name.data()) == length ? find_turtle(field, name.data()) : -1;
 }
 
 std::optional<document> choose_document(const path_segments& path, const http_request& request)
@@ -102,8 +101,9 @@ std::optional<document> choose_document(const path_segments& path, const http_re
     if (text_equal_nocase(last, "card"))
         return snapshot_document(snapshot::cards);
     if (text_equal_nocase(last, "camera")) {
-        world_read_guard guard(world_lock);
-        return tagged_by_content(camera_json(find_named_turtle(path.segment[0])));
+        thread_local frame_scene field;
+        field_part(scene_take_turtles, field);
+        return tagged_by_content(camera_json(field, find_named_turtle(field, path.segment[0])));
     }
     if (text_equal_nocase(last, "floor"))
         return floor_document();
@@ -122,20 +122,22 @@ std::optional<document> choose_document(const path_segments& path, const http_re
 
 } // namespace
 
-int find_turtle(const char* s)
+int find_turtle(const frame_scene& field, const char* s)
 {
     if (s == nullptr || *s == '\0')
         return -1;
+    auto alive = [&field](long slot) { return slot < field.turtle_count && (field.turtles[slot].flags & flag::alive); };
     if ((s[0] == '$' || s[0] == '~') && digits_only(s + 1)) {
         // Any number of digits: past the table's size no slot can match.
         long slot = 0;
         for (const char* d = s + 1; *d != '\0' && slot < MAX_TURTLE; d++)
             slot = slot * 10 + (*d - '0');
-        if (slot < turtle_count && turtles[slot].has(flag::alive))
-            return static_cast<int>(slot);
-        return -1;
+        return alive(slot) ? static_cast<int>(slot) : -1;
     }
-    return turtle_named(s);
+    for (int tid = 0; tid < field.turtle_count; tid++)
+        if (alive(tid) && text_equal_nocase(field.turtles[tid].name, s))
+            return tid;
+    return -1;
 }
 
 char* request_path(const char* request_line, target_buffer& buffer)

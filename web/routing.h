@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/fixed_table.h"
+#include "sim/frame_scene.h"
 #include "web/document.h"
 
 #include <optional>
@@ -26,6 +27,7 @@ std::optional<document> route_request(const http_request& request);
 // characters, without its leading "/" and trailing space. Points into `buffer`.
 char* request_path(const char* request_line, target_buffer& buffer);
 
-// The alive turtle that a path segment names: "$3" or "~3" by slot, anything
-// else by name without regard to case; -1 when none. Caller holds the world lock.
-int find_turtle(const char* segment);
+// The alive turtle of the field that a path segment names: "$3" or "~3" by
+// slot, anything else by name without regard to case (the first such slot);
+// -1 when none.
+int find_turtle(const frame_scene& field, const char* segment);

@@ -1,9 +1,10 @@
 // The snapshots kept between requests (see snapshot_cache.h): one kept copy
-// per document, its key the change count and the tick, its tag marked per run.
+// per document, its key the field's (web/field_for_documents.h), its tag
+// marked per run.
 #include "web/snapshot_cache.h"
 
-#include "core/world.h"
-#include "core/world_lock.h"
+#include "sim/scene_field.h"
+#include "web/field_for_documents.h"
 #include "web/json_documents.h"
 
 #include <array>
@@ -26,34 +27,38 @@ const std::string run_mark = [] {
     return std::string(hex);
 }();
 
-// One built snapshot and the key it was built for.
+// One built snapshot and the key of the field it was built from.
 struct kept_copy {
-    uint64_t changes = 0; // world_changes when it was built
-    uint32_t tick = 0;    // the turtles carry the tick
+    field_key key{};
     std::shared_ptr<const std::string> bytes;
     std::string etag;
-
-    bool current(uint32_t now) const { return changes == world_changes.load() && tick == now; }
 };
 
 struct kept_snapshot {
-    kept_snapshot(char letter, document (*builder)()) : name(letter), build(builder) {}
+    kept_snapshot(char letter, void (*taker)(frame_scene&), document (*builder)(const frame_scene&))
+        : name(letter), take(taker), build(builder)
+    {
+    }
 
     char name; // tells the documents' tags apart
-    document (*build)();
-    uint64_t version = 0; // counts the different bytes kept; under the world lock
+    void (*take)(frame_scene&);            // its part of the field
+    document (*build)(const frame_scene&);
+
+    // One request builds at a time; the others wait for it and share its bytes.
+    std::mutex building;
+    frame_scene part;     // under building
+    uint64_t version = 0; // counts the different bytes kept; under building
 
     std::mutex latest_lock;
     std::shared_ptr<const kept_copy> latest; // under latest_lock
     std::atomic<uint64_t> replaced{0};       // counts the replacements of latest
 
-    // Under the world lock.
-    std::shared_ptr<const kept_copy> rebuild(const std::shared_ptr<const kept_copy>& old, uint32_t now)
+    // With `building` held.
+    std::shared_ptr<const kept_copy> rebuild(const std::shared_ptr<const kept_copy>& old)
     {
         auto made = std::make_shared<kept_copy>();
-        made->changes = world_changes.load();
-        made->tick = now;
-        std::string text = build().text;
+        made->key = field_part(take, part);
+        std::string text = build(part).text;
         if (old && *old->bytes == text) { // a new key, the same bytes: the tag stays
             made->bytes = old->bytes;
             made->etag = old->etag;
@@ -61,7 +66,7 @@ struct kept_snapshot {
             made->bytes = std::make_shared<const std::string>(std::move(text));
             made->etag = "\"" + run_mark + "-" + name + std::to_string(++version) + "\"";
         }
-        std::lock_guard<std::mutex> held(latest_lock);
+        std::lock_guard<std::mutex> replacing(latest_lock);
         latest = made;
         replaced.fetch_add(1, std::memory_order_release);
         return made;
@@ -71,12 +76,13 @@ struct kept_snapshot {
 constexpr std::size_t SNAPSHOTS = 4;
 
 // In the order of the snapshot kinds.
-std::array<kept_snapshot, SNAPSHOTS> kept = {kept_snapshot('t', turtles_json), kept_snapshot('w', walls_json),
-                                             kept_snapshot('c', coins_json), kept_snapshot('k', cards_json)};
+std::array<kept_snapshot, SNAPSHOTS> kept = {
+    kept_snapshot('t', scene_take_turtles, turtles_json), kept_snapshot('w', scene_take_walls, walls_json),
+    kept_snapshot('c', scene_take_coins, coins_json), kept_snapshot('k', scene_take_cards, cards_json)};
 
 // The latest copy of snapshot `k` as this thread last took it, taken again
 // only when it has been replaced since: a crowd of browsers costs each web
-// thread a look at a counter, and neither the world lock nor another lock.
+// thread a look at a counter, and no lock.
 std::shared_ptr<const kept_copy> latest_copy(std::size_t k)
 {
     struct taken {
@@ -98,15 +104,14 @@ std::shared_ptr<const kept_copy> latest_copy(std::size_t k)
 document snapshot_document(snapshot which)
 {
     const auto k = static_cast<std::size_t>(which);
+    kept_snapshot& s = kept[k];
     std::shared_ptr<const kept_copy> copy = latest_copy(k);
-    if (!copy || !copy->current(tick.load())) {
-        world_read_guard guard(world_lock);
-        // Read before building: should the timer tick meanwhile, the next
-        // request builds again rather than keep a stale tick.
-        const uint32_t now = tick.load();
+    if (!copy || !(copy->key == field_key_now())) {
+        std::lock_guard<std::mutex> held(s.building);
+        // Built by the request this one waited for, it may be current now.
         copy = latest_copy(k);
-        if (!copy || !copy->current(now))
-            copy = kept[k].rebuild(copy, now);
+        if (!copy || !(copy->key == field_key_now()))
+            copy = s.rebuild(copy);
     }
     return shared_document(doc_kind::json, copy->bytes, copy->etag);
 }

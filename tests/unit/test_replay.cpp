@@ -10,7 +10,6 @@
 #include "core/field_source.h"
 #include "record/field_recording.h"
 #include "record/recording_reader.h"
-#include "record/replay_frame.h"
 #include "server/turtle_server.h"
 #include "sim/modes.h"
 #include "web/json_documents.h"
@@ -108,10 +107,10 @@ std::vector<std::string> scene_seen(const frame_scene& f)
     return lines;
 }
 
-std::string documents()
+std::string documents(const frame_scene& f)
 {
-    return std::string(turtles_json().data()) + "\n" + std::string(walls_json().data()) + "\n" +
-           std::string(coins_json().data());
+    return std::string(turtles_json(f).data()) + "\n" + std::string(walls_json(f).data()) + "\n" +
+           std::string(coins_json(f).data()) + "\n" + std::string(cards_json(f).data());
 }
 
 class replay_test : public world_test {
@@ -123,8 +122,9 @@ protected:
     void live_frame()
     {
         tick++;
-        live_frames.push_back(scene_seen(field_frame_locked()));
-        live_documents.push_back(documents());
+        const frame_scene& s = field_frame_locked();
+        live_frames.push_back(scene_seen(s));
+        live_documents.push_back(documents(s));
     }
 
     void TearDown() override
@@ -200,11 +200,10 @@ TEST_F(replay_test, every_frame_draws_and_reads_as_it_did_live)
     for (const recorded_frame* f = reader.next(); f; f = reader.next(), n++) {
         ASSERT_LT(n, live_frames.size());
         const std::vector<std::string> lines = scene_seen(f->scene);
-        replay_world(f->scene);
         ASSERT_EQ(lines.size(), live_frames[n].size()) << "frame " << n;
         for (size_t i = 0; i < lines.size(); i++)
             ASSERT_EQ(lines[i], live_frames[n][i]) << "frame " << n;
-        ASSERT_EQ(documents(), live_documents[n]) << "frame " << n;
+        ASSERT_EQ(documents(f->scene), live_documents[n]) << "frame " << n;
     }
     EXPECT_EQ(n, live_frames.size());
     EXPECT_FALSE(reader.cut_off());

@@ -16,6 +16,8 @@
 #include "record/frame_recorder.h"
 #include "record/recording_writer.h"
 #include "record/replay_player.h"
+#include "web/routing.h"
+#include "web/snapshot_cache.h"
 
 namespace {
 
@@ -110,6 +112,22 @@ TEST_F(replay_player_test, frames_due_together_are_shown_together_up_to_a_repain
     // The last frame stays: its scene again, no marks drawn twice.
     EXPECT_FALSE(shown(got));
     EXPECT_EQ(got, (std::vector<std::string>{"scene 10", "turtle 10.000000"}));
+}
+
+TEST_F(replay_player_test, browsers_see_the_frame_shown_and_the_world_tables_stay_as_they_were)
+{
+    world_clear();
+    std::vector<std::string> got;
+    shown(got);
+    const std::string turtles_doc(snapshot_document(snapshot::turtles).data());
+    EXPECT_NE(turtles_doc.find("\"tid\":0,\"time\":5,"), std::string::npos) << turtles_doc;
+    EXPECT_NE(turtles_doc.find("\"x\":5.000000,"), std::string::npos) << turtles_doc;
+    const std::string camera(route_request({"GET /$0/camera HTTP/1.1"})->data());
+    EXPECT_EQ(camera.rfind("{\"x0\":5.000000,", 0), 0u) << camera;
+    EXPECT_EQ(turtle_count, 0);
+    EXPECT_EQ(turtles[0].flags, 0u);
+    shown(got);
+    EXPECT_NE(std::string(snapshot_document(snapshot::turtles).data()).find("\"x\":10.000000,"), std::string::npos);
 }
 
 TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)

@@ -40,7 +40,7 @@ TEST_F(snapshot_cache_test, a_change_of_the_world_is_in_the_next_bytes_with_a_ne
         ASSERT_EQ(coin_place_random(), 0);
     }
     const document after = snapshot_document(snapshot::coins);
-    EXPECT_EQ(after.data(), std::string(coins_json().data()));
+    EXPECT_EQ(after.data(), std::string(coins_json(field_now()).data()));
     EXPECT_NE(after.data(), before.data());
     EXPECT_NE(after.etag, before.etag);
 }

@@ -1,8 +1,10 @@
-// The exact text of the JSON documents, built from small world fixtures.
+// The exact text of the JSON documents, built from small world fixtures as
+// a frame's scene holds them.
 #include "web/json_documents.h"
 
 #include "core/world.h"
 #include "sim/cards.h"
+#include "world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +29,9 @@ protected:
 
 TEST_F(WebJson, EmptyWorldGivesEmptyLists)
 {
-    EXPECT_EQ(text_of(turtles_json()), "[]");
-    EXPECT_EQ(text_of(walls_json()), "[]");
-    EXPECT_EQ(text_of(coins_json()), "[]");
+    EXPECT_EQ(text_of(turtles_json(field_now())), "[]");
+    EXPECT_EQ(text_of(walls_json(field_now())), "[]");
+    EXPECT_EQ(text_of(coins_json(field_now())), "[]");
 }
 
 TEST_F(WebJson, TurtlesDocumentListsEverySlotBelowTheCount)
@@ -56,7 +58,7 @@ TEST_F(WebJson, TurtlesDocumentListsEverySlotBelowTheCount)
     c.head = -90;
     c.score = -5;
 
-    EXPECT_EQ(text_of(turtles_json()),
+    EXPECT_EQ(text_of(turtles_json(field_now())),
               "[{\"tid\":0,\"time\":77,\"type\":1,\"name\":\"Ann\",\"team\":2,\"x\":12.500000,\"y\":-3.250000,"
               "\"head\":40.000000,\"ttl\":0,\"bx\":1.000000,\"by\":2.000000,\"bttf\":25,\"score\":100,\"ncoin\":3,"
               "\"alive\":true,\"firing\":true,\"got_hit\":true,\"collide\":false,\"detected\":false,"
@@ -77,7 +79,7 @@ TEST_F(WebJson, OnlyAHiddenTurtleSaysSo)
     turtle_count = 2;
     turtles[0].flags = flag::alive;
     turtles[1].flags = flag::alive | flag::hidden;
-    const std::string json = text_of(turtles_json());
+    const std::string json = text_of(turtles_json(field_now()));
     EXPECT_EQ(json.find("hidden"), json.rfind("hidden")) << json;
     EXPECT_NE(json.find("\"got_msg\":false,\"hidden\":true}]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"got_msg\":false}, {\"tid\":1"), std::string::npos) << json;
@@ -103,7 +105,7 @@ TEST_F(WebJson, TurtleTypeAndEventFolding)
     for (const auto& c : cases) {
         t.flags = c.flags;
         t.events = c.events;
-        EXPECT_NE(text_of(turtles_json()).find(c.expected), std::string::npos) << c.expected;
+        EXPECT_NE(text_of(turtles_json(field_now())).find(c.expected), std::string::npos) << c.expected;
     }
 }
 
@@ -111,7 +113,7 @@ TEST_F(WebJson, NameIsEscapedByJsonRules)
 {
     turtle_count = 1;
     std::strcpy(turtles[0].name, "a\"b\\c\x01\n\t\x1f/\xc3\xa9");
-    std::string doc = text_of(turtles_json());
+    std::string doc = text_of(turtles_json(field_now()));
     EXPECT_NE(doc.find("\"name\":\"a\\\"b\\\\c\\u0001\\n\\t\\u001f/\xc3\xa9\","), std::string::npos) << doc;
 }
 
@@ -142,7 +144,7 @@ TEST_F(WebJson, UnterminatedNameStopsAtTheField)
     turtle_count = 1;
     std::memset(turtles[0].name, 'n', NAME_SIZE);
     std::memset(turtles[0].label, 'L', LABEL_SIZE);
-    std::string doc = text_of(turtles_json());
+    std::string doc = text_of(turtles_json(field_now()));
     EXPECT_NE(doc.find("\"name\":\"" + std::string(NAME_SIZE, 'n') + "\","), std::string::npos);
 }
 
@@ -152,7 +154,7 @@ TEST_F(WebJson, NumbersPrintInFullAndNonNumbersAsNull)
     turtles[0].path[0] = {1e300, -std::numeric_limits<double>::max()};
     turtles[0].head = std::numeric_limits<double>::infinity();
     turtles[0].bx = std::nan("");
-    std::string doc = text_of(turtles_json());
+    std::string doc = text_of(turtles_json(field_now()));
     char expected_x[700];
     std::snprintf(expected_x, sizeof expected_x, "\"x\":%f,\"y\":%f,", 1e300, -std::numeric_limits<double>::max());
     EXPECT_NE(doc.find(expected_x), std::string::npos);
@@ -167,7 +169,7 @@ TEST_F(WebJson, WallsDocumentListsFrontFacesOnly)
     walls[2] = {0.5, 1, 0.5, 2, -1, 0, 0};
     walls[3] = {0.5, 2, 0.5, 1, 1, 0, wall_flag::back_face};
     wall_count = 4;
-    EXPECT_EQ(text_of(walls_json()),
+    EXPECT_EQ(text_of(walls_json(field_now())),
               "[{\"x1\":-256.000000,\"y1\":-256.000000,\"x2\":256.000000,\"y2\":-256.000000,"
               "\"nx\":0.000000,\"ny\":1.000000}"
               ",{\"x1\":0.500000,\"y1\":1.000000,\"x2\":0.500000,\"y2\":2.000000,"
@@ -181,33 +183,33 @@ TEST_F(WebJson, CoinsDocumentListsActiveCoinsInSlotOrder)
     coins[2] = {2, -1.5, 2.25, 0, -1, coin_flag::active};
     coins[3] = {3, 9, 9, 2, -1, coin_flag::active}; // at the count: not listed
     coin_count = 3;
-    EXPECT_EQ(text_of(coins_json()),
+    EXPECT_EQ(text_of(coins_json(field_now())),
               "[{\"x\":5.000000,\"y\":6.000000,\"ord\":1},{\"x\":-1.500000,\"y\":2.250000,\"ord\":0}]");
 }
 
 TEST_F(WebJson, CardsDocumentListsLaidCardsBottomFirst)
 {
-    EXPECT_EQ(text_of(cards_json()), "[]");
+    EXPECT_EQ(text_of(cards_json(field_now())), "[]");
     card_place(1, 0, 0);
     card_place(14, -2.5, 3);
     card_place(27, 9, 9);
     card_place(1, 4, 5); // laid again: now on top
     card_place(-27, 0, 0);
-    EXPECT_EQ(text_of(cards_json()),
+    EXPECT_EQ(text_of(cards_json(field_now())),
               "[{\"card\":14,\"x\":-2.500000,\"y\":3.000000},{\"card\":1,\"x\":4.000000,\"y\":5.000000}]");
 }
 
 TEST_F(WebJson, CameraOnATurtleOrHighAboveTheCentre)
 {
-    EXPECT_EQ(text_of(camera_json(-1)), "{\"x0\":0.000000,\"y0\":0.000000,\"z0\":450.000000,"
+    EXPECT_EQ(text_of(camera_json(field_now(), -1)), "{\"x0\":0.000000,\"y0\":0.000000,\"z0\":450.000000,"
                                         "\"x1\":0.000000,\"y1\":0.000000,\"z1\":0.000000}");
     turtle_count = 2;
     turtles[1].flags = flag::alive;
     turtles[1].path[0] = {10, 20};
     turtles[1].head = 450; // fmod gives 90: looking north
-    EXPECT_EQ(text_of(camera_json(1)), "{\"x0\":10.000000,\"y0\":20.000000,\"z0\":10.000000,"
+    EXPECT_EQ(text_of(camera_json(field_now(), 1)), "{\"x0\":10.000000,\"y0\":20.000000,\"z0\":10.000000,"
                                        "\"x1\":10.000000,\"y1\":120.000000,\"z1\":10.000000}");
-    EXPECT_EQ(text_of(camera_json(2)), text_of(camera_json(-1))); // at the count: no such turtle
+    EXPECT_EQ(text_of(camera_json(field_now(), 2)), text_of(camera_json(field_now(), -1))); // at the count: no such turtle
 }
 
 } // namespace

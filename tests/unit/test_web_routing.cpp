@@ -10,6 +10,7 @@
 #include "web/json_documents.h"
 #include "web/percent_decode.h"
 #include "web/script_server.h"
+#include "world_fixture.h"
 #include "web/viewer_page.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ protected:
     }
 };
 
+
 std::string body(const char* line)
 {
     std::optional<document> d = route_request(line);
@@ -63,11 +65,11 @@ std::string text_of(const document& d)
 TEST_F(WebRouting, LastSegmentsChooseTheDocument)
 {
     const std::string page = text_of(viewer_page());
-    const std::string turtle_doc = text_of(turtles_json());
-    const std::string wall_doc = text_of(walls_json());
-    const std::string coin_doc = text_of(coins_json());
+    const std::string turtle_doc = text_of(turtles_json(field_now()));
+    const std::string wall_doc = text_of(walls_json(field_now()));
+    const std::string coin_doc = text_of(coins_json(field_now()));
     const std::string image = [](int k) { return std::string(web_image_file(k)); }(0);
-    const std::string card_doc = text_of(cards_json());
+    const std::string card_doc = text_of(cards_json(field_now()));
     const std::string card_face = text_of(*card_face_document(1));
     struct {
         const char* line;
@@ -136,7 +138,7 @@ TEST_F(WebRouting, CameraFollowsTheTurtleTheFirstSegmentNames)
         {"GET /%24%33/camera HTTP/1.1", 3}, {"GET /b%6fb%00/camera HTTP/1.1", -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(body(c.line), text_of(camera_json(c.tid))) << c.line;
+        EXPECT_EQ(body(c.line), text_of(camera_json(field_now(), c.tid))) << c.line;
 }
 
 TEST_F(WebRouting, FindTurtleBySlotOrName)
@@ -152,7 +154,7 @@ TEST_F(WebRouting, FindTurtleBySlotOrName)
         {"alic", -1},   {"camera", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(find_turtle(c.segment), c.tid) << (c.segment ? c.segment : "(none)");
+        EXPECT_EQ(find_turtle(field_now(), c.segment), c.tid) << (c.segment ? c.segment : "(none)");
 }
 
 TEST(WebPercentDecode, EachEscapeOnceAndMalformedOnesAsTheyStand)
@@ -182,7 +184,7 @@ TEST_F(WebRouting, PathOfMoreThan32SegmentsGetsTheViewerPage)
     std::string past_limit = at_limit + "/s";
     at_limit += "/turtle HTTP/1.1";
     past_limit += "/turtle HTTP/1.1";
-    EXPECT_EQ(body(at_limit.c_str()), text_of(turtles_json()));
+    EXPECT_EQ(body(at_limit.c_str()), text_of(turtles_json(field_now())));
     EXPECT_EQ(body(past_limit.c_str()), text_of(viewer_page()));
 
     std::string many = "GET ";
@@ -195,7 +197,7 @@ TEST_F(WebRouting, TargetIsCutAfter1001Characters)
 {
     // "/", 995 letters, "/wall" are exactly 1001 characters; one letter more cuts "wall".
     std::string line = "GET /" + std::string(995, 'a') + "/wall HTTP/1.1";
-    EXPECT_EQ(body(line.c_str()), text_of(walls_json()));
+    EXPECT_EQ(body(line.c_str()), text_of(walls_json(field_now())));
     line = "GET /" + std::string(996, 'a') + "/wall HTTP/1.1";
     EXPECT_EQ(body(line.c_str()), text_of(viewer_page()));
 }
@@ -205,8 +207,8 @@ TEST_F(WebRouting, KeptSnapshotsFollowEveryChangeOfTheWorld)
     const char* const lines[] = {"GET /turtle HTTP/1.1", "GET /wall HTTP/1.1", "GET /coin HTTP/1.1",
                                  "GET /card HTTP/1.1"};
     auto all_fresh = [&](const char* after) {
-        const std::string fresh[] = {text_of(turtles_json()), text_of(walls_json()), text_of(coins_json()),
-                                     text_of(cards_json())};
+        const std::string fresh[] = {text_of(turtles_json(field_now())), text_of(walls_json(field_now())), text_of(coins_json(field_now())),
+                                     text_of(cards_json(field_now()))};
         for (int k = 0; k < 4; k++)
             EXPECT_EQ(body(lines[k]), fresh[k]) << lines[k] << " after " << after;
     };

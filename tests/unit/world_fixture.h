@@ -20,6 +20,7 @@
 #include "server/output.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+#include "sim/scene_field.h"
 #include "sim/world_frame.h"
 
 // The log lines of a stretch of a test: lines still queued from before are
@@ -41,6 +42,13 @@ inline frame_scene& test_scene()
 {
     static frame_scene scene;
     return scene;
+}
+
+// The field as it stands, as a frame would leave it in its scene.
+inline const frame_scene& field_now()
+{
+    scene_take_field(test_scene());
+    return test_scene();
 }
 
 // One field step, as a frame runs it; its scene.
