@@ -1,7 +1,7 @@
 // The program's one window and its fixed OpenGL state: creation with the
 // private-mode title, the floor texture that keeps the pen trails, light 0 and
-// the viewport. Start-up (core/main.cpp) calls these in order; the frame
-// (display/frame.cpp) and the timer (controls/window_callbacks.cpp) use the
+// the viewport. Start-up (app/main.cpp) calls these in order; the frame
+// (display/frame.cpp) and the timer (app/window_callbacks.cpp) use the
 // values declared here.
 #pragma once
 

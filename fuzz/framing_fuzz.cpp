@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/field_source.h"
+#include "app/field_source.h"
 #include "core/random.h"
 #include "core/world.h"
 #include "fuzz/socket_pair.h"

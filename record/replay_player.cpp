@@ -4,7 +4,6 @@
 #include <chrono>
 #include <memory>
 
-#include "core/field_source.h"
 #include "core/log.h"
 #include "core/world_lock.h"
 #include "record/recording_reader.h"
@@ -115,6 +114,8 @@ void marks_into(const frame_scene& from, frame_scene& scene)
         scene_add_mark(scene, m);
 }
 
+} // namespace
+
 void replay_step(frame_scene& scene)
 {
     scene.marks.clear();
@@ -142,10 +143,6 @@ void replay_step(frame_scene& scene)
     field_publish(scene);
 }
 
-const field_source replay_field = {replay_step, false};
-
-} // namespace
-
 bool replay_open(const char* path, std::string& error)
 {
     auto opened = std::make_unique<player>();
@@ -163,7 +160,6 @@ bool replay_open(const char* path, std::string& error)
     opened->reader.rewind();
     world_guard guard(world_lock);
     p = std::move(opened);
-    frame_source = &replay_field;
     replay_position_source = replay_where;
     return true;
 }
@@ -176,7 +172,6 @@ bool replaying()
 void replay_close()
 {
     world_guard guard(world_lock);
-    frame_source = &live_field;
     replay_position_source = nullptr;
     p.reset();
 }

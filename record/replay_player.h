@@ -13,15 +13,21 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/frame_scene.h"
 #include "web/replay_document.h"
 
 // Opens the recording and reads it through once for its length; false with
 // the message for a file that is not a recording this program reads. On
 // success the frames come from the recording from now on.
 bool replay_open(const char* path, std::string& error);
+// A recording plays: the frames come from replay_step (app/field_source.h).
 bool replaying();
 // Back to the live field, the recording closed (for tests).
 void replay_close();
+
+// The scene of the frame to show now, from the recording, as a frame's
+// source fills it; also published for the browsers (web/published_field.h).
+void replay_step(frame_scene& scene);
 
 // The operator's controls (each takes the world lock).
 void replay_toggle_pause();

@@ -16,14 +16,11 @@
 #   files of one folder that include each other are one concern, or one of
 #   them should call the other only.
 #
-# core/main.cpp and core/field_source.* are the program's entry and wiring,
-# which belong to app/; until they move there they count as app.
 # Usage: check_includes.sh SOURCE_DIR
 set -u
 cd "$1" || exit 2
 
 LAYERS="core assets sim server web record match display controls app"
-WIRING_IN_CORE="core/main.cpp core/field_source.h core/field_source.cpp"
 
 sources=$(for layer in $LAYERS; do
     [ -d "$layer" ] && find "$layer" -name '*.h' -o -name '*.cpp'
@@ -33,14 +30,11 @@ done | sort)
 # Each include line as "file:line:text"; /dev/null keeps the file name when
 # there is only one source.
 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' $sources /dev/null |
-awk -v layers="$LAYERS" -v wiring="$WIRING_IN_CORE" '
+awk -v layers="$LAYERS" '
 BEGIN {
     n = split(layers, order, " ")
     for (i = 1; i <= n; i++)
         rank[order[i]] = i
-    split(wiring, w, " ")
-    for (i in w)
-        in_app[w[i]] = 1
     failed = 0
 }
 function refuse(rule) {
@@ -54,8 +48,6 @@ function refuse(rule) {
     text = substr(rest, length(line) + 2)
     path = text; sub(/^[^<"]*[<"]/, "", path); sub(/[>"].*$/, "", path)
     layer = file; sub(/\/.*/, "", layer)
-    if (file in in_app)
-        layer = "app"
     top = path; sub(/\/.*/, "", top)
 
     if (path ~ /^\// || path ~ /(^|\/)\.\.(\/|$)/)

@@ -51,10 +51,11 @@ expect 1 display/frame.cpp '#include "controls/keyboard.h"'
 expect 1 controls/keyboard.cpp '#include "app/main_loop.h"'
 expect 1 sim/coins.h '#  include <web/routing.h>'
 
-# The program's entry and wiring count as app/ while they are in core/.
-expect 0 core/main.cpp '#include "display/window.h"'
-expect 0 core/field_source.cpp '#include "record/field_recording.h"'
+# The program's entry and wiring in app/ may include every layer; core none above it.
+expect 0 app/main.cpp '#include "display/window.h"'
+expect 0 app/field_source.cpp '#include "record/field_recording.h"'
 expect 1 core/log.cpp '#include "display/window.h"'
+expect 1 record/replay_player.cpp '#include "app/field_source.h"'
 
 # GL only from the display up.
 expect 1 record/field_recording.cpp '#include <GL/gl.h>'

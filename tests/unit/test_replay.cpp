@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/field_source.h"
+#include "app/field_source.h"
 #include "record/field_recording.h"
 #include "record/recording_reader.h"
 #include "server/turtle_server.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/field_source.h"
+#include "app/field_source.h"
 #include "record/byte_codec.h"
 #include "record/frame_codec.h"
 #include "record/frame_recorder.h"

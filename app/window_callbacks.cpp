@@ -2,14 +2,14 @@
 // all callbacks; all on the main thread, the toolkit's.
 // The timer is the field's clock: each call adds one to the tick (at the tick
 // rate while an ordinary turtle is alive, a tenth of it otherwise:
-// controls/timer_cadence.h) and asks for a frame. The frame, in the display
+// app/timer_cadence.h) and asks for a frame. The frame, in the display
 // callback, runs the field's step under the world lock and draws its scene.
-#include "controls/window_callbacks.h"
+#include "app/window_callbacks.h"
 
+#include "app/field_source.h"
+#include "app/timer_cadence.h"
 #include "controls/keyboard.h"
 #include "controls/menu.h"
-#include "controls/timer_cadence.h"
-#include "core/field_source.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "display/frame.h"

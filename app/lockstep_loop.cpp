@@ -1,7 +1,7 @@
 // The headless lockstep loop (see lockstep_loop.h).
-#include "controls/lockstep_loop.h"
+#include "app/lockstep_loop.h"
 
-#include "controls/headless_loop.h"
+#include "app/headless_loop.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "server/lockstep_turn.h"

@@ -1,9 +1,10 @@
-// The live field as a frame's source, and the frame's scene (see
-// field_source.h).
-#include "core/field_source.h"
+// The frame's sources, the live field and the replay, and the frame's scene
+// (see field_source.h).
+#include "app/field_source.h"
 
 #include "core/world_lock.h"
 #include "record/field_recording.h"
+#include "record/replay_player.h"
 #include "server/turtle_server.h"
 #include "sim/world_frame.h"
 
@@ -27,15 +28,20 @@ void live_step(frame_scene& s)
     release_paced_clients();
 }
 
+const field_source live_field = {live_step, true};
+const field_source replay_field = {replay_step, false};
+
 } // namespace
 
-const field_source live_field = {live_step, true};
-const field_source* frame_source = &live_field;
+const field_source& frame_source()
+{
+    return replaying() ? replay_field : live_field;
+}
 
 const frame_scene& field_frame_locked()
 {
     frame_scene& s = scene();
-    frame_source->step(s);
+    frame_source().step(s);
     scene_take_view(s);
     return s;
 }

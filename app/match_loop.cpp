@@ -1,5 +1,5 @@
 // The match (see match_loop.h).
-#include "controls/match_loop.h"
+#include "app/match_loop.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "controls/round_bots.h"
-#include "controls/timer_cadence.h"
+#include "app/field_source.h"
+#include "app/round_bots.h"
+#include "app/timer_cadence.h"
 #include "core/atomic_file.h"
-#include "core/field_source.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/signals.h"

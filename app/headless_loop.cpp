@@ -1,10 +1,10 @@
 // The headless frame loop (see headless_loop.h). The operator's keys have no
 // window here; what the program still needs of them comes by signal (SIGUSR1
 // asks for a screen capture, core/signals.h) or from the teacher's commands.
-#include "controls/headless_loop.h"
+#include "app/headless_loop.h"
 
-#include "controls/timer_cadence.h"
-#include "core/field_source.h"
+#include "app/field_source.h"
+#include "app/timer_cadence.h"
 #include "core/settings.h"
 #include "display/frame.h"
 #include "display/screen_capture.h"

@@ -1,5 +1,5 @@
 // The bots of a match round (see round_bots.h).
-#include "controls/round_bots.h"
+#include "app/round_bots.h"
 
 #include <mutex>
 

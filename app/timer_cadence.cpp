@@ -1,7 +1,7 @@
 // The timer's clock work (see timer_cadence.h).
-#include "controls/timer_cadence.h"
+#include "app/timer_cadence.h"
 
-#include "core/field_source.h"
+#include "app/field_source.h"
 #include "core/settings.h"
 #include "core/world.h"
 #include "core/world_lock.h"
@@ -14,7 +14,7 @@ timer_clock::duration timer_tick(int tick_rate)
     const timer_clock::duration active = std::chrono::nanoseconds(std::chrono::seconds(1)) / tick_rate;
     // A replay sets the tick of each frame it shows, and shows them at the
     // active rate whatever the field holds.
-    if (!frame_source->advances_tick)
+    if (!frame_source().advances_tick)
         return active;
     tick.store(tick.load() + 1);
     int ordinary;

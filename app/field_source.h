@@ -16,8 +16,8 @@ struct field_source {
     bool advances_tick;
 };
 
-extern const field_source live_field;
-extern const field_source* frame_source; // the live field unless a replay runs
+// The live field, or the replay while a recording plays (record/replay_player.h).
+const field_source& frame_source();
 
 // One frame of the source, with the world lock held by the caller: its
 // scene, with the operator's view, good until the next frame. The frame's

@@ -6,13 +6,13 @@
 // before the first frame. There is no orderly shutdown: the operator's Q or
 // "Exit", or SIGTERM or SIGINT, ends the process, leaving sockets and threads
 // to the operating system. `quorvane match MATCH.json` runs a match of bots
-// instead (controls/match_loop.h), `quorvane tournament TOURNAMENT.json` a
+// instead (app/match_loop.h), `quorvane tournament TOURNAMENT.json` a
 // tournament of such matches (match/tournament_command.h); --replay plays a
 // recording back in place of the field, with no turtle server.
-#include "controls/headless_loop.h"
-#include "controls/lockstep_loop.h"
-#include "controls/match_loop.h"
-#include "controls/window_callbacks.h"
+#include "app/headless_loop.h"
+#include "app/lockstep_loop.h"
+#include "app/match_loop.h"
+#include "app/window_callbacks.h"
 #include "core/heap_policy.h"
 #include "core/last_resort.h"
 #include "core/log.h"
