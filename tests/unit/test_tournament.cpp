@@ -314,15 +314,17 @@ TEST_F(TournamentFolder, SlurmTasksRunTheirMatchesOnceAndFailWithoutResults)
         std::string error;
         ASSERT_TRUE(match_prepare(plan, m, error)) << error;
     }
+    const std::string results = match_results_path(match_file_path(plan, matches[0]));
+    const std::string results_name = results.substr(results.rfind('/') + 1);
     const std::string program = folder + "/it's a program";
     std::ofstream(program) << "#!/bin/sh\n"
                               "echo \"$2\" >> '" << folder << "/ran'\n"
                               "case $2 in 0003/*) exit 1;; esac\n"
-                              "echo '{}' > \"${2%/match.json}/results.json\"\n";
+                              "echo '{}' > \"${2%/match.json}/" << results_name << "\"\n";
     chmod(program.c_str(), 0755);
     std::ofstream(folder + "/tasks") << list;
     std::ofstream(folder + "/task.sh") << slurm_batch_script(plan, program, folder + "/tasks");
-    std::ofstream(folder + "/0005/results.json") << "{}";  // done before
+    std::ofstream(folder + "/0005/" + results_name) << "{}";  // done before
     auto task = [&](int k) {
         return std::system(("cd / && SLURM_ARRAY_TASK_ID=" + std::to_string(k) + " sh '" + folder + "/task.sh'").c_str());
     };
