@@ -4,7 +4,7 @@
 """
 import quorvane
 
-RAINBOW = ["red", "orange", "yellow", "#008000", "blue", "#4b0082", "violet"]   # green, indigo
+RAINBOW = ["red", "orange", "yellow", "green", "blue", "indigo", "violet"]
 
 t = quorvane.Turtle()
 t.pensize(2)

@@ -120,7 +120,7 @@ class PythonClient(harness.QuorvaneTest):
             self.assertIn("is taken", str(caught.exception))
             self.assertEqual(other.position(), born)
         other.goto(50, 0)
-        t.pencolor("green")
+        t.pencolor("lime")
         t.pensize(3)
         t.goto(100, 0)                      # over the other turtle: the jump is free
         self.assertEqual(t.position(), (100.0, 0.0))

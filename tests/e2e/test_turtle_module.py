@@ -62,7 +62,7 @@ class TurtleModule(harness.QuorvaneTest):
     def test_stars_that_cross_themselves_are_filled_by_the_even_odd_rule(self):
         _, err = self.run_program("filled_stars.py")
         self.assertEqual(err, "")
-        yellow, green = (255, 255, 0), (0, 255, 0)
+        yellow, lime = (255, 255, 0), (0, 255, 0)
         # The five-point star's corners, from (-200, -150) turning left by 144.
         tips, x, y = [], -200.0, -150.0
         for k in range(5):
@@ -75,7 +75,7 @@ class TurtleModule(harness.QuorvaneTest):
         # The 36 points lie on a circle around (100, 100 tan 5°); the middle
         # is filled, as 17 turns wind around it.
         view = self.wait_colours([(100, 9, yellow)]
-                                 + [(math.floor(ax), math.floor(ay), green) for ax, ay in arms],
+                                 + [(math.floor(ax), math.floor(ay), lime) for ax, ay in arms],
                                  "the filled stars")
         self.assertEqual(view.field(math.floor(middle[0]), math.floor(middle[1])), BLACK)
         self.assertEqual(view.field(100, 150), BLACK)    # outside the star of 36

@@ -61,7 +61,8 @@ describe("replies", () => {
     assert.deepEqual(parseColor(["red3"]), [205 / 255, 0, 0]);                // the whole database
     assert.deepEqual(parseColor(["grey100"]), [1, 1, 1]);
     assert.deepEqual(parseColor(["#ffff00008000"]), [1, 0, 0x8000 / 0xffff]);
-    assert.throws(() => parseColor(["lime"]), { name: "RangeError", message: "bad color string: lime" });
+    assert.deepEqual(parseColor(["green"]), [0, 128 / 255, 0]);               // as the toolkit reads it
+    assert.throws(() => parseColor(["DebianRed"]), { name: "RangeError", message: "bad color string: DebianRed" });
     for (const [args, mode] of [[["nocolour"], 1], [["#12345"], 1], [[[1, 2]], 1], [[255, 0, 0], 1]]) {
       assert.throws(() => parseColor(args, mode), RangeError, JSON.stringify(args));
     }

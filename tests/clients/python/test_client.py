@@ -77,7 +77,9 @@ class Colours(unittest.TestCase):
             (("gray20",), 1.0, (51 / 255,) * 3),
             (("grey0",), 1.0, (0, 0, 0)),
             (("SeaGreen4",), 1.0, (46 / 255, 139 / 255, 87 / 255)),
-            (("green",), 1.0, (0, 1, 0)),                    # the database's green, as the module's
+            (("green",), 1.0, (0, 128 / 255, 0)),            # as the module's toolkit reads it
+            (("x11green",), 1.0, (0, 1, 0)),
+            (("lime",), 1.0, (0, 1, 0)),
             (("#00ff80",), 1.0, (0, 1, 128 / 255)),
             (("#f00",), 1.0, (1, 0, 0)),
             (("#fff000800",), 1.0, (1, 0, 0x800 / 0xfff)),
@@ -94,7 +96,7 @@ class Colours(unittest.TestCase):
 
     def test_bad_colours_are_refused_in_the_turtle_modules_words(self):
         cases = [(("nocolour",), 1.0, "bad color string: nocolour"),
-                 (("lime",), 1.0, "bad color string: lime"),        # not in the database
+                 (("DebianRed",), 1.0, "bad color string: DebianRed"),   # not the toolkit's
                  (("#12345",), 1.0, "bad color string: #12345"),
                  (((1, 2),), 1.0, "bad color arguments: (1, 2)"),
                  ((255, 0, 0), 1.0, "bad color sequence: (255, 0, 0)"),

@@ -15,7 +15,7 @@ end_fill()
 penup()
 goto(-200, -150)
 pendown()
-color("white", "green")
+color("white", "lime")
 begin_fill()
 for _ in range(5):
     forward(150)
