@@ -64,6 +64,10 @@ constexpr uint32_t coin_near = 0x20;
 constexpr uint32_t eyed = 0x40;
 constexpr uint32_t radar_found = 0x80;
 constexpr uint32_t got_msg = 0x100;
+// Not in the spec's set: a click or key from the client's own viewer page
+// waits for it (Q E; server/input_events.h). Only a client that gave its
+// page a secret ever gets it.
+constexpr uint32_t input_waiting = 0x200;
 constexpr uint32_t all = 0xFFFFFFFFu;
 } // namespace event
 

@@ -15,6 +15,7 @@
 #include "server/client_activity.h"
 #include "server/clients.h"
 #include "server/command_words.h"
+#include "server/input_events.h"
 #include "server/rejoin.h"
 #include "server/replies.h"
 #include "sim/boards.h"
@@ -225,6 +226,17 @@ int radar_query(const char* command)
     return -1;
 }
 
+// Q E SECRET gives the client's viewer page its secret; Q E with or without
+// it answers the page's next event.
+int input_query(const command_context& cmd)
+{
+    command_words words;
+    split_words(cmd.command, 2, false, words);
+    if (words.word[2][0] != '\0')
+        input_box_open(cmd.client, words.word[2]);
+    return QUERY_INPUT;
+}
+
 int cmd_query(const command_context& cmd)
 {
     switch (upper_first(cmd.words.word[1])) {
@@ -240,6 +252,7 @@ int cmd_query(const command_context& cmd)
     case 'T': return QUERY_TICK;
     case 'N': return QUERY_TURTLES;
     case 'H': return QUERY_FLOOR;
+    case 'E': return input_query(cmd);
     case 'O': return QUERY_PURSE;
     case 'B': return QUERY_BOARD;
     default: return -1;

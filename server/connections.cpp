@@ -21,6 +21,7 @@
 #include "server/class_code.h"
 #include "server/client_activity.h"
 #include "server/framing.h"
+#include "server/input_events.h"
 #include "server/output.h"
 #include "server/peer_text.h"
 #include "sim/zombies.h"
@@ -61,6 +62,7 @@ void clear_record(client& c)
     c.peer_gone = 0;
     c.close_after_turn = 0;
     c.admit_by = 0;
+    input_box_clear(static_cast<int>(&c - clients));
 }
 
 void ensure_wake_pipe()

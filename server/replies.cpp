@@ -6,6 +6,7 @@
 
 #include "core/world.h"
 #include "server/clients.h"
+#include "server/input_events.h"
 #include "server/output.h"
 #include "sim/boards.h"
 #include "sim/coins.h"
@@ -26,7 +27,7 @@ int alive_non_obstacles()
     return count;
 }
 
-query_answer answer_query(int tid, int type)
+query_answer answer_query(int c, int tid, int type)
 {
     query_answer a{};
     const turtle& tu = turtles[tid];
@@ -71,6 +72,12 @@ query_answer answer_query(int tid, int type)
     case QUERY_PURSE:
         std::snprintf(a.text, sizeof a.text, "%d", tu.ncoin);
         break;
+    case QUERY_INPUT: {
+        char event_text[INPUT_TEXT_SIZE];
+        const int after = input_box_take(c, event_text);
+        std::snprintf(a.text, sizeof a.text, "%d %s", after, event_text[0] ? event_text : "none");
+        break;
+    }
     case QUERY_FLOOR:
         std::snprintf(a.text, sizeof a.text, "%lf %lf %lf", background.r, background.g, background.b);
         break;
@@ -102,8 +109,8 @@ int format_reply(int c, int result, char (&line)[REPLY_SIZE])
         turtle& tu = turtles[tid];
         reported = tu.events & tu.event_mask;
         tu.events = 0;
-        if (result >= QUERY_POSITION && result <= QUERY_FLOOR)
-            a = answer_query(tid, result);
+        if (result >= QUERY_POSITION && result <= QUERY_INPUT)
+            a = answer_query(c, tid, result);
     }
     const char* status = (result < 0 || a.status < 0) ? "ERR" : "OK";
     return std::snprintf(line, REPLY_SIZE, "%s%s%s @ %lu %u\n", a.text, a.text[0] ? " " : "", status,

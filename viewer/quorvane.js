@@ -76,6 +76,7 @@ function webGLStart() {
   setUpScene();
   styleScoreBoxes();
   setUpTopView();
+  setUpPlay();
   window.addEventListener('resize', resize);
   resize();
   pollWalls();
@@ -158,6 +159,68 @@ function setUpTopView() {
   window.addEventListener('keydown', (event) => {
     if (event.key.toLowerCase() === STRAIGHT_DOWN_KEY && viewer.controls.enabled) controls.reset();
   });
+}
+
+// A program's own page (/play/SECRET/, which python3 -m quorvane run prints):
+// the field stays straight down, and presses, drags and releases of the
+// mouse on the floor (in field units, button 1 left, 2 middle, 3 right) and
+// the keys pressed on the page go to the program, each posted as one line
+// to /input/SECRET beside the page.
+const PLAY_PATH = /\/play\/([^/]+)\/$/;
+const KEY_NAMES = {
+  ' ': 'space', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+  Enter: 'Return', Escape: 'Escape', Backspace: 'BackSpace', Tab: 'Tab', Delete: 'Delete',
+};
+
+function keyName(key) {
+  if (KEY_NAMES[key]) return KEY_NAMES[key];
+  return /^[A-Za-z0-9]$/.test(key) ? key : null;
+}
+
+function setUpPlay() {
+  const found = PLAY_PATH.exec(viewer.base);
+  if (!found) return;
+  const target = viewer.base.slice(0, found.index) + '/input/' + found[1];
+  viewer.controls.enabled = false;
+  viewer.straightDown.style.display = 'none';
+  const send = (line) => fetch(target, { method: 'POST', body: line }).catch(() => {});
+  const canvas = viewer.renderer.domElement;
+  const floor = new THREE.Plane(new THREE.Vector3(0, 0, 1), 0);
+  const ray = new THREE.Raycaster();
+  const fieldPoint = (event) => {
+    const box = canvas.getBoundingClientRect();
+    const pointer = new THREE.Vector2((event.clientX - box.left) / box.width * 2 - 1,
+      1 - (event.clientY - box.top) / box.height * 2);
+    ray.setFromCamera(pointer, viewer.camera);
+    const hit = ray.ray.intersectPlane(floor, new THREE.Vector3());
+    return hit && `${hit.x.toFixed(3)} ${hit.y.toFixed(3)}`;
+  };
+  let held = 0;
+  let dragging = false;
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  canvas.addEventListener('pointerdown', (event) => {
+    const at = fieldPoint(event);
+    if (!at) return;
+    held = event.button + 1;
+    send(`click ${at} ${held}`);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    const at = held && !dragging && fieldPoint(event);
+    if (!at) return;
+    dragging = true;   // one drag on its way at a time: the latest position counts
+    send(`drag ${at} ${held}`).finally(() => { dragging = false; });
+  });
+  window.addEventListener('pointerup', (event) => {
+    const at = held && fieldPoint(event);
+    if (at) send(`release ${at} ${held}`);
+    held = 0;
+  });
+  for (const [type, word] of [['keydown', 'keydown'], ['keyup', 'keyup']]) {
+    window.addEventListener(type, (event) => {
+      const name = keyName(event.key);
+      if (name && !event.repeat) send(`${word} ${name}`);
+    });
+  }
 }
 
 function stoneTiles() {

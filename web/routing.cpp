@@ -14,6 +14,7 @@
 #include "web/card_faces.h"
 #include "web/field_for_documents.h"
 #include "web/floor_document.h"
+#include "web/input_route.h"
 #include "web/json_documents.h"
 #include "web/percent_decode.h"
 #include "web/replay_document.h"
@@ -109,6 +110,8 @@ std::optional<document> choose_document(const path_segments& path, const http_re
         return floor_document();
     if (text_equal_nocase(last, "say"))
         return announcement_document();
+    if (path.count == 2 && request.post && text_equal_nocase(prev, "input"))
+        return input_post(request, last);
     if (path.count == 1 && text_equal_nocase(last, "teach"))
         return request.post ? teach_command(request) : teach_page();
     if (replay_plays() && text_equal_nocase(last, "replay"))

@@ -2,7 +2,8 @@
 // snapshot of the world (web/json_documents.h), the floor picture
 // (web/floor_document.h), an embedded image, a card face (web/card_faces.h),
 // the teacher's announcement (web/announcement_document.h), the teacher page
-// and its answers (/teach, web/teach_page.h) or the viewer page
+// and its answers (/teach, web/teach_page.h), the events a program's page
+// posts (/input/SECRET, web/input_route.h) or the viewer page
 // (web/viewer_page.h). Only the last one or two path
 // segments choose the document; the first one, percent-decoded, also names
 // the camera's turtle. Whatever path it does not know gets the viewer page;

@@ -23,8 +23,19 @@ import time
 import turtle
 
 
+# The program's last setworldcoordinates(), as it gave them.
+WORLD = []
+
+
 class Reached(Exception):
     """The program reached its main loop."""
+
+
+def remember_world(setworldcoordinates):
+    def wrapped(self, llx, lly, urx, ury):
+        WORLD[:] = [llx, lly, urx, ury]
+        return setworldcoordinates(self, llx, lly, urx, ury)
+    return wrapped
 
 
 def rgb(canvas, colour):
@@ -64,12 +75,7 @@ def snapshot(seconds, printed):
                           "fill": rgb(canvas, canvas.itemcget(item, "fill")),
                           "outline": None, "width": 0.0,
                           "text": canvas.itemcget(item, "text")})
-    world = None
-    if screen.mode() == "world":
-        width, height = screen.window_width(), screen.window_height()
-        x0, y0 = canvas.canvasx(0), canvas.canvasy(0)
-        world = [x0 / screen.xscale, -(y0 + height) / screen.yscale,
-                 (x0 + width) / screen.xscale, -y0 / screen.yscale]
+    world = list(WORLD) if screen.mode() == "world" and WORLD else None
     return {"seconds": seconds, "printed": printed, "world": world,
             "background": rgb(canvas, canvas.cget("bg")), "items": items}
 
@@ -87,6 +93,7 @@ def main(program, out):
     for name in ("mainloop", "done", "exitonclick"):
         setattr(turtle, name, reach)
     turtle.TurtleScreen.mainloop = turtle.TurtleScreen.exitonclick = reach
+    turtle.TurtleScreen.setworldcoordinates = remember_world(turtle.TurtleScreen.setworldcoordinates)
     sys.argv = [program]
     try:
         with contextlib.redirect_stdout(printed):

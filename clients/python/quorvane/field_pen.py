@@ -187,6 +187,11 @@ class FieldPen:
         """Erases the floor's marks."""
         self._queue("C F", call)
 
+    def ask(self, line):
+        """A command whose reply the caller reads, once every earlier reply is in."""
+        self.flush()
+        return self._turtle.command(line)
+
     def push(self):
         """Sends what waits without waiting for the replies."""
         if self._pipeline:
@@ -198,8 +203,12 @@ class FieldPen:
             self._pipeline.flush()
             self._lost_jump = False
 
-    def events(self):
-        return self._turtle._events if self._turtle else Events.NONE
+    def input_waiting(self):
+        """Whether a reply since the last call said that the page sent something."""
+        if not self.connected() or not self._turtle._events & Events.INPUT_WAITING:
+            return False
+        self._turtle._events &= ~Events.INPUT_WAITING
+        return True
 
     def close(self):
         if self.connected():

@@ -137,6 +137,16 @@ def even_odd_pieces(shape):
     return pieces
 
 
+def even_odd_inside(polygon, x, y):
+    """Whether (x, y) lies inside the closed outline through the corners, by
+    the even-odd rule: a ray from it crosses the outline an odd number of times."""
+    crossings = 0
+    for (x1, y1), (x2, y2) in zip(polygon, polygon[1:] + polygon[:1]):
+        if (y1 > y) != (y2 > y) and x < x1 + (x2 - x1) * (y - y1) / (y2 - y1):
+            crossings += 1
+    return crossings % 2 == 1
+
+
 def _x_at(side, y):
     (x1, y1), (x2, y2) = side
     return x1 + (x2 - x1) * (y - y1) / (y2 - y1)

@@ -34,6 +34,7 @@ class Events(enum.IntFlag):
     EYED = 0x40
     RADAR_FOUND = 0x80
     GOT_MSG = 0x100
+    INPUT_WAITING = 0x200   # the program's viewer page sent a click or key (Q E)
 
 
 # The contact events, each with the name of what stopped the move.
@@ -66,7 +67,7 @@ class Reply:
         self.text = match.group("text") or ""
         self.ok = match.group("status") == "OK"
         self.tick = int(match.group("tick"))
-        self.events = Events(int(match.group("events")) & 0x1FF)
+        self.events = Events(int(match.group("events")) & 0x3FF)
 
     def numbers(self):
         """The query text's blank-separated numbers."""

@@ -18,7 +18,7 @@ import heapq
 import math
 import time
 
-from . import colors, fills, notices, pacing, shapes, tk_standin
+from . import colors, fills, notices, pacing, page_events, shapes, tk_standin
 from .errors import Disconnected, Refused
 from .field_pen import FieldPen, PenState
 from .shapes import Shape
@@ -27,6 +27,7 @@ __all__ = ["Turtle", "Pen", "RawTurtle", "RawPen", "Screen", "TurtleScreen", "Ve
            "Shape", "Terminator", "TurtleGraphicsError"]
 
 START_PEN = "black"      # as the module's; on a black floor the field says so once
+INPUT_POLL = 0.02        # how often a program waiting for its page asks for its events
 SPEEDS = {"fastest": 0, "fast": 10, "normal": 6, "slow": 3, "slowest": 1}
 # About the width of a letter of the field's 12-pixel font.
 LETTER_WIDTH = 7
@@ -137,6 +138,7 @@ class _Screen:
         self._redraw_due = False    # the world's units changed since the marks were drawn
         self._pacer = pacing.Pacer()
         self._pen = FieldPen()
+        self._bindings = page_events.Bindings()
 
     # The turtles on this screen.
 
@@ -145,6 +147,8 @@ class _Screen:
             self._pen.connect()
             if self._background_asked:
                 self._pen.paint_floor(self._background.rgb, "bgcolor()")
+            if self._bindings.any():
+                self._bindings.open_page(self._pen)
         self._turtles.append(turtle)
         self._shown()
 
@@ -164,6 +168,12 @@ class _Screen:
         return list(self._turtles)
 
     # Where world coordinates are on the field, and what is drawn there.
+
+    def _to_world(self, x, y):
+        if self._world is None:
+            return (x, y)
+        llx, lly, urx, ury = self._world
+        return (llx + (x + 256) * (urx - llx) / 512, lly + (y + 256) * (ury - lly) / 512)
 
     def _to_field(self, x, y):
         if self._world is None:
@@ -264,8 +274,14 @@ class _Screen:
         return None
 
     def update(self):
-        """Everything drawn so far is on the field when it returns."""
+        """Everything drawn so far is on the field when it returns; what the
+        program's page sent meanwhile goes to its handlers."""
         self._field().flush()
+        if self._bindings.waiting(self._pen):
+            self._input()
+
+    def _input(self):
+        self._bindings.poll(self._pen, self._to_world, self._turtles)
 
     def delay(self, delay=None):
         if delay is None:
@@ -281,16 +297,18 @@ class _Screen:
         heapq.heappush(self._timers, (time.monotonic() + t / 1000, self._timer_order, fun))
 
     def mainloop(self):
-        """Runs the timers the program set until none is left, then returns:
-        the drawing stays on the field."""
+        """Runs the timers the program set and hands the page's clicks and
+        keys to its handlers, until there are neither timers nor handlers
+        (or bye()); the drawing stays on the field."""
         self.update()
-        while self._timers:
-            due, _, fun = heapq.heappop(self._timers)
-            wait = due - time.monotonic()
-            if wait > 0:
-                self.update()
-                time.sleep(wait)
-            fun()
+        while self._timers or (self._bindings.any() and self._pen.connected()):
+            if self._timers and self._timers[0][0] <= time.monotonic():
+                heapq.heappop(self._timers)[2]()
+                continue
+            self.update()
+            self._input()
+            wait = self._timers[0][0] - time.monotonic() if self._timers else INPUT_POLL
+            time.sleep(max(0.0, min(wait, INPUT_POLL)))
         self.update()
 
     done = mainloop
@@ -386,10 +404,32 @@ class _Screen:
                 return number
             print(f"The number must be from {minval} to {maxval}; try again.")
 
-    listen = _unavailable("listen")
-    onkey = onkeyrelease = _unavailable("onkey")
-    onkeypress = _unavailable("onkeypress")
-    onclick = onscreenclick = _unavailable("onscreenclick")
+    # Clicks and keys, from the program's page in a browser.
+
+    def _bind(self, table, key, fun):
+        self._bindings.bind(table, key, fun)
+        if fun is not None and self._pen.connected():
+            self._bindings.open_page(self._pen)
+
+    def onscreenclick(self, fun, btn=1, add=None):
+        """fun(x, y) for a click on the field, at the world point clicked."""
+        self._bind(self._bindings.screen_clicks, btn, fun)
+
+    onclick = onscreenclick
+
+    def onkeyrelease(self, fun, key):
+        """fun() when the key is let go on the page."""
+        self._bind(self._bindings.key_releases, key, fun)
+
+    onkey = onkeyrelease
+
+    def onkeypress(self, fun, key=None):
+        """fun() when the key (any key without one) is pressed on the page."""
+        self._bind(self._bindings.key_presses, key, fun)
+
+    def listen(self, xdummy=None, ydummy=None):
+        """The page sends its keys whenever it has them: nothing to do."""
+
     bgpic = _unavailable("bgpic")
     getcanvas = _unavailable("getcanvas")
 
@@ -437,6 +477,7 @@ class Turtle:
         self._visible = visible
         self._shape = shape
         self._hops = True           # moves are shown in hops (not inside a circle)
+        self._handlers = {}         # ("click" | "drag" | "release", button) -> fun(x, y)
         self._frozen_poly = None
         self._start()
         self._screen._add(self)
@@ -872,6 +913,7 @@ class Turtle:
         twin = object.__new__(type(self))
         twin.__dict__.update(self.__dict__)
         twin._stamps = []
+        twin._handlers = {}
         twin._fill_path = None if self._fill_path is None else list(self._fill_path)
         twin._poly = None if self._poly is None else list(self._poly)
         self._screen._turtles.append(twin)
@@ -897,9 +939,34 @@ class Turtle:
     shapetransform = _unavailable("shapetransform")
     undo = _unavailable("undo")
     setundobuffer = _unavailable("setundobuffer")
-    onclick = _unavailable("onclick")
-    onrelease = _unavailable("onrelease")
-    ondrag = _unavailable("ondrag")
+    # Clicks on this turtle, from the program's page.
+
+    def _bind(self, kind, fun, btn):
+        bindings = self._screen._bindings
+        bindings.bind(self._handlers, (kind, btn), fun)
+        if self not in bindings.turtles:
+            bindings.turtles.append(self)
+        if fun is not None:
+            bindings.open_page(self._screen._pen)
+
+    def onclick(self, fun, btn=1, add=None):
+        """fun(x, y) for a click on this turtle's shape."""
+        self._bind("click", fun, btn)
+
+    def onrelease(self, fun, btn=1, add=None):
+        """fun(x, y) when the button that went down on this turtle is let go."""
+        self._bind("release", fun, btn)
+
+    def ondrag(self, fun, btn=1, add=None):
+        """fun(x, y) while the mouse moves with the button held that went down on this turtle."""
+        self._bind("drag", fun, btn)
+
+    def _outline(self):
+        """The turtle's shape on the field, as a click finds it."""
+        parts = self._screen._shapes[self._shape].parts()
+        corners = parts[0][0] if parts else shapes.BUILT_IN["circle"]
+        return shapes.placed(corners, self._field_at(), self._field_heading(), self._stretch[:2],
+                             self._tilt)
 
     fd = forward
     bk = backward = back

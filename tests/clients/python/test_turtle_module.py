@@ -319,6 +319,35 @@ class Field(ModuleTest):
             self.assertIsNone(qturtle.textinput("Name", "Your name?"))
 
 
+class PageEvents(ModuleTest):
+    def test_the_pages_clicks_drags_and_keys_reach_the_programs_handlers(self):
+        self.answers["Q E "] = "0 none OK @ 1 0"
+        self.answers["Q E"] = ["2 click 100.000 -50.000 1 OK @ 1 0", "1 drag 120.000 -50.000 1 OK @ 1 0",
+                               "0 keyup space OK @ 1 0", "0 click -10.000 0.000 3 OK @ 1 0",
+                               "0 none OK @ 1 0"]
+        screen = qturtle.Screen()
+        screen.setworldcoordinates(0, 0, 512, 512)   # world = field + 256
+        knob = qturtle.Turtle()
+        knob.penup()
+        knob.goto(356, 206)                          # on the field at (100, -50)
+        knob.shape("square")
+        seen = []
+        knob.onclick(lambda x, y: seen.append(("knob", x, y)))
+        knob.ondrag(lambda x, y: seen.append(("drag", x, y)))
+        screen.onscreenclick(lambda x, y: seen.append(("screen 1", x, y)))
+        screen.onscreenclick(lambda x, y: seen.append(("screen 3", x, y)), 3)
+        screen.onkey(lambda: (seen.append("space"), screen.onkey(None, "space")), "space")
+        screen.listen()
+        screen._input()
+        screen._input()
+        self.assertEqual(seen, [("knob", 356.0, 206.0), ("screen 1", 356.0, 206.0), ("drag", 376.0, 206.0),
+                                "space", ("screen 3", 246.0, 256.0)])
+        (line,) = [w for w in self.stderr.getvalue().splitlines() if "/play/" in w]
+        secret = line.rstrip("/").split("/")[-1]
+        self.assertIn(f"Q E {secret}", self.server.received[0])
+        self.assertGreater(len(secret), 20)
+
+
 class Warnings(ModuleTest):
     def test_each_kind_of_refusal_warns_once_and_the_program_goes_on(self):
         t = qturtle.Turtle()
@@ -336,8 +365,8 @@ class Warnings(ModuleTest):
     def test_what_a_shared_field_cannot_do_warns_once_and_returns(self):
         t = qturtle.Turtle()
         for _ in range(2):
-            t.onclick(print)
-            qturtle.onkey(print, "a")
+            t.shearfactor(0.5)
+            qturtle.bgpic("sky.gif")
             t.undo()
         qturtle.Screen().setup(800, 600)
         warnings = self.stderr.getvalue().splitlines()
@@ -464,11 +493,7 @@ def inside(piece, x, y):
 
 def odd_crossings(shape, x, y):
     """The even-odd rule: a ray from (x, y) crosses the outline an odd number of times."""
-    crossings = 0
-    for (x1, y1), (x2, y2) in zip(shape, shape[1:] + shape[:1]):
-        if (y1 > y) != (y2 > y) and x < x1 + (x2 - x1) * (y - y1) / (y2 - y1):
-            crossings += 1
-    return crossings % 2 == 1
+    return fills.even_odd_inside(shape, x, y)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,170 @@
+"""The turtle-module programs that Python ships (Debian's python3.11-examples,
+run from where it installs them, unchanged) on the real program: what they
+leave on the floor is what Python's own module draws for them on its canvas
+(recorded by turtle_reference.py under Xvfb, kept in turtle_references/
+beside this file with the hash of the program it came from), and a program
+that waits for clicks gets them from its page in Chromium."""
+
+import hashlib
+import json
+import math
+import subprocess
+import sys
+import threading
+import unittest
+from pathlib import Path
+
+import harness
+from client_programs import python_env, run_turtle_program
+from field_view import wait_view
+from test_web_browser import BROWSER_DIR, NODE_WAIT, on_screen
+
+DEMOS = Path("/usr/lib/python3.11/turtledemo")
+REFERENCES = Path(__file__).resolve().parent / "turtle_references"
+RECORDER = Path(__file__).resolve().parent / "turtle_reference.py"
+# The module as Debian installs it, with its toolkit (python3-tk).
+DEBIAN_PYTHON = "/usr/bin/python3"
+RED = (255, 0, 0)
+WHITE = (255, 255, 255)
+
+
+def reference(name):
+    """What the module's canvas shows for the demo: the cached record, or a
+    new one when the program changed (its hash is not the record's)."""
+    source = DEMOS / f"{name}.py"
+    digest = hashlib.sha256(source.read_bytes()).hexdigest()
+    cached = REFERENCES / f"{name}.json"
+    if cached.exists():
+        record = json.loads(cached.read_text())
+        if record.get("source_sha256") == digest:
+            return record
+    REFERENCES.mkdir(exist_ok=True)
+    subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", DEBIAN_PYTHON, str(RECORDER),
+                    str(source), str(cached)], check=True, timeout=600, cwd=DEMOS)
+    record = json.loads(cached.read_text())
+    record["source_sha256"] = digest
+    cached.write_text(json.dumps(record))
+    return record
+
+
+def to_field(point, world):
+    """A world point of the record on the field, as the stand-in maps it."""
+    if world is None:
+        return point
+    llx, lly, urx, ury = world
+    return (-256 + (point[0] - llx) * 512 / (urx - llx), -256 + (point[1] - lly) * 512 / (ury - lly))
+
+
+def distance_to_piece(p, a, b):
+    ax, ay = a
+    dx, dy = b[0] - ax, b[1] - ay
+    t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - ay) * dy) / (dx * dx + dy * dy)))
+    return math.dist(p, (ax + t * dx, ay + t * dy))
+
+
+def line_samples(record):
+    """(x, y, colour) at the middles of the record's line pieces that lie
+    inside the field and are at least 2 units long, but for those that a
+    later line piece of another colour draws over (within its half width
+    and a unit)."""
+    pieces = []
+    for item in record["items"]:
+        if item["kind"] != "line" or item["fill"] is None:
+            continue
+        points = [to_field(p, record["world"]) for p in item["points"]]
+        for a, b in zip(points, points[1:]):
+            pieces.append((a, b, tuple(item["fill"]), item["width"]))
+    kept = []
+    for k, (a, b, colour, _) in enumerate(pieces):
+        middle = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        if math.dist(a, b) < 2 or max(abs(middle[0]), abs(middle[1])) > 250:
+            continue
+        if any(other != colour and distance_to_piece(middle, c, d) < width / 2 + 1
+               for c, d, other, width in pieces[k + 1:]):
+            continue
+        kept.append((*middle, colour))
+    return kept
+
+
+def near_colour(view, x, y, colour, reach=1):
+    """Whether the field shows the colour within `reach` units of (x, y)."""
+    return any(view.field(x + dx, y + dy) == colour
+               for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))
+
+
+class Demos(harness.QuorvaneTest):
+    # The module's canvas is white and its pens start black.
+    program_args = ("--background", "255,255,255")
+
+    def run_demo(self, name):
+        code, out, err = run_turtle_program(DEMOS / f"{name}.py", timeout=600)
+        self.assertEqual(code, 0, f"stdout: {out}\nstderr: {err}")
+        self.assertNotIn("Traceback", err)
+        return out, err
+
+    def assert_floor_has_the_references_lines(self, name, least=0.95):
+        samples = line_samples(reference(name))
+        self.assertGreater(len(samples), 20)
+        missing = []
+
+        def drawn(view):
+            missing[:] = [s for s in samples if not near_colour(view, *s)]
+            return len(missing) <= (1 - least) * len(samples)
+        try:
+            wait_view(self.program, drawn, f"{name}'s lines")
+        except AssertionError:
+            self.fail(f"{len(missing)} of {len(samples)} of {name}'s line pieces are not on the "
+                      f"floor, such as {missing[:5]}")
+
+    def test_tree_of_a_thousand_clones(self):
+        out, _ = self.run_demo("tree")
+        self.assertIn("done:", out)
+        self.assert_floor_has_the_references_lines("tree")
+
+    def test_peace_in_colours_of_the_window_systems_database(self):
+        self.run_demo("peace")
+        self.assert_floor_has_the_references_lines("peace")
+
+    def test_chaos_in_world_coordinates_zoomed(self):
+        self.run_demo("chaos")
+        self.assert_floor_has_the_references_lines("chaos")
+
+
+class Clicks(harness.QuorvaneTest):
+    program_args = ("--background", "255,255,255")
+
+    def test_paint_draws_and_fills_where_the_page_is_clicked(self):
+        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(DEMOS / "paint.py")],
+                                   env=python_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        for ending in (program.stderr.close, program.stdout.close, program.wait, program.kill):
+            self.addCleanup(ending)
+        address = None
+        for line in program.stderr:
+            if "/play/" in line:
+                address = line.split()[-1]
+                break
+        self.assertIsNotNone(address, "paint printed no page")
+        threading.Thread(target=program.stderr.read, daemon=True).start()
+        # Right: the pen goes down and a fill begins; left: go there; right: fill.
+        corners = [(100, 0), (100, 100), (0, 100), (0, 0)]
+        steps = [{"click": on_screen(0, 0), "button": "right"}]
+        steps += [{"click": on_screen(x, y)} for x, y in corners]
+        steps += [{"click": on_screen(0, 0), "button": "right"}]
+        node = subprocess.run(["node", str(BROWSER_DIR / "click_page.js"), address, json.dumps(steps)],
+                              capture_output=True, text=True, timeout=NODE_WAIT)
+        self.assertEqual(node.returncode, 0, node.stderr)
+        seen = json.loads(node.stdout.splitlines()[-1])
+        self.assertEqual(seen["errors"], [])
+        self.assertEqual([status for _, status in seen["posted"]], [200] * len(seen["posted"]))
+        self.assertGreaterEqual(len(seen["posted"]), 2 * len(steps))   # each click and its release
+        inside = [(30, 30), (70, 30), (70, 70), (30, 70), (50, 50)]
+        edges = [(50, 0), (100, 50), (50, 100), (0, 50)]
+        view = wait_view(self.program, lambda v: all(v.field(x, y) == RED for x, y in inside + edges),
+                         "the red square that the clicks drew and filled")
+        for x, y in ((150, 50), (50, 150), (-50, 50), (50, -50)):
+            self.assertEqual(view.field(x, y), WHITE)
+
+
+if __name__ == "__main__":
+    unittest.main()
