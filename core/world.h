@@ -97,7 +97,7 @@ struct turtle {
     fixed_table<double, PATH_LEN> path_width; // entry 0 is the live pen width
     double bhead, bx, by; // bullet heading and position (or last blast)
     int32_t ttl;          // dying countdown, frames
-    int32_t bttf;         // blast countdown, frames
+    int32_t blast_frames_left; // the blast's countdown, frames (JSON and viewer: "bttf")
     int32_t score;
     int32_t team;
     double range;

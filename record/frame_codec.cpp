@@ -31,7 +31,7 @@ constexpr uint64_t head = 0x10;
 constexpr uint64_t bx = 0x20;
 constexpr uint64_t by = 0x40;
 constexpr uint64_t ttl = 0x80;
-constexpr uint64_t bttf = 0x100;
+constexpr uint64_t blast_frames_left = 0x100;
 constexpr uint64_t score = 0x200;
 constexpr uint64_t team = 0x400;
 constexpr uint64_t ncoin = 0x800;
@@ -111,7 +111,7 @@ uint64_t changed_members(const scene_turtle& a, const scene_turtle& b)
     m |= !same(a.bx, b.bx) ? member::bx : 0;
     m |= !same(a.by, b.by) ? member::by : 0;
     m |= a.ttl != b.ttl ? member::ttl : 0;
-    m |= a.bttf != b.bttf ? member::bttf : 0;
+    m |= a.blast_frames_left != b.blast_frames_left ? member::blast_frames_left : 0;
     m |= a.score != b.score ? member::score : 0;
     m |= a.team != b.team ? member::team : 0;
     m |= a.ncoin != b.ncoin ? member::ncoin : 0;
@@ -200,8 +200,8 @@ private:
                 w.f64(t.by);
             if (m & member::ttl)
                 w.svar(t.ttl);
-            if (m & member::bttf)
-                w.svar(t.bttf);
+            if (m & member::blast_frames_left)
+                w.svar(t.blast_frames_left);
             if (m & member::score)
                 w.svar(t.score);
             if (m & member::team)
@@ -387,8 +387,8 @@ private:
                 t.by = r.f64();
             if (m & member::ttl)
                 t.ttl = get_int(r);
-            if (m & member::bttf)
-                t.bttf = get_int(r);
+            if (m & member::blast_frames_left)
+                t.blast_frames_left = get_int(r);
             if (m & member::score)
                 t.score = get_int(r);
             if (m & member::team)

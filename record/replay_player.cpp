@@ -32,11 +32,11 @@ struct player {
     double speed = 1;
 };
 
-std::unique_ptr<player> p;
+std::unique_ptr<player> playing; // the recording that plays; null on the live field
 
 bool due(uint64_t time_us)
 {
-    return static_cast<int64_t>(time_us - p->first_us) <= p->position_us;
+    return static_cast<int64_t>(time_us - playing->first_us) <= playing->position_us;
 }
 
 // Whether a record follows the one shown, and what it is like. Only the
@@ -44,7 +44,7 @@ bool due(uint64_t time_us)
 // not whole when the file was opened, or it does not decode).
 bool peek_next(uint64_t& time_us, bool& repaint)
 {
-    return p->shown < p->frames && p->reader.peek(time_us, repaint);
+    return playing->shown < playing->frames && playing->reader.peek(time_us, repaint);
 }
 
 // Takes in the next record; it becomes the one shown. Null when the record
@@ -53,17 +53,18 @@ bool peek_next(uint64_t& time_us, bool& repaint)
 // failed has left the reader's state half applied.
 const recorded_frame* take_next()
 {
-    const recorded_frame* f = p->reader.next();
+    const recorded_frame* f = playing->reader.next();
     if (!f) {
-        log_line("replay: frame %u of %u cannot be read; the replay ends before it\n", p->shown + 1, p->frames);
-        p->reader.rewind();
+        log_line("replay: frame %u of %u cannot be read; the replay ends before it\n", playing->shown + 1,
+                 playing->frames);
+        playing->reader.rewind();
         uint32_t whole = 0;
-        while (whole < p->shown && p->reader.next())
+        while (whole < playing->shown && playing->reader.next())
             whole++;
-        p->shown = p->frames = whole;
+        playing->shown = playing->frames = whole;
         return nullptr;
     }
-    p->shown++;
+    playing->shown++;
     if (f->dropped_before > 0)
         log_line("replay: %u frames are missing before tick %u (the recording lost them)\n", f->dropped_before,
                  f->scene.tick);
@@ -77,33 +78,33 @@ scene_floor replay_clock_step()
     const auto now = replay_clock::now();
     // The recording starts with the first frame shown, not while the window
     // or the offscreen buffer is still being made.
-    if (!p->clock_started) {
-        p->last_wall = now;
-        p->clock_started = true;
+    if (!playing->clock_started) {
+        playing->last_wall = now;
+        playing->clock_started = true;
     }
-    if (!p->paused)
-        p->position_us += static_cast<int64_t>(
-            static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(now - p->last_wall).count()) *
-            p->speed);
-    p->last_wall = now;
+    if (!playing->paused) {
+        const auto wall_us = std::chrono::duration_cast<std::chrono::microseconds>(now - playing->last_wall).count();
+        playing->position_us += static_cast<int64_t>(static_cast<double>(wall_us) * playing->speed);
+    }
+    playing->last_wall = now;
     uint64_t next_us = 0;
     bool repaint = false;
     const recorded_frame* taken = nullptr;
-    const bool stepping = p->steps > 0;
-    if (peek_next(next_us, repaint) && (stepping || (!p->paused && due(next_us))))
+    const bool stepping = playing->steps > 0;
+    if (peek_next(next_us, repaint) && (stepping || (!playing->paused && due(next_us))))
         taken = take_next();
     // At the end of the recording the steps still asked for are void.
     if (stepping)
-        p->steps = taken ? p->steps - 1 : 0;
-    p->fresh = taken != nullptr;
+        playing->steps = taken ? playing->steps - 1 : 0;
+    playing->fresh = taken != nullptr;
     if (taken) {
         if (stepping)
-            p->position_us = static_cast<int64_t>(taken->time_us - p->first_us);
+            playing->position_us = static_cast<int64_t>(taken->time_us - playing->first_us);
         repaint = taken->scene.floor.repaint;
     }
-    scene_floor floor = p->reader.current().scene.floor;
-    floor.repaint = repaint || p->force_repaint;
-    p->force_repaint = false;
+    scene_floor floor = playing->reader.current().scene.floor;
+    floor.repaint = repaint || playing->force_repaint;
+    playing->force_repaint = false;
     return floor;
 }
 
@@ -120,14 +121,15 @@ void replay_step(frame_scene& scene)
 {
     scene.marks.clear();
     const scene_floor floor = replay_clock_step();
-    if (p->fresh) {
-        marks_into(p->reader.current().scene, scene);
+    if (playing->fresh) {
+        marks_into(playing->reader.current().scene, scene);
         uint64_t next_us = 0;
         bool repaint = false;
         // A single step pauses: it shows its one record. The batch ends where
         // the next record's marks might not fit.
-        for (int n = 1; !p->paused && n < MAX_BATCH && scene.marks.size() <= MAX_SCENE_MARKS - MAX_FRAME_MARKS &&
-                        peek_next(next_us, repaint) && !repaint && due(next_us);
+        for (int n = 1; !playing->paused && n < MAX_BATCH &&
+                        scene.marks.size() <= MAX_SCENE_MARKS - MAX_FRAME_MARKS && peek_next(next_us, repaint) &&
+                        !repaint && due(next_us);
              n++) {
             const recorded_frame* more = take_next();
             if (!more)
@@ -135,7 +137,7 @@ void replay_step(frame_scene& scene)
             marks_into(more->scene, scene);
         }
     }
-    const frame_scene& shown = p->reader.current().scene;
+    const frame_scene& shown = playing->reader.current().scene;
     scene_copy_state(shown, scene);
     scene.floor = floor;
     // The program's clock shows the frame's tick: a capture is named after it.
@@ -159,68 +161,68 @@ bool replay_open(const char* path, std::string& error)
                  opened->frames);
     opened->reader.rewind();
     world_guard guard(world_lock);
-    p = std::move(opened);
+    playing = std::move(opened);
     replay_position_source = replay_where;
     return true;
 }
 
 bool replaying()
 {
-    return p != nullptr;
+    return playing != nullptr;
 }
 
 void replay_close()
 {
     world_guard guard(world_lock);
     replay_position_source = nullptr;
-    p.reset();
+    playing.reset();
 }
 
 void replay_toggle_pause()
 {
     world_guard guard(world_lock);
-    p->paused = !p->paused;
+    playing->paused = !playing->paused;
 }
 
 void replay_faster()
 {
     world_guard guard(world_lock);
-    p->speed = p->speed * 2 > REPLAY_MAX_SPEED ? REPLAY_MAX_SPEED : p->speed * 2;
+    playing->speed = playing->speed * 2 > REPLAY_MAX_SPEED ? REPLAY_MAX_SPEED : playing->speed * 2;
 }
 
 void replay_slower()
 {
     world_guard guard(world_lock);
-    p->speed = p->speed / 2 < REPLAY_MIN_SPEED ? REPLAY_MIN_SPEED : p->speed / 2;
+    playing->speed = playing->speed / 2 < REPLAY_MIN_SPEED ? REPLAY_MIN_SPEED : playing->speed / 2;
 }
 
 void replay_single_step()
 {
     world_guard guard(world_lock);
-    p->paused = true;
-    p->steps++;
+    playing->paused = true;
+    playing->steps++;
 }
 
 void replay_restart()
 {
     world_guard guard(world_lock);
-    p->reader.rewind();
-    p->shown = 0;
-    p->position_us = 0;
-    p->force_repaint = true;
+    playing->reader.rewind();
+    playing->shown = 0;
+    playing->position_us = 0;
+    playing->force_repaint = true;
     // A paused replay shows its first frame and waits there.
-    p->steps = p->paused ? 1 : 0;
+    playing->steps = playing->paused ? 1 : 0;
 }
 
 replay_position replay_where()
 {
-    const recorded_frame& f = p->reader.current();
-    return {p->shown,
-            p->frames,
+    const recorded_frame& f = playing->reader.current();
+    return {playing->shown,
+            playing->frames,
             f.scene.tick,
-            p->shown ? static_cast<double>(f.time_us - p->first_us) / 1e6 : 0.0,
-            static_cast<double>(p->last_us - p->first_us) / 1e6,
-            p->paused,
-            p->speed,
-            p->shown >= p->frames};
+            playing->shown ? static_cast<double>(f.time_us - playing->first_us) / 1e6 : 0.0,
+            static_cast<double>(playing->last_us - playing->first_us) / 1e6,
+            playing->paused,
+            playing->speed,
+            playing->shown >= playing->frames};
 }

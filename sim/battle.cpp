@@ -37,7 +37,7 @@ void resolve_hit(int t, int i)
     turtle& victim = turtles[i];
     shooter.flags &= ~flag::firing;
     if (victim.has(flag::obstacle)) {
-        shooter.bttf = BLAST_FRAMES;
+        shooter.blast_frames_left = BLAST_FRAMES;
         return;
     }
     if (hit_watch)
@@ -52,7 +52,7 @@ void resolve_hit(int t, int i)
     victim.score -= HIT_DAMAGE;
     victim.events |= event::got_hit;
     if (victim.score >= 0) {
-        shooter.bttf = BLAST_FRAMES;
+        shooter.blast_frames_left = BLAST_FRAMES;
         return;
     }
     // A dying victim is never hit again, so its countdown starts here once.
@@ -71,7 +71,7 @@ void bullet_step(int t, scene_step& drawn)
         drawn.parts |= step_part::bullet_stop;
         drawn.bullet_stop = p;
         tu.flags &= ~flag::firing;
-        tu.bttf = BLAST_FRAMES;
+        tu.blast_frames_left = BLAST_FRAMES;
     } else {
         tu.bx = p.x;
         tu.by = p.y;
@@ -100,12 +100,12 @@ void dying_step(int t, scene_step& drawn)
 void blast_step(int t, scene_step& drawn)
 {
     turtle& tu = turtles[t];
-    if (tu.bttf <= 0)
+    if (tu.blast_frames_left <= 0)
         return;
     drawn.parts |= step_part::blast;
     drawn.blast = {tu.bx, tu.by};
-    drawn.blast_alpha = static_cast<double>(tu.bttf) / BLAST_FRAMES;
-    tu.bttf -= 1;
+    drawn.blast_alpha = static_cast<double>(tu.blast_frames_left) / BLAST_FRAMES;
+    tu.blast_frames_left -= 1;
 }
 
 point place_of(int32_t tid)

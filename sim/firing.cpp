@@ -9,7 +9,7 @@ int fire(int t)
     turtle& tu = turtles[t];
     if (!tu.has(flag::alive) || tu.has(flag::zombie) || tu.score <= 0)
         return -1;
-    if (tu.has(flag::firing) || tu.bttf != 0)
+    if (tu.has(flag::firing) || tu.blast_frames_left != 0)
         return 0;
     tu.bhead = tu.head;
     tu.bx = tu.x();

@@ -49,7 +49,7 @@ struct scene_turtle {
     uint32_t generation;
     double x, y, head;       // head as stored, not reduced
     double bx, by;
-    int32_t ttl, bttf, score, team, ncoin;
+    int32_t ttl, blast_frames_left, score, team, ncoin;
     char name[NAME_SIZE + 1]; // the turtle's whole name field, always terminated here
 };
 

@@ -47,7 +47,7 @@ void start_fresh(turtle& tu, int owner, uint32_t flags, int32_t score)
 {
     tu.owner = owner;
     tu.flags = flags;
-    tu.ttl = tu.bttf = tu.team = tu.drones_launched = tu.ncoin = tu.stroke_len = 0;
+    tu.ttl = tu.blast_frames_left = tu.team = tu.drones_launched = tu.ncoin = tu.stroke_len = 0;
     tu.score = score;
     tu.label[0] = '\0';
     tu.name[0] = '\0';

@@ -18,7 +18,7 @@ scene_turtle end_state(const turtle& t)
     s.bx = t.bx;
     s.by = t.by;
     s.ttl = t.ttl;
-    s.bttf = t.bttf;
+    s.blast_frames_left = t.blast_frames_left;
     s.score = t.score;
     s.team = t.team;
     s.ncoin = t.ncoin;

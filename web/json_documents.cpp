@@ -87,8 +87,9 @@ void append_turtle(std::string& out, const frame_scene& field, int tid)
     append_json_escaped(out, std::string_view(t.name, strnlen(t.name, NAME_SIZE)));
     append_all(out, "\",\"team\":", t.team, ",\"x\":", number(t.x), ",\"y\":", number(t.y),
                ",\"head\":", number(std::fmod(t.head, 360.0)), ",\"ttl\":", t.ttl, ",");
-    append_all(out, "\"bx\":", number(t.bx), ",\"by\":", number(t.by), ",\"bttf\":", t.bttf, ",\"score\":", t.score,
-               ",\"ncoin\":", t.ncoin, ",");
+    // "bttf", the blast's countdown, is the name the viewer and the browsers' scripts read.
+    append_all(out, "\"bx\":", number(t.bx), ",\"by\":", number(t.by), ",\"bttf\":", t.blast_frames_left,
+               ",\"score\":", t.score, ",\"ncoin\":", t.ncoin, ",");
     constexpr uint32_t collide = event::collide_turtle | event::collide_drone | event::collide_obstacle |
                                  event::collide_wall;
     append_all(out, "\"alive\":", boolean(t.flags & flag::alive), ",\"firing\":", boolean(t.flags & flag::firing),

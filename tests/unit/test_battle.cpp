@@ -90,12 +90,12 @@ TEST_F(battle, a_bullet_stops_at_the_field_edge_with_a_blast)
     EXPECT_FALSE(turtles[0].has(flag::firing));
     EXPECT_DOUBLE_EQ(turtles[0].bx, 250);     // the blast shows at the last free place
     EXPECT_EQ(drawn, (std::vector<std::string>{"bullet 250,0", "stop 252,0", "turtle 0", "blast 1.000000"}));
-    EXPECT_EQ(turtles[0].bttf, 24);
+    EXPECT_EQ(turtles[0].blast_frames_left, 24);
     frames(23);
     EXPECT_EQ(fire(0), 0);                    // blast still showing: ignored
     EXPECT_FALSE(turtles[0].has(flag::firing));
     frames(1);
-    EXPECT_EQ(turtles[0].bttf, 0);
+    EXPECT_EQ(turtles[0].blast_frames_left, 0);
     EXPECT_EQ(count_drawn("blast"), 25);
     EXPECT_EQ(fire(0), 0);
     EXPECT_TRUE(turtles[0].has(flag::firing));
@@ -107,7 +107,7 @@ TEST_F(battle, hits_move_score_and_the_fourth_kills)
     connect_client(1, place(1, 30, 0));
     int expected_victim[] = {70, 40, 10, 0};
     for (int hit = 0; hit < 4; hit++) {
-        turtles[0].bttf = 0;
+        turtles[0].blast_frames_left = 0;
         ASSERT_EQ(fire(0), 0);
         frames(11);                           // within 10 of the victim after 22 units
         EXPECT_EQ(turtles[1].score, expected_victim[hit]) << hit;
@@ -116,7 +116,7 @@ TEST_F(battle, hits_move_score_and_the_fourth_kills)
     }
     EXPECT_EQ(turtles[0].score, 100 + 4 * (11 - 1));
     EXPECT_FALSE(turtles[0].has(flag::firing));
-    EXPECT_EQ(turtles[0].bttf, 0);            // no blast at a killing hit
+    EXPECT_EQ(turtles[0].blast_frames_left, 0); // no blast at a killing hit
     EXPECT_EQ(turtles[1].ttl, 49);            // dying since the hit's frame
     close_clients_of_ended_turtles();
     EXPECT_GE(clients[1].sock, 0);             // still connected
@@ -181,7 +181,7 @@ TEST_F(battle, drones_die_from_one_hit_and_reward_only_close_shooters)
         frames(static_cast<int>(c.distance / 2));
         EXPECT_EQ(turtles[0].score, c.score) << c.distance;
         EXPECT_GT(turtles[1].ttl, 0) << c.distance;
-        EXPECT_EQ(turtles[0].bttf, 0);
+        EXPECT_EQ(turtles[0].blast_frames_left, 0);
         frames(50);
         EXPECT_FALSE(turtles[1].has(flag::alive));
     }
@@ -197,7 +197,7 @@ TEST_F(battle, obstacles_are_never_harmed)
     EXPECT_EQ(turtles[0].score, 99);
     EXPECT_EQ(turtles[1].ttl, 0);
     EXPECT_EQ(turtles[1].events, 0u);
-    EXPECT_EQ(turtles[0].bttf, 24);
+    EXPECT_EQ(turtles[0].blast_frames_left, 24);
 }
 
 TEST_F(battle, dying_turtles_are_transparent_and_dead_shooters_keep_their_bullet)

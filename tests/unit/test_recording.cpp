@@ -139,7 +139,7 @@ void expect_same_frame(const recorded_frame& f, const recorded_frame& g)
         EXPECT_EQ(s.bx, t.bx) << i;
         EXPECT_EQ(s.by, t.by) << i;
         EXPECT_EQ(s.ttl, t.ttl) << i;
-        EXPECT_EQ(s.bttf, t.bttf) << i;
+        EXPECT_EQ(s.blast_frames_left, t.blast_frames_left) << i;
         EXPECT_EQ(s.score, t.score) << i;
         EXPECT_EQ(s.team, t.team) << i;
         EXPECT_EQ(s.ncoin, t.ncoin) << i;

@@ -47,7 +47,7 @@ TEST_F(WebJson, TurtlesDocumentListsEverySlotBelowTheCount)
     a.ttl = 0;
     a.bx = 1;
     a.by = 2;
-    a.bttf = 25;
+    a.blast_frames_left = 25;
     a.score = 100;
     a.ncoin = 3;
     a.events = event::got_hit | event::coin_near;
