@@ -12,7 +12,7 @@
 
 #include "core/atomic_file.h"
 #include "match/elo.h"
-#include "match/match_results.h"
+#include "match/match_results.h"  // CANNOT_START
 #include "match/tournament_page.h"
 #include "match/tournament_report.h"
 #include "match/tournament_slurm.h"
@@ -140,19 +140,30 @@ protected:
 
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
 
-    // The results a match would write: bots in seat order with their scores.
+    // The results file of a one-round match as `quorvane match` writes it
+    // (the members the tournament reads): the bots in seat order with their
+    // scores, ranked, the first with `detail` when one is given.
     void finish(tournament_match& m, std::vector<long> scores, const std::string& detail = "")
     {
         std::string error;
         ASSERT_TRUE(match_prepare(plan, m, error)) << error;
-        round_result r;
-        r.round = 1;
-        for (size_t seat = 0; seat < m.bots.size(); seat++)
-            r.bots.push_back({plan.bots[static_cast<size_t>(m.bots[seat])].name, int(seat) + 1, scores[seat], 0, 0, 0, 0,
-                              detail.empty() || seat ? "ok" : "crashed", seat ? "" : detail});
-        rank_bots(r.bots);
-        ASSERT_TRUE(write_file_atomically(match_results_path(match_file_path(plan, m)),
-                                          results_json({r}, match_totals({r})), error))
+        json_document bots = json_document::array();
+        for (size_t seat = 0; seat < m.bots.size(); seat++) {
+            int rank = 1;
+            for (const long other : scores)
+                rank += other > scores[seat] ? 1 : 0;
+            json_document b = {{"name", plan.bots[static_cast<size_t>(m.bots[seat])].name},
+                               {"team", seat + 1},
+                               {"score", scores[seat]},
+                               {"rank", rank},
+                               {"status", detail.empty() || seat ? "ok" : "crashed"}};
+            if (!detail.empty() && seat == 0)
+                b["detail"] = detail;
+            bots.push_back(b);
+        }
+        const json_document results = {{"rounds", {{{"round", 1}, {"ticks", 3000}, {"bots", bots}}}},
+                                       {"total", bots}};
+        ASSERT_TRUE(write_file_atomically(match_results_path(match_file_path(plan, m)), results.dump(1), error))
             << error;
         match_read_results(plan, m);
     }
