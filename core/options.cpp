@@ -3,6 +3,7 @@
 // what it does to the settings. The usage is built from the table.
 #include "core/options.h"
 
+#include "core/host_header.h"
 #include "core/notice.h"
 #include "core/settings.h"
 #include "core/world.h"
@@ -188,7 +189,7 @@ void class_preset_fill()
         settings.idle_timeout = CLASS_IDLE_TIMEOUT;
 }
 
-constexpr std::array<option_entry, 29> OPTIONS = {{
+constexpr std::array<option_entry, 30> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -256,6 +257,15 @@ constexpr std::array<option_entry, 29> OPTIONS = {{
                                       "address (default 64); past them 503, as\n"
                                       "past --max-browsers",
      [](const char* v) { return to_int(v, 1, MAX_MAX_BROWSERS, settings.max_browsers_per_address); }},
+    {"public-url", "URL", "the address browsers reach the field by, as\n"
+                          "http://field.example.org: the viewer page may\n"
+                          "build its script address on its host",
+     [](const char* v) {
+         if (url_host(v).empty())
+             return applied::bad_value;
+         settings.public_url = v;
+         return applied::ok;
+     }},
     {"trusted-proxy", "LIST", "the proxies (IPv4 addresses, by commas, or none)\n"
                               "whose requests count by the first address of\n"
                               "their X-Forwarded-For (default 127.0.0.1)",

@@ -60,6 +60,7 @@ struct program_settings {
     // X-Forwarded-For (IPv4, host order); by default nginx on this computer.
     uint32_t trusted_proxies[MAX_TRUSTED_PROXIES] = {LOOPBACK_ADDRESS};
     int trusted_proxy_count = 1;
+    const char* public_url = nullptr; // how browsers reach the field: its host may be in Host
 };
 
 extern program_settings settings;

@@ -91,8 +91,13 @@ int find_named_turtle(const frame_scene& field, const char* segment)
 
 std::optional<document> choose_document(const path_segments& path, const http_request& request)
 {
-    const char* last = path.segment[path.count - 1];
-    const char* prev = path.count >= 2 ? path.segment[path.count - 2] : "";
+    // An escaped letter names the same document ("/c%61rd/1" is "/card/1"),
+    // as a proxy in front reads the path when it chooses what to cache.
+    target_buffer last_buffer, prev_buffer;
+    percent_decode_unreserved(path.segment[path.count - 1], last_buffer.data());
+    percent_decode_unreserved(path.count >= 2 ? path.segment[path.count - 2] : "", prev_buffer.data());
+    const char* last = last_buffer.data();
+    const char* prev = prev_buffer.data();
     if (text_equal_nocase(last, "turtle"))
         return snapshot_document(snapshot::turtles);
     if (text_equal_nocase(last, "wall"))

@@ -4,8 +4,9 @@
 // the teacher's announcement (web/announcement_document.h), the teacher page
 // and its answers (/teach, web/teach_page.h), the events a program's page
 // posts (/input/SECRET, web/input_route.h) or the viewer page
-// (web/viewer_page.h). Only the last one or two path
-// segments choose the document; the first one, percent-decoded, also names
+// (web/viewer_page.h). Only the last one or two path segments choose the
+// document, the escapes of letters and digits in them read as what they
+// escape (web/percent_decode.h); the first one, percent-decoded, also names
 // the camera's turtle. Whatever path it does not know gets the viewer page;
 // only a floor that does not exist yet and a card number that names no card
 // get no document (404).

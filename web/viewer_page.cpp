@@ -4,7 +4,8 @@
 
 #include "assets/web_images.h"
 #include "core/settings.h"
-#include "web/host_header.h"
+#include "core/host_header.h"
+#include "web/allowed_hosts.h"
 #include "web/proxy_prefix.h"
 
 #include <cstdio>
@@ -48,6 +49,7 @@ bool base_url_from_environment = false;
 
 void load_script_base_url()
 {
+    load_public_url();
     const char* value = std::getenv(SCRIPT_BASE_URL_VARIABLE);
     base_url_from_environment = value != nullptr;
     // Else the program's own script server, on whichever port it was given.
@@ -57,7 +59,7 @@ void load_script_base_url()
 std::string page_script_base_url(const char* host)
 {
     std::optional<std::string_view> name = host && !base_url_from_environment ? host_of_header(host) : std::nullopt;
-    if (!name)
+    if (!name || !host_is_ours(*name))
         return base_url_setting;
     return "http://" + std::string(*name) + ":" + std::to_string(settings.script_port);
 }

@@ -2,8 +2,9 @@
 // does not know), the 404 page, and the embedded images under /img/0 to
 // /img/7. The page draws nothing itself: it loads the viewer script and
 // three.js from the script server that QUORVANE_SCRIPT_BASE_URL names (or,
-// when it is not set, the program's own on the host the browser asked for)
-// and leaves thirty score boxes and a result box for the script to fill.
+// when it is not set, the program's own on the host the browser asked for,
+// when that host names this program: web/allowed_hosts.h) and leaves thirty
+// score boxes and a result box for the script to fill.
 #pragma once
 
 #include "web/document.h"
@@ -19,14 +20,15 @@ constexpr const char* VIEWER_SCRIPT_PATH = "/quorvane/script/quorvane.js";
 constexpr const char* THREE_SCRIPT_PATH = "/quorvane/script/three.min.js";
 
 // Reads QUORVANE_SCRIPT_BASE_URL, or takes the program's own script server
-// (127.0.0.1 on the script port) as the default of page_script_base_url;
-// called once before the web servers start.
+// (127.0.0.1 on the script port) as the default of page_script_base_url, and
+// the public URL; called once before the web servers start.
 void load_script_base_url();
 
 // The script server that the page for a request names: the environment's
 // setting when there is one; otherwise the host of the request's Host value
-// (web/host_header.h) with the script port; the default when the request has
-// no Host or one that is not plainly a host.
+// (core/host_header.h) with the script port, when it names this program; the
+// default when the request has no Host, one that is not plainly a host, or
+// one of a host that is not this program's.
 std::string page_script_base_url(const char* host);
 
 // The page for a request whose Host header has the value `host` (or none).

@@ -145,6 +145,10 @@ class Pipelining(harness.QuorvaneTest):
 
     headless = True
 
+    def setUp(self):
+        super().setUp()
+        self.program.wait_for_port(web_client.WEB_PORT)
+
     def http(self):
         connection = web_client.HttpConnection()
         self.addCleanup(connection.close)
@@ -212,12 +216,15 @@ class BrowsersPerAddress(harness.QuorvaneTest):
     program_args = ("--public", "--max-browsers", "200")
     CAP = 64
 
+    def setUp(self):
+        super().setUp()
+        self.program.wait_for_port(web_client.WEB_PORT)
+
     def status(self, connection, line, headers=()):
         head, _ = connection.request(line, headers, with_body=False)
         return int(head.split()[1])
 
     def test_one_computer_holding_connections_leaves_room_for_the_others(self):
-        self.program.wait_for_port(web_client.WEB_PORT)
         held, busy = [], 0
         for _ in range(120):  # kept alive, a HEAD every few seconds, as the attack did
             connection = web_client.HttpConnection(source="127.0.0.2")

@@ -151,24 +151,27 @@ class Cards(WebFieldTest):
 
 
 class AnyComputer(WebFieldTest):
-    def test_page_names_the_script_server_on_the_host_asked_for(self):
+    program_args = ("--public-url", "http://field-3.example.org:8080/")
+
+    def test_page_names_the_script_server_on_the_host_asked_for_when_it_names_this_program(self):
         http = self.http()
         today = http.request("GET / HTTP/1.1")[1]
         self.assertIn(DEFAULT_SCRIPTS, today)
         cases = {
             "127.0.0.1:2280": today,
             "127.0.0.1": today,
-            "192.0.2.10:2280": today.replace(b"127.0.0.1", b"192.0.2.10"),
-            "field-3.example.org:80": today.replace(b"127.0.0.1", b"field-3.example.org"),
-            "[2001:db8::7]:2280": today.replace(b"127.0.0.1", b"[2001:db8::7]"),
+            "localhost:2280": today.replace(b"127.0.0.1", b"localhost"),
+            "Field-3.example.org:80": today.replace(b"127.0.0.1", b"Field-3.example.org"),
         }
-        hostile = ['x"><script src="http://evil/e.js"></script>', "a b", "a:2280:1", "a:port", "[::1",
+        # A host that names no address or name of this program's is never taken.
+        hostile = ["192.0.2.10:2280", "[2001:db8::7]:2280", "evil.example", "field-3.example.org.evil.example",
+                   'x"><script src="http://evil/e.js"></script>', "a b", "a:2280:1", "a:port", "[::1",
                    "[::1]x", "[a]", "a.b/c", "a:70000", "", "x" * 300]
         cases.update({value: today for value in hostile})
         for value, page in cases.items():
             self.assertEqual(http.request("GET / HTTP/1.1", [f"Host: {value}"])[1], page, value)
         # Any path that gets the page, with the header name in any case.
-        self.assertEqual(get_with("/alice/", "host: 192.0.2.10:2280"), cases["192.0.2.10:2280"])
+        self.assertEqual(get_with("/alice/", "host: localhost:2280"), cases["localhost:2280"])
 
 
 def get_with(path, *headers):

@@ -114,18 +114,41 @@ class ThroughNginx(harness.QuorvaneTest):
             self.assertTrue(head.startswith(b"HTTP/1.1 304 Not Modified\r\n"), (path, head))
 
     def test_cache_is_keyed_on_the_path_the_program_is_asked_for(self):
-        # /img/%33 is not /img/3 for the program (the segment is not decoded:
-        # image 0); nginx decodes it, and a copy stored under the decoded path
-        # would give every later /img/3 the wrong picture for an hour.
+        # nginx decodes the path to choose a location and keeps its copy under
+        # the path it asks the program for; the program reads an escaped
+        # letter or digit as that character too, so each path gets the picture
+        # it names, under either spelling, and keeps getting it.
         bodies = {}
-        for path in ("/img/%33", "/img/3", "/img/3?v=2", "/img/%33"):
+        for path in ("/img/%33", "/img/3", "/img/3?v=2", "/img/%33", "/c%61rd/1", "/card/1", "/%69mg/2"):
             head, body = self.http.request(f"GET {path} HTTP/1.1", ["Host: field"])
             self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), (path, head))
             bodies[path] = body
-        self.assertEqual(bodies["/img/%33"], get("/img/%33"))
         self.assertEqual(bodies["/img/3"], get("/img/3"))
+        self.assertEqual(bodies["/img/%33"], bodies["/img/3"])
         self.assertEqual(bodies["/img/3?v=2"], bodies["/img/3"])
-        self.assertNotEqual(Png(bodies["/img/3"]).rows, Png(bodies["/img/%33"]).rows)
+        self.assertEqual(bodies["/c%61rd/1"], get("/card/1"))
+        self.assertEqual(bodies["/card/1"], get("/card/1"))
+        self.assertEqual(bodies["/%69mg/2"], get("/img/2"))
+        self.assertNotEqual(Png(bodies["/img/3"]).rows, Png(get("/img/2")).rows)
+
+    def test_no_host_a_browser_names_reaches_what_the_cache_keeps(self):
+        # An attacker asks first, for paths that nginx reads one way and a
+        # program might read another; every spectator after it gets what
+        # nginx kept, which must never name the attacker's host.
+        paths = ("/", "/c%61rd/1", "/%69mg/2", "/tur%74le", "/x/c%61mera", "/card%2F1", "/img%2f3",
+                 "/x/%2e%2e/card/1", "/card/1/.", "/nobody/")
+        for path in paths:
+            attacker = HttpConnection(NGINX_PORT, source="127.0.0.2")
+            self.addCleanup(attacker.close)
+            for asker, host in ((attacker, "evil.example"), (self.http, "field")):
+                head, body = asker.request(f"GET {path} HTTP/1.1", [f"Host: {host}"])
+                self.assertRegex(head, rb"^HTTP/1.1 (200|304|404) ", (path, host, head))
+                self.assertNotIn(b"evil.example", body, (path, host))
+                self.assertNotIn(b"evil.example", head, (path, host))
+        # The program itself, asked straight, names no such host either.
+        direct = HttpConnection()
+        self.addCleanup(direct.close)
+        self.assertNotIn(b"evil.example", direct.request("GET / HTTP/1.1", ["Host: evil.example"])[1])
 
     def test_the_page_names_its_scripts_here_and_they_come_through(self):
         # No QUORVANE_SCRIPT_BASE_URL: the page knows nginx by the prefix it sends.

@@ -42,7 +42,8 @@ TEST(options, every_option_sets_its_setting)
                             "--script-port", "2381", "--seed", "4294967295", "--zombie-timeout", "1.5",
                             "--locked", "--max-browsers", "2000", "--max-clients-per-address", "2",
                             "--idle-timeout", "0.5", "--max-clients", "30", "--background", "255,128,0",
-                            "--max-browsers-per-address", "9", "--trusted-proxy", "10.0.0.1,192.0.2.7"});
+                            "--max-browsers-per-address", "9", "--trusted-proxy", "10.0.0.1,192.0.2.7",
+                            "--public-url", "https://field.example.org:8443/x"});
     EXPECT_EQ(p.status, OPTIONS_RUN) << p.err;
     EXPECT_TRUE(settings.headless);
     EXPECT_EQ(settings.tick_rate, 500);
@@ -62,6 +63,7 @@ TEST(options, every_option_sets_its_setting)
     EXPECT_EQ(settings.background[1], 128.0 / 255);
     EXPECT_EQ(settings.background[2], 0.0);
     EXPECT_EQ(settings.max_browsers_per_address, 9);
+    EXPECT_NE(settings.public_url, nullptr); // into the parsed argv, gone with it here
     ASSERT_EQ(settings.trusted_proxy_count, 2);
     EXPECT_EQ(settings.trusted_proxies[0], 0x0A000001u);
     EXPECT_EQ(settings.trusted_proxies[1], 0xC0000207u);
@@ -144,7 +146,8 @@ TEST(options, help_and_version_print_to_stdout_and_end_with_status_0)
         for (const char* name : {"--help", "--version", "--headless", "--tick-rate N", "--public", "--port N",
                                  "--web-port N", "--script-port N", "--seed N", "--zombie-timeout S", "--locked",
                                  "--max-browsers N", "--max-clients-per-address N\n", "--idle-timeout S",
-                                 "--max-browsers-per-address N\n", "--trusted-proxy LIST"})
+                                 "--max-browsers-per-address N\n", "--trusted-proxy LIST",
+                                 "--public-url URL"})
             EXPECT_NE(p.out.find(name), std::string::npos) << name;
     }
     const parsed v = parse({"--version"});
@@ -193,6 +196,9 @@ TEST(options, unknown_options_and_bad_values_end_with_status_2_and_the_usage)
         {{"--max-browsers-per-address", "0"}, "quorvane: bad value '0' for --max-browsers-per-address\n"},
         {{"--trusted-proxy", "127.0.0.1,"}, "quorvane: bad value '127.0.0.1,' for --trusted-proxy\n"},
         {{"--trusted-proxy", "::1"}, "quorvane: bad value '::1' for --trusted-proxy\n"},
+        {{"--public-url", "field.example.org"}, "quorvane: bad value 'field.example.org' for --public-url\n"},
+        {{"--public-url", "http://"}, "quorvane: bad value 'http://' for --public-url\n"},
+        {{"--public-url", "http://a b/"}, "quorvane: bad value 'http://a b/' for --public-url\n"},
         {{"--trusted-proxy", "1.1.1.1,2.2.2.2,3.3.3.3,4.4.4.4,5.5.5.5,6.6.6.6,7.7.7.7,8.8.8.8,9.9.9.9"},
          "quorvane: bad value '1.1.1.1,2.2.2.2,3.3.3.3,4.4.4.4,5.5.5.5,6.6.6.6,7.7.7.7,8.8.8.8,9.9.9.9' for "
          "--trusted-proxy\n"},

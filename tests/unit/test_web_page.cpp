@@ -1,9 +1,11 @@
 // The viewer page (its parts, script tags and the cuts at its size limit) and
 // the embedded PNG images as files: signature, header, white background chunk.
+#include "core/settings.h"
+#include "web/allowed_hosts.h"
 #include "web/viewer_page.h"
 
 #include "assets/web_images.h"
-#include "web/host_header.h"
+#include "core/host_header.h"
 #include "web/proxy_prefix.h"
 
 #include <arpa/inet.h>
@@ -92,50 +94,67 @@ TEST(WebPage, DefaultAndEnvironmentScriptServer)
     load_script_base_url();
 }
 
-TEST(WebPage, ScriptServerOnTheHostTheBrowserAskedFor)
+TEST(WebPage, ScriptServerOnTheHostTheBrowserAskedForWhenItNamesThisProgram)
 {
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    unsetenv(PUBLIC_URL_VARIABLE);
+    settings = program_settings{};
+    settings.public_url = "https://Field-3.example.org:8443/watch";
     load_script_base_url();
+    char this_computer[256] = "";
+    ASSERT_EQ(gethostname(this_computer, sizeof this_computer), 0);
     struct {
-        const char* host;
+        std::string host;
         const char* base;
     } cases[] = {
-        {nullptr, "http://127.0.0.1:2281"},
-        {"127.0.0.1:2280", "http://127.0.0.1:2281"},
-        {"192.0.2.10:2280", "http://192.0.2.10:2281"},
-        {"Field-3.example.org", "http://Field-3.example.org:2281"},
-        {"field:65535 \t", "http://field:2281"},
-        {"[2001:db8::7]:8080", "http://[2001:db8::7]:2281"},
-        {"[::ffff:192.0.2.1]", "http://[::ffff:192.0.2.1]:2281"},
+        {"127.0.0.1:2280", "http://127.0.0.1:2281"},  // an address the ports listen on
+        {"localhost", "http://localhost:2281"},
+        {"LocalHost:80", "http://LocalHost:2281"},
+        {"field-3.EXAMPLE.org", "http://field-3.EXAMPLE.org:2281"}, // the public URL's
+        {"field:65535 \t", "http://127.0.0.1:2281"},     // a host of no one's setting
+        {"evil.example", "http://127.0.0.1:2281"},
+        {"192.0.2.10:2280", "http://127.0.0.1:2281"},   // no address of this computer
+        {"[2001:db8::7]:8080", "http://127.0.0.1:2281"},
         // Not plainly a host: the default.
         {"", "http://127.0.0.1:2281"},
         {"x\"><script>", "http://127.0.0.1:2281"},
         {"a b", "http://127.0.0.1:2281"},
-        {"a_b", "http://127.0.0.1:2281"},
-        {"a:", "http://127.0.0.1:2281"},
-        {"a:65536", "http://127.0.0.1:2281"},
-        {"a:123456", "http://127.0.0.1:2281"},
-        {"a:1:2", "http://127.0.0.1:2281"},
-        {"a/b", "http://127.0.0.1:2281"},
-        {"user@host", "http://127.0.0.1:2281"},
+        {"localhost:", "http://127.0.0.1:2281"},
+        {"localhost:65536", "http://127.0.0.1:2281"},
+        {"localhost:1:2", "http://127.0.0.1:2281"},
+        {"localhost/b", "http://127.0.0.1:2281"},
+        {"user@localhost", "http://127.0.0.1:2281"},
         {"[::1", "http://127.0.0.1:2281"},
-        {"[]", "http://127.0.0.1:2281"},
-        {"[12ab]", "http://127.0.0.1:2281"},
         {"[::1]x", "http://127.0.0.1:2281"},
-        {"[::1%eth0]", "http://127.0.0.1:2281"},
-        {" a", "http://127.0.0.1:2281"},
+        {" localhost", "http://127.0.0.1:2281"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(page_script_base_url(c.host), c.base) << (c.host ? c.host : "(none)");
-    EXPECT_EQ(page_script_base_url(std::string(HOST_NAME_MAX_LENGTH, 'h').c_str()),
-              "http://" + std::string(HOST_NAME_MAX_LENGTH, 'h') + ":2281");
-    EXPECT_EQ(page_script_base_url(std::string(HOST_NAME_MAX_LENGTH + 1, 'h').c_str()), "http://127.0.0.1:2281");
-    EXPECT_EQ(std::string(viewer_page("192.0.2.10").data()), page_for("http://192.0.2.10:2281"));
+        EXPECT_EQ(page_script_base_url(c.host.c_str()), c.base) << c.host;
+    EXPECT_EQ(page_script_base_url(nullptr), "http://127.0.0.1:2281");
+    EXPECT_EQ(page_script_base_url(this_computer), "http://" + std::string(this_computer) + ":2281");
+    EXPECT_EQ(std::string(viewer_page("localhost").data()), page_for("http://localhost:2281"));
 
-    // The operator's setting wins over every Host.
+    // Bound to one address, the ports listen on that one only; an IPv6
+    // public URL is allowed as it is written.
+    settings.web_bind = 0xC000020A; // 192.0.2.10
+    settings.public_url = "http://[2001:db8::7]:8080";
+    load_script_base_url();
+    EXPECT_EQ(page_script_base_url("192.0.2.10:2280"), "http://192.0.2.10:2281");
+    EXPECT_EQ(page_script_base_url("127.0.0.1"), "http://127.0.0.1:2281");
+    EXPECT_EQ(page_script_base_url("[2001:DB8::7]"), "http://[2001:DB8::7]:2281");
+    EXPECT_EQ(page_script_base_url("field-3.example.org"), "http://127.0.0.1:2281");
+
+    // The environment's public URL, when no option gives one.
+    settings = program_settings{};
+    setenv(PUBLIC_URL_VARIABLE, "http://field.example.net", 1);
+    load_script_base_url();
+    EXPECT_EQ(page_script_base_url("FIELD.example.net"), "http://FIELD.example.net:2281");
+    unsetenv(PUBLIC_URL_VARIABLE);
+
+    // The operator's script server wins over every Host.
     setenv(SCRIPT_BASE_URL_VARIABLE, "http://example.test:9", 1);
     load_script_base_url();
-    EXPECT_EQ(page_script_base_url("192.0.2.10:2280"), "http://example.test:9");
+    EXPECT_EQ(page_script_base_url("localhost:2280"), "http://example.test:9");
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
     load_script_base_url();
 }
@@ -184,6 +203,8 @@ std::string page_through(const char* source, const char* prefix)
 TEST(WebPage, BehindAProxyOnThisComputerTheScriptsAreAtItsPath)
 {
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    settings = program_settings{};
+    settings.public_url = "http://192.0.2.10"; // so that the Host below names this program
     load_script_base_url();
     const std::string on_host = page_for("http://192.0.2.10:2281");
     struct {
@@ -215,6 +236,7 @@ TEST(WebPage, BehindAProxyOnThisComputerTheScriptsAreAtItsPath)
     load_script_base_url();
     EXPECT_EQ(page_through("127.0.0.1", "/"), page_for("http://example.test:9"));
     unsetenv(SCRIPT_BASE_URL_VARIABLE);
+    settings = program_settings{};
     load_script_base_url();
 }
 

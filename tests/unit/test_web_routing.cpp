@@ -85,7 +85,11 @@ TEST_F(WebRouting, LastSegmentsChooseTheDocument)
         {"GET turtle HTTP/1.1", turtle_doc},  // no leading slash
         {"GET /turtle?x=1 HTTP/1.1", page},
         {"GET /turtles HTTP/1.1", page},
-        {"GET /tur%74le HTTP/1.1", page},     // escapes are not decoded
+        {"GET /tur%74le HTTP/1.1", turtle_doc}, // an escaped letter is the letter
+        {"GET /x/c%61mera/%2E HTTP/1.1", page},  // "." is a segment of its own
+        {"GET /turt%6Ce%2F HTTP/1.1", page},     // "/" escaped is no "/"
+        {"GET /c%61rd/%31 HTTP/1.1", card_face},
+        {"GET /%69mg/%30 HTTP/1.1", image},
         {"GET /wall HTTP/1.1", wall_doc},
         {"GET /x/Wall HTTP/1.1", wall_doc},
         {"GET /coin HTTP/1.1", coin_doc},
@@ -174,6 +178,11 @@ TEST(WebPercentDecode, EachEscapeOnceAndMalformedOnesAsTheyStand)
     }
     char out[8];
     EXPECT_EQ(percent_decode("a%00b", out), 3u); // the zero byte counts
+    for (const auto& [segment, decoded] : {std::pair{"c%61rd", "card"}, {"%7E%2d%2E%5F%41%7a%30", "~-._Az0"},
+                                           {"a%2Fb%20c%25", "a%2Fb%20c%25"}, {"%00", "%00"}, {"%6", "%6"}}) {
+        percent_decode_unreserved(segment, out);
+        EXPECT_STREQ(out, decoded) << segment;
+    }
 }
 
 TEST_F(WebRouting, PathOfMoreThan32SegmentsGetsTheViewerPage)

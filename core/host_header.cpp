@@ -1,5 +1,7 @@
 // Host header validation (see host_header.h).
-#include "web/host_header.h"
+#include "core/host_header.h"
+
+#include "core/text_nocase.h"
 
 namespace {
 
@@ -62,4 +64,16 @@ std::optional<std::string_view> host_of_header(std::string_view value)
     if (!rest.empty() && (rest[0] != ':' || !is_port(rest.substr(1))))
         return std::nullopt;
     return value.substr(0, n);
+}
+
+std::string url_host(std::string_view url)
+{
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (url.size() <= scheme.size() || !prefix_equal_nocase(url.data(), scheme.data(), scheme.size()))
+            continue;
+        const std::string_view rest = url.substr(scheme.size());
+        const std::optional<std::string_view> host = host_of_header(rest.substr(0, rest.find('/')));
+        return host ? std::string(*host) : std::string();
+    }
+    return {};
 }
