@@ -2,6 +2,9 @@
 #include "app/match_loop.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +20,7 @@
 #include "core/signals.h"
 #include "core/tcp_listener.h"
 #include "core/world_lock.h"
+#include "match/bot_codes.h"
 #include "match/match_results.h"
 #include "match/match_round.h"
 #include "record/field_recording.h"
@@ -53,6 +57,18 @@ entry_clock::time_point round_time(long ticks_run)
     return entry_clock::time_point(std::chrono::milliseconds(ticks_run * 1000 / LOCKSTEP_FRAMES_PER_SECOND));
 }
 
+// The bots whose clients did not answer within the turn timeout: their
+// results say so, since such a match may not come out the same again.
+void count_cut_turns(match_round& round, const turn_outcome& turn)
+{
+    if (turn.cut == 0)
+        return;
+    world_guard guard(world_lock);
+    for (int i = 0; i < MAX_CLIENT; i++)
+        if ((turn.cut >> i & 1u) && clients[i].tid >= 0)
+            round.count_cut_turn(clients[i].tid);
+}
+
 // One round; false when it cannot be recorded as the match file asks.
 bool play_round(const match_plan& m, int r, round_result& result)
 {
@@ -70,7 +86,7 @@ bool play_round(const match_plan& m, int r, round_result& result)
         return false;
     }
     log_line("match: round %d of %d\n", r, m.rounds);
-    round_bots bots(m, round_time(0));
+    round_bots bots(m, r, round_time(0));
     const uint32_t first_tick = tick.load();
     long ticks_run = 0;
     timer_cadence cadence;
@@ -93,7 +109,7 @@ bool play_round(const match_plan& m, int r, round_result& result)
         if (ticks_run >= m.ticks || (m.until_one_team && last_team) || !bots.any_left())
             break;
         if (m.lockstep)
-            lockstep_turn(std::chrono::milliseconds(m.turn_timeout_ms));
+            count_cut_turns(round, lockstep_turn(std::chrono::milliseconds(m.turn_timeout_ms)));
         else
             std::this_thread::sleep_for(cadence.delay_to_next_call(period));
     }
@@ -123,6 +139,11 @@ int match_run(const char* match_file)
     settings.tick_rate = m.tick_rate;
     settings.lockstep = m.lockstep;
     settings.turn_timeout_ms = m.turn_timeout_ms;
+    settings.names_fixed = true;
+    if (!bot_codes_make(m)) {
+        log_line("quorvane match: no random bytes for the bots' codes\n");
+        return 1;
+    }
     // Held open from here on by the listeners that take them: no other
     // program can take them meanwhile, and no two are the same.
     settings.turtle_port = tcp_listener_reserve();
@@ -130,6 +151,11 @@ int match_run(const char* match_file)
     settings.script_port = tcp_listener_reserve();
     if (!settings.turtle_port || !settings.web_port || !settings.script_port) {
         log_line("quorvane match: no free ports for the field\n");
+        return 1;
+    }
+    if (mkdir(m.logs.c_str(), 0755) != 0 && errno != EEXIST) {
+        log_line("quorvane match: cannot make the folder %s for the bots' logs: %s\n", m.logs.c_str(),
+                 std::strerror(errno));
         return 1;
     }
     at_quick_exit(interrupted);
@@ -152,7 +178,7 @@ int match_run(const char* match_file)
     std::fputs(results_table(rounds, total).c_str(), stdout);
     // Whole or not at all: a tournament takes a results file as a match done.
     const std::string results = match_results_path(match_file);
-    const bool written = write_file_atomically(results, results_json(rounds, total), error);
+    const bool written = write_file_atomically(results, results_json(describe_match(m), rounds, total), error);
     finished = true;
     if (!written) {
         log_line("quorvane match: %s\n", error.c_str());

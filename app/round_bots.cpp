@@ -60,8 +60,8 @@ void bots_stop_all()
     stop_running();
 }
 
-round_bots::round_bots(const match_plan& m, entry_clock::time_point now)
-    : plan(m), entry(m.bots.size(), now), tried(m.bots.size(), false), started(m.bots.size(), false),
+round_bots::round_bots(const match_plan& m, int r, entry_clock::time_point now)
+    : plan(m), round(r), entry(m.bots.size(), now), tried(m.bots.size(), false), started(m.bots.size(), false),
       start_errors(m.bots.size())
 {
     {
@@ -78,7 +78,8 @@ void round_bots::start(size_t b)
     {
         std::lock_guard<std::mutex> hold(bots_lock);
         tried[b] = true;
-        started[b] = bot_start(plan.bots[b], settings.turtle_port, running[b], start_errors[b]);
+        started[b] =
+            bot_start(plan.bots[b], settings.turtle_port, bot_log_path(plan, round, b), running[b], start_errors[b]);
     }
     if (!started[b]) {
         log_line("match: bot %s cannot start: %s\n", plan.bots[b].name.c_str(), start_errors[b].c_str());

@@ -19,8 +19,9 @@
 
 class round_bots {
 public:
-    // Starts the bots of an open field; `now` is the round's start on its clock.
-    round_bots(const match_plan& m, entry_clock::time_point now);
+    // Starts the bots of an open field for round `round`; `now` is the
+    // round's start on its clock. Each bot's output goes to its log.
+    round_bots(const match_plan& m, int round, entry_clock::time_point now);
 
     // After each frame, with what the field showed in it and the round's clock.
     void after_frame(const match_round& round, bool cell_taken, entry_clock::time_point now);
@@ -35,6 +36,7 @@ public:
 
 private:
     const match_plan& plan;
+    const int round;
     bot_entry entry;
     std::vector<bool> tried, started;
     std::vector<std::string> start_errors;

@@ -50,6 +50,7 @@ struct program_settings {
     bool class_preset = false;   // --class
     int max_clients_per_address = NO_LIMIT; // turtle clients of one peer address at once
     double idle_timeout = NEVER; // seconds a turtle client may send nothing before it is closed
+    bool names_fixed = false;    // a match names its bots' turtles: N changes no name
     bool lockstep = false;       // frames run when the clients have had their turns, not on a timer
     int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
     const char* teacher_token_file = nullptr; // the teacher page's token is this file's first line

@@ -7,7 +7,6 @@ mode, move or turn), and the bot says so and leaves.
     PYTHONPATH=clients/python QUORVANE_NAME=hunter python3 examples/hunter.py
 """
 import sys
-import time
 
 import quorvane
 
@@ -35,7 +34,7 @@ def hunt(t):
                 continue
             bearing = aim(t)
             if bearing is None:
-                time.sleep(0.1)      # alone on the field: wait for company
+                t.right(MAX_TURN)    # alone: look round, a frame at a time
             elif abs(bearing) > AIM:
                 t.left(max(-MAX_TURN, min(MAX_TURN, bearing)))
             else:

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,7 +30,8 @@ constexpr auto STOP_STEP = std::chrono::milliseconds(10);
 std::vector<std::string> bot_environment(const bot_plan& bot, int port)
 {
     const std::string ours[] = {"QUORVANE_HOST=127.0.0.1", "QUORVANE_PORT=" + std::to_string(port),
-                                "QUORVANE_NAME=" + bot.name, "QUORVANE_TEAM=" + std::to_string(bot.team)};
+                                "QUORVANE_NAME=" + bot.name, "QUORVANE_TEAM=" + std::to_string(bot.team),
+                                "QUORVANE_CLASS_CODE=" + bot.code};
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
         bool replaced = false;
@@ -105,14 +107,69 @@ void set_disposition(int signal, void (*handler)(int))
     _exit(1);
 }
 
-[[noreturn]] void keeper(const char* dir, char* const* argv, char* const* envp, const int report[2], pid_t match)
+// Writes all of `length` bytes, as far as the file takes them.
+void write_all(int fd, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+// The bot's output as its log takes it: up to BOT_LOG_LIMIT bytes, then
+// `cut_line` once; what comes after is read and dropped, so that the bot
+// never waits on a full pipe.
+struct bot_log {
+    int fd;
+    const char* cut_line;
+    long kept = 0;
+    bool cut = false;
+
+    void take(const char* bytes, size_t length)
+    {
+        const size_t room = static_cast<size_t>(BOT_LOG_LIMIT - kept);
+        write_all(fd, bytes, length < room ? length : room);
+        kept += static_cast<long>(length < room ? length : room);
+        if (length > room && !cut) {
+            write_all(fd, cut_line, std::strlen(cut_line));
+            cut = true;
+        }
+    }
+
+    // Reads what waits on `from`: false at its end, or with nothing there
+    // when `wait_ms` is 0.
+    bool read_from(int from, int wait_ms)
+    {
+        pollfd ready{from, POLLIN, 0};
+        if (poll(&ready, 1, wait_ms) <= 0)
+            return wait_ms != 0;
+        char buffer[4096];
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n > 0)
+            take(buffer, static_cast<size_t>(n));
+        return n > 0 || (n < 0 && errno == EINTR);
+    }
+};
+
+constexpr int KEEPER_LOOK_MS = 100; // how often the keeper looks at the bot and the match
+
+[[noreturn]] void keeper(const char* dir, char* const* argv, char* const* envp, const int report[2], pid_t match,
+                         int log_fd, const char* cut_line)
 {
     close(report[0]);
-    // None of the field's sockets and files: a bot outliving the match must
-    // not hold its ports.
+    // The log is the keeper's standard output; none of the field's sockets
+    // and files stay open: a bot outliving the match must not hold its ports.
+    dup2(log_fd, STDOUT_FILENO);
     close_range(STDERR_FILENO + 1, static_cast<unsigned>(report[1]) - 1, 0);
     close_range(static_cast<unsigned>(report[1]) + 1, ~0U, 0);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        report_failure(report[1], errno);
     setpgid(0, 0);
     // The keeper waits for the bot's end and for its parent's; a stop of the
     // group (SIGTERM) is the bot's to answer, and the keeper follows it.
@@ -135,16 +192,27 @@ void set_disposition(int signal, void (*handler)(int))
         sigprocmask(SIG_SETMASK, &none, nullptr);
         if (chdir(dir) != 0)
             report_failure(report[1], errno);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
         execvpe(argv[0], argv, envp);
         report_failure(report[1], errno);
     }
     close(report[1]);
+    close(output[1]);
+    bot_log log{STDOUT_FILENO, cut_line};
+    bool output_open = true;
     for (;;) {
-        const timespec slice{1, 0};
-        sigtimedwait(&waited, nullptr, &slice);
+        if (output_open)
+            output_open = log.read_from(output[0], KEEPER_LOOK_MS);
+        else
+            poll(nullptr, 0, KEEPER_LOOK_MS);
         int status = 0;
-        if (waitpid(bot, &status, WNOHANG) == bot)
+        if (waitpid(bot, &status, WNOHANG) == bot) {
+            // What it wrote last; what it left running may write on, unlogged.
+            while (output_open && log.read_from(output[0], 0)) {
+            }
             end_as(status);
+        }
         if (getppid() != match)
             end_group(bot);
     }
@@ -152,21 +220,30 @@ void set_disposition(int signal, void (*handler)(int))
 
 } // namespace
 
-bool bot_start(const bot_plan& bot, int port, bot_process& p, std::string& error)
+bool bot_start(const bot_plan& bot, int port, const std::string& log_path, bot_process& p, std::string& error)
 {
     p = bot_process{};
     std::vector<std::string> args = bot.run;
     std::vector<std::string> env = bot_environment(bot, port);
     std::vector<char*> argv = pointers(args), envp = pointers(env);
+    const std::string cut_line = "\nquorvane match: this bot's output passed the log's " +
+                                 std::to_string(BOT_LOG_LIMIT) + " bytes; the rest of the round's is left out\n";
+    const int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log_fd < 0) {
+        error = "cannot write its log " + log_path + ": " + std::strerror(errno);
+        return false;
+    }
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         error = std::string("no pipe to start it: ") + std::strerror(errno);
+        close(log_fd);
         return false;
     }
     const pid_t match = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        keeper(bot.dir.c_str(), argv.data(), envp.data(), report, match);
+        keeper(bot.dir.c_str(), argv.data(), envp.data(), report, match, log_fd, cut_line.c_str());
+    close(log_fd);
     close(report[1]);
     if (pid < 0) {
         error = std::string("cannot fork: ") + std::strerror(errno);

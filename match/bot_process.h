@@ -3,8 +3,10 @@
 // own so that stopping it also ends what it started, watched for an early
 // exit, and stopped by its id at the end of the round. Its group also ends
 // when the match ends in any way, even by SIGKILL; only a process that leaves
-// the group (setsid, setpgid) escapes that. Its output goes to the
-// match's standard error, so the results on standard output stay readable.
+// the group (setsid, setpgid) escapes that. Its output (standard output and
+// standard error) goes into a log file of its own, BOT_LOG_LIMIT bytes at
+// most, the last line then saying that the rest was left out: a bot that
+// loops printing fills no disk, and the match's own output stays readable.
 #pragma once
 
 #include <string>
@@ -20,8 +22,11 @@ struct bot_process {
     int signal = 0;        // when a signal ended it
 };
 
-// False, with the reason, when the program cannot be started.
-bool bot_start(const bot_plan& bot, int port, bot_process& p, std::string& error);
+constexpr long BOT_LOG_LIMIT = 1 << 20; // bytes of a bot's output kept, per round
+
+// False, with the reason, when the program cannot be started or its log
+// (`log_path`, made afresh) cannot be written.
+bool bot_start(const bot_plan& bot, int port, const std::string& log_path, bot_process& p, std::string& error);
 
 // Notes whether the bot has ended by itself.
 void bot_poll(bot_process& p);

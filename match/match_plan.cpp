@@ -121,9 +121,10 @@ public:
         const json_document* name = json_member(v, "name");
         if (!is_text(name) || text_of(*name).size() >= NAME_SIZE)
             return fail(which + ": \"name\" must be a text of 1 to 127 characters");
+        // It names the bot's log file too: no '/', which would lead elsewhere.
         for (const char c : text_of(*name))
-            if (c < 0x21 || c > 0x7E)
-                return fail(which + ": \"name\" must be printable ASCII without spaces");
+            if (c < 0x21 || c > 0x7E || c == '/')
+                return fail(which + ": \"name\" must be printable ASCII without spaces or '/'");
         b.name = text_of(*name);
         const std::string bot_is = which + " (" + b.name + ")";
         const json_document* team = json_member(v, "team");
@@ -180,6 +181,17 @@ bool read_match_file(const std::string& path, std::string& text, std::string& er
     return error.empty();
 }
 
+// The match file's folder and its name without ".json": what its results
+// and its bots' logs are named after.
+std::string stem_of(const std::string& match_file)
+{
+    constexpr std::string_view JSON = ".json";
+    std::string name = match_file.substr(match_file.rfind('/') + 1);
+    if (name.size() > JSON.size() && name.ends_with(JSON))
+        name.resize(name.size() - JSON.size());
+    return folder_of(match_file) + "/" + name;
+}
+
 } // namespace
 
 bool match_plan_parse(const std::string& text, const std::string& folder, match_plan& out, std::string& error)
@@ -212,6 +224,7 @@ bool match_plan_read(const std::string& path, match_plan& out, std::string& erro
     std::string text, folder;
     if (!plan_file_text(path, text, folder, error) || !match_plan_parse(text, folder, out, error))
         return false;
+    out.logs = stem_of(path) + ".logs";
     // A round that cannot be recorded would end the match: said before it starts.
     for (int r = 1; !out.record.empty() && r <= out.rounds; r++) {
         const std::string file = round_record_path(out, r);
@@ -225,9 +238,15 @@ bool match_plan_read(const std::string& path, match_plan& out, std::string& erro
     return true;
 }
 
+
 std::string match_results_path(const std::string& match_file)
 {
-    return folder_of(match_file) + "/results.json";
+    return stem_of(match_file) + ".results.json";
+}
+
+std::string bot_log_path(const match_plan& m, int round, size_t bot)
+{
+    return m.logs + "/" + std::to_string(round) + "-" + m.bots[bot].name + ".log";
 }
 
 std::string round_record_path(const match_plan& m, int round)

@@ -16,6 +16,7 @@ struct bot_plan {
     int team = 0;                  // 1..4
     std::vector<std::string> run;  // program and arguments
     std::string dir;               // working folder, absolute
+    std::string code;              // its own code, given when the match starts (match/bot_codes.h)
 };
 
 struct match_plan {
@@ -32,6 +33,7 @@ struct match_plan {
     int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
     unsigned seed = 1;
     std::string record;            // pattern with {round}, absolute; empty: no recording
+    std::string logs;              // the bots' logs: NAME.logs beside the match file NAME.json
     std::vector<bot_plan> bots;
     std::string folder;            // the match file's folder, absolute
 };
@@ -52,8 +54,14 @@ bool bot_plan_check(const nlohmann::ordered_json& v, int k, const std::string& f
 // relative paths are taken; false with the reason.
 bool plan_file_text(const std::string& path, std::string& text, std::string& folder, std::string& error);
 
-// Where the match of `match_file` writes its results.
+// Where the match of `match_file` writes its results: NAME.results.json
+// beside NAME.json (any other name gets .results.json added), so the match
+// files of one folder keep their results apart.
 std::string match_results_path(const std::string& match_file);
+
+// The log of bot `bot` (counted from 0) in a round (counted from 1):
+// ROUND-NAME.log in the match's logs folder.
+std::string bot_log_path(const match_plan& m, int round, size_t bot);
 
 // The recording file of a round (counted from 1).
 std::string round_record_path(const match_plan& m, int round);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "core/notice.h"
+#include "core/sha256.h"
 #include "web/json_documents.h"
 
 void rank_bots(std::vector<bot_result>& bots)
@@ -31,6 +33,7 @@ std::vector<bot_result> match_totals(const std::vector<round_result>& rounds)
             it->hits += b.hits;
             it->deaths += b.deaths;
             it->coins += b.coins;
+            it->turns_cut += b.turns_cut;
             if (b.status != "ok")
                 by_bot[b.name][b.status].push_back(r.round);
         }
@@ -84,7 +87,7 @@ void table_rows(std::string& out, const std::vector<bot_result>& bots)
     }
 }
 
-std::string bot_json(const bot_result& b)
+std::string bot_json(const bot_result& b, bool lockstep)
 {
     std::string out = "{\"name\": " + json_quote(b.name) + ", \"team\": " + std::to_string(b.team) +
                       ", \"score\": " + std::to_string(b.score) + ", \"hits\": " + std::to_string(b.hits) +
@@ -92,14 +95,16 @@ std::string bot_json(const bot_result& b)
                       ", \"rank\": " + std::to_string(b.rank) + ", \"status\": " + json_quote(b.status);
     if (!b.detail.empty())
         out += ", \"detail\": " + json_quote(b.detail);
+    if (lockstep)
+        out += ", \"turns_cut\": " + std::to_string(b.turns_cut);
     return out + "}";
 }
 
-std::string bots_json(const std::vector<bot_result>& bots, const char* indent)
+std::string bots_json(const std::vector<bot_result>& bots, const char* indent, bool lockstep)
 {
     std::string out = "[";
     for (size_t i = 0; i < bots.size(); i++)
-        out += (i ? ",\n" : "\n") + std::string(indent) + bot_json(bots[i]);
+        out += (i ? ",\n" : "\n") + std::string(indent) + bot_json(bots[i], lockstep);
     return out + "\n" + std::string(indent).substr(2) + "]";
 }
 
@@ -117,14 +122,39 @@ std::string results_table(const std::vector<round_result>& rounds, const std::ve
     return out;
 }
 
-std::string results_json(const std::vector<round_result>& rounds, const std::vector<bot_result>& total)
+match_about describe_match(const match_plan& m)
 {
-    std::string out = "{\"rounds\": [";
+    match_about about;
+    about.seed = m.seed;
+    about.lockstep = m.lockstep;
+    about.turn_timeout_ms = m.turn_timeout_ms;
+    about.tick_rate = m.tick_rate;
+    for (const bot_plan& b : m.bots) {
+        std::string words;
+        for (const std::string& w : b.run)
+            words += w + '\0';
+        about.bots.emplace_back(b.name, sha256_hex(words));
+    }
+    return about;
+}
+
+std::string results_json(const match_about& about, const std::vector<round_result>& rounds,
+                         const std::vector<bot_result>& total)
+{
+    std::string out = "{\"match\": {\"seed\": " + std::to_string(about.seed) +
+                      ", \"lockstep\": " + (about.lockstep ? "true" : "false") +
+                      (about.lockstep ? ", \"turn_timeout_ms\": " + std::to_string(about.turn_timeout_ms)
+                                      : ", \"tick_rate\": " + std::to_string(about.tick_rate)) +
+                      ", \"version\": " + json_quote(PROGRAM_VERSION) + ", \"bots\": [";
+    for (size_t i = 0; i < about.bots.size(); i++)
+        out += (i ? ",\n" : "\n") + std::string("    {\"name\": ") + json_quote(about.bots[i].first) +
+               ", \"run_sha256\": " + json_quote(about.bots[i].second) + "}";
+    out += "]},\n\"rounds\": [";
     for (size_t i = 0; i < rounds.size(); i++) {
         out += (i ? ",\n" : "\n") + std::string("  {\"round\": ") + std::to_string(rounds[i].round) +
-               ", \"ticks\": " + std::to_string(rounds[i].ticks) + ", \"bots\": " + bots_json(rounds[i].bots, "      ") +
-               "}";
+               ", \"ticks\": " + std::to_string(rounds[i].ticks) +
+               ", \"bots\": " + bots_json(rounds[i].bots, "      ", about.lockstep) + "}";
     }
-    out += "\n],\n\"total\": " + bots_json(total, "  ") + "}\n";
+    out += "\n],\n\"total\": " + bots_json(total, "  ", about.lockstep) + "}\n";
     return out;
 }

@@ -1,9 +1,13 @@
 // One round of a match (see match_round.h).
 #include "match/match_round.h"
 
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 #include "core/random.h"
+#include "core/world_lock.h"
+#include "match/bot_codes.h"
+#include "server/class_code.h"
 #include "sim/battle.h"
 #include "sim/boards.h"
 #include "sim/cards.h"
@@ -13,11 +17,14 @@
 #include "sim/walls.h"
 
 namespace {
-// The round whose hits are being counted (one at a time).
+// The round under way, whose hits and admissions are counted (one at a
+// time); set and cleared under the world lock, since the server thread
+// admits turtles.
 match_round* counting = nullptr;
 } // namespace
 
-match_round::match_round(const match_plan& m, int r) : plan(m), round(r), connected(m.bots.size(), false)
+match_round::match_round(const match_plan& m, int r)
+    : plan(m), round(r), connected(m.bots.size(), false), admissions(m.bots.size(), 0)
 {
     for (const bot_plan& b : m.bots) {
         bot_result result;
@@ -25,25 +32,62 @@ match_round::match_round(const match_plan& m, int r) : plan(m), round(r), connec
         result.team = b.team;
         bots.push_back(result);
     }
-    counting = this;
-    hit_watch = count_hit;
 }
 
 match_round::~match_round()
 {
+    world_guard guard(world_lock);
     hit_watch = nullptr;
     counting = nullptr;
 }
 
 void match_round::count_hit(int shooter, int)
 {
-    const int b = counting->bot_of(turtles[shooter].name);
+    const int b = counting->bot_of_turtle(shooter);
     if (b >= 0)
         counting->bots[static_cast<size_t>(b)].hits++;
 }
 
+void match_round::admit(int bot, int tid)
+{
+    if (counting)
+        counting->admitted(bot, tid);
+}
+
+void match_round::admitted(int bot, int tid)
+{
+    const size_t b = static_cast<size_t>(bot);
+    turtle& t = turtles[static_cast<size_t>(tid)];
+    credits[static_cast<size_t>(tid)] = {bot, t.generation};
+    connected[b] = true;
+    const int n = ++admissions[b];
+    const std::string name = n == 1 ? plan.bots[b].name : plan.bots[b].name + "-" + std::to_string(n);
+    std::snprintf(t.name, sizeof t.name, "%s", name.c_str());
+    t.team = plan.bots[b].team;
+}
+
+void match_round::count_cut_turn(int tid)
+{
+    const int b = bot_of_turtle(tid);
+    if (b >= 0)
+        bots[static_cast<size_t>(b)].turns_cut++;
+}
+
+int match_round::bot_of_turtle(int tid) const
+{
+    const credit& c = credits[static_cast<size_t>(tid)];
+    const turtle& t = turtles[static_cast<size_t>(tid)];
+    return c.bot >= 0 && tid < turtle_count && t.has(flag::alive) && t.generation == c.generation ? c.bot : -1;
+}
+
 void match_round::set_up_field()
 {
+    counting = this;
+    hit_watch = count_hit;
+    class_codes_for_bots(bot_codes(plan), admit);
+    // Every round's ticks count from its start, in the replies, the
+    // recording, the viewer and the results alike.
+    tick.store(0);
     // Each round its own seed, and the same one in every run of the match.
     random_seed(plan.seed + static_cast<unsigned>(round) - 1);
     kill_all();
@@ -64,36 +108,15 @@ void match_round::set_up_field()
     ttl_before.fill(0);
 }
 
-int match_round::bot_of(const char* name) const
-{
-    for (size_t b = 0; b < plan.bots.size(); b++) {
-        const std::string& n = plan.bots[b].name;
-        if (std::strncmp(name, n.c_str(), n.size()) != 0)
-            continue;
-        const char* rest = name + n.size();
-        if (*rest == '\0')
-            return static_cast<int>(b);
-        if (*rest != '-' || rest[1] == '\0')
-            continue;
-        bool digits = true;
-        for (const char* c = rest + 1; *c; c++)
-            digits = digits && *c >= '0' && *c <= '9';
-        if (digits)
-            return static_cast<int>(b);
-    }
-    return -1;
-}
-
 void match_round::watch()
 {
     std::array<bool, 5> team_in_game{};
     for (int i = 0; i < MAX_TURTLE; i++) {
         const turtle& t = turtles[i];
         const bool alive = i < turtle_count && t.has(flag::alive);
-        const int b = alive ? bot_of(t.name) : -1;
+        const int b = bot_of_turtle(i);
         if (b >= 0) {
             const size_t k = static_cast<size_t>(b);
-            connected[k] = true;
             const int team = plan.bots[k].team;
             // The bot's turtles play on its team of the match (as its own `I`
             // would put them): team-mates see each other and share a board.
@@ -125,7 +148,7 @@ std::vector<bot_result> match_round::tallies() const
     std::vector<bot_result> out = bots;
     for (int i = 0; i < turtle_count; i++) {
         const turtle& t = turtles[i];
-        const int b = t.has(flag::alive) ? bot_of(t.name) : -1;
+        const int b = bot_of_turtle(i);
         if (b < 0)
             continue;
         out[static_cast<size_t>(b)].score += t.score;

@@ -1,10 +1,13 @@
 // One round of a match on the field, without its processes and its clock:
 // the field set up for the round (the seed, so that the same seed gives the
-// same maze and obstacles every time; the mode; the maze), then a look at
-// the field after every frame that keeps each bot's tallies (the turtles
-// named after it: NAME, or NAME-2, NAME-3 ... for its further turtles, each
-// put on the bot's team), and tells when one team is left. The bots' hits are counted as they happen.
-// Everything here runs under the world lock, on the thread of the frames.
+// same maze and obstacles every time; the mode; the maze; the tick from 0),
+// then a look at the field after every frame that keeps each bot's tallies
+// and tells when one team is left. A turtle is a bot's when the bot's own
+// code (match/bot_codes.h) had it born, whatever the bot calls it: the
+// match names it NAME, or NAME-2, NAME-3 ... for the bot's further turtles,
+// and keeps it on the bot's team. The bots' hits are counted as they happen.
+// Everything here runs under the world lock: the frames' part on their
+// thread, a turtle's admission on the server's.
 #pragma once
 
 #include <array>
@@ -31,8 +34,15 @@ public:
     // The tallies as they stand, without the bots' statuses.
     std::vector<bot_result> tallies() const;
 
-    // The bot a turtle belongs to, by its name; -1 for none.
-    int bot_of(const char* name) const;
+    // A bot's code has had turtle tid born (the server, before any command of it).
+    void admitted(int bot, int tid);
+
+    // Turtle tid's client did not answer within a lockstep turn's timeout.
+    void count_cut_turn(int tid);
+
+    // The bot that turtle tid belongs to; -1 for none (a robot, or a turtle
+    // no bot's code let in).
+    int bot_of_turtle(int tid) const;
 
     // Some turtle of the bot has been on the field in this round.
     bool ever_connected(int bot) const { return connected[static_cast<size_t>(bot)]; }
@@ -42,10 +52,17 @@ private:
     const int round;
     std::vector<bot_result> bots;
     std::vector<bool> connected;
+    std::vector<int> admissions;                   // turtles each bot has had born
+    struct credit {
+        int bot = -1;
+        uint32_t generation = 0;                   // the slot's turtle it was given to
+    };
+    std::array<credit, MAX_TURTLE> credits{};
     std::array<int32_t, MAX_TURTLE> ttl_before{};  // each slot's ttl at the frame before
     std::array<bool, 5> team_seen{};             // teams 0..4 that had a turtle in this round
     int teams_seen = 0;
     int teams_in_game = 0;
 
     static void count_hit(int shooter, int victim);
+    static void admit(int bot, int tid);
 };

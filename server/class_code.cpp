@@ -11,6 +11,8 @@
 
 namespace {
 std::string code;
+std::vector<std::string> bot_codes;
+void (*bot_admitted)(int bot, int tid) = nullptr;
 
 // Wrong codes per address; the server thread's, under the world lock.
 address_strikes wrong_codes(WRONG_CODES_ALLOWED, WRONG_CODE_WINDOW);
@@ -22,8 +24,12 @@ log_limit wrong_lines, barred_lines, late_lines;
 void wrong_code(client& cl, double now)
 {
     const peer_text who = describe_peer(cl.peer);
-    const int count = wrong_codes.note(cl.peer.sin_addr.s_addr, now);
+    const int count = bot_codes.empty() ? wrong_codes.note(cl.peer.sin_addr.s_addr, now) : 0;
     log_limited(wrong_lines, "class_code(): wrong class code from %s %d\n", who.address, who.port);
+    if (!bot_codes.empty()) {
+        cl.close_after_turn = 1;
+        return;
+    }
     if (count < WRONG_CODES_ALLOWED)
         return;
     log_limited(barred_lines, "class_code(): %s sent %d wrong class codes; refused for %.0f s\n", who.address,
@@ -62,17 +68,42 @@ const std::string& class_code()
     return code;
 }
 
+void class_codes_for_bots(const std::vector<std::string>& codes, void (*admitted)(int bot, int tid))
+{
+    bot_codes = codes;
+    bot_admitted = admitted;
+}
+
+bool class_code_required()
+{
+    return !code.empty() || !bot_codes.empty();
+}
+
 bool class_code_barred(const sockaddr_in& peer, double now)
 {
     return !code.empty() && wrong_codes.barred(peer.sin_addr.s_addr, now);
 }
 
+namespace {
+// The bot whose code `given` is (every code looked at, whichever matches);
+// -1 for the class code, -2 for none.
+int code_given(const char* given)
+{
+    int found = !code.empty() && secret_equal(given, code) ? -1 : -2;
+    for (size_t k = 0; k < bot_codes.size(); k++)
+        if (secret_equal(given, bot_codes[k]))
+            found = static_cast<int>(k);
+    return found;
+}
+} // namespace
+
 int class_code_command(int c, const char* given, double now)
 {
-    if (code.empty())
+    if (!class_code_required())
         return -1; // no such command on a field without a code
     client& cl = clients[c];
-    if (!secret_equal(given, code)) {
+    const int bot = code_given(given);
+    if (bot == -2) {
         wrong_code(cl, now);
         return -1;
     }
@@ -86,6 +117,8 @@ int class_code_command(int c, const char* given, double now)
     }
     cl.tid = tid;
     cl.admit_by = 0;
+    if (bot >= 0 && bot_admitted)
+        bot_admitted(bot, tid);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <netinet/in.h>
 #include <string>
+#include <vector>
 
 constexpr double CODE_PATIENCE = 10.0;     // seconds from connect to the right code
 constexpr int WRONG_CODES_ALLOWED = 5;     // per address and window
@@ -22,6 +23,15 @@ constexpr int CLASS_CODE_GROUPS = 2;       // a made-up code: two groups of four
 bool class_code_load(std::string& error);
 // The code, empty when the field has none.
 const std::string& class_code();
+
+// A match's bots: codes[k] admits bot k, in place of a class code. A wrong
+// code then ends its connection at once (no bot guesses) without barring the
+// address the bots share. `admitted` is told each turtle a code gave, with
+// the bot's number (world lock held), before any command of it runs.
+void class_codes_for_bots(const std::vector<std::string>& codes, void (*admitted)(int bot, int tid));
+
+// Whether a client must send a code before it gets a turtle.
+bool class_code_required();
 
 // Whether connections from this address are refused for its wrong codes now.
 bool class_code_barred(const sockaddr_in& peer, double now);

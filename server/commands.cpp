@@ -126,6 +126,9 @@ int cmd_name(const command_context& cmd)
     if (len > NAME_SIZE - 1)
         len = NAME_SIZE - 1;
     text[len] = '\0';
+    // A match's turtle keeps the name of the bot whose code let it in.
+    if (settings.names_fixed)
+        return std::strcmp(text, tu.name) == 0 ? 0 : -1;
     // --unique-names: a name is one turtle's, so the viewer's /alice/ and
     // the teacher's kick alice name one student; a rerun from the student's
     // computer takes its zombie of that name back (server/rejoin.h).

@@ -151,7 +151,7 @@ bool accept_connection()
     while (index < MAX_CLIENT && clients[index].sock >= 0)
         index++;
     // With a class code the turtle is born only once the code has come.
-    const bool waits_for_code = !class_code().empty();
+    const bool waits_for_code = class_code_required();
     int tid = index < MAX_CLIENT && !waits_for_code ? client_turtle(index, peer) : -1;
     if (tid < 0 && !(waits_for_code && index < MAX_CLIENT)) {
         close(sock);
@@ -388,7 +388,7 @@ void close_clients_that_must_go()
         turtles_ended_seen = ended;
         close_clients_of_ended_turtles();
     }
-    if (!class_code().empty()) {
+    if (class_code_required()) {
         world_guard guard(world_lock);
         close_clients_without_code(zombie_clock());
     }

@@ -1,5 +1,5 @@
 """Lockstep: the same match, run once held to one CPU beside busy loops and
-once on eight CPUs, gives the same results.json and the same recordings byte
+once on eight CPUs, gives the same results and the same recordings byte
 for byte; on a --lockstep field a client that never answers costs each frame
 the turn timeout and no more, a client that floods still moves once a frame,
 and once the silent one has gone the frames follow the clients' answers."""
@@ -29,7 +29,7 @@ MATCH = {"mode": "battle", "rounds": 2, "ticks": 1000, "seed": 11, "until_one_te
 
 
 def run_match_on(cpus, folder):
-    """The match in `folder`, its processes held to `cpus`: results.json and
+    """The match in `folder`, its processes held to `cpus`: its results and
     each round's recording, as bytes."""
     path = Path(folder) / "match.json"
     path.write_text(json.dumps(MATCH))
@@ -39,7 +39,7 @@ def run_match_on(cpus, folder):
                            str(path)], cwd=folder, env=env, capture_output=True, text=True, timeout=240)
     if done.returncode != 0:
         raise AssertionError(f"match failed: {done.stderr}")
-    files = ["results.json", "round-1.qvr", "round-2.qvr"]
+    files = ["match.results.json", "round-1.qvr", "round-2.qvr"]
     return {name: (Path(folder) / name).read_bytes() for name in files}, done.stderr
 
 
@@ -61,10 +61,12 @@ class Determinism(unittest.TestCase):
             spread_out, _ = run_match_on(spread, folder)
         for name, data in crowded.items():
             self.assertEqual(data, spread_out[name], f"{name} differs between the two runs")
-        results = json.loads(crowded["results.json"])
+        results = json.loads(crowded["match.results.json"])
         # Something happened worth reproducing: shots hit, and the rounds,
         # seeded apart, went differently.
         self.assertGreater(sum(b["hits"] for b in results["total"]), 0, results)
+        # Every bot answered every turn in time: what the promise is for.
+        self.assertEqual([b["turns_cut"] for b in results["total"]], [0, 0, 0], results)
         self.assertNotEqual(results["rounds"][0]["bots"], results["rounds"][1]["bots"])
         self.assertNotEqual(crowded["round-1.qvr"], crowded["round-2.qvr"])
         self.assertNotIn("lost to a full queue)", crowded_log.replace("(0 lost to a full queue)", ""))

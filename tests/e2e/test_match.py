@@ -1,6 +1,6 @@
 """Matches: `quorvane match MATCH.json` runs two example bots, the hunter and
 the spinner, over two rounds on a field of its own, with a bot that crashes
-and one that never connects beside them; the table and results.json report
+and one that never connects beside them; the table and match.results.json report
 every bot of every round and in total, the recordings of both rounds replay,
 and a match file that is not valid is refused with a message naming what."""
 
@@ -66,7 +66,7 @@ class Match(unittest.TestCase):
             self.assertIn(heading, done.stdout)
         self.assertIn("crashed (exit status 3)", done.stdout)
 
-        results = json.loads((Path(self.folder) / "results.json").read_text())
+        results = json.loads((Path(self.folder) / "match.results.json").read_text())
         self.assertEqual([r["round"] for r in results["rounds"]], [1, 2])
         for bots in [r["bots"] for r in results["rounds"]] + [results["total"]]:
             self.assertEqual([b["name"] for b in bots], ["hunter", "spinner", "crasher", "ghost"])
@@ -114,6 +114,48 @@ class Match(unittest.TestCase):
             finally:
                 replay.stop()
 
+    def test_a_bot_is_credited_by_its_code_and_its_output_goes_to_a_capped_log(self):
+        # The impostor asks for the honest bot's name, fires once (a point)
+        # and turns; the honest one only turns. Credited by name, the
+        # impostor's shot would be the honest bot's and the impostor would
+        # never have connected. The chatterbox writes three times its log's
+        # limit first.
+        impostor = ("import quorvane\n"
+                    "t = quorvane.Turtle(home=False)\n"
+                    "print('renamed:', t.command('N ' + 'honest'.encode().hex()).line, flush=True)\n"
+                    "t.fire()\n"
+                    "while True:\n"
+                    "    t.left(3)\n")
+        turner = ("import quorvane, sys\n"
+                  "if sys.argv[1:]: sys.stdout.write('x' * 3500000)\n"
+                  "t = quorvane.Turtle(home=False)\n"
+                  "while True:\n"
+                  "    t.left(3)\n")
+        bots = [{"name": "honest", "team": 1, "run": [sys.executable, "-c", turner]},
+                {"name": "impostor", "team": 2, "run": [sys.executable, "-c", impostor]},
+                {"name": "chatterbox", "team": 3, "run": [sys.executable, "-c", turner, "chatter"]}]
+        done = run_match(self.folder, {"mode": "battle", "ticks": 300, "until_one_team": False, "seed": 4,
+                                       "bots": bots})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        results = json.loads((Path(self.folder) / "match.results.json").read_text())
+        bots = {b["name"]: b for b in results["rounds"][0]["bots"]}
+        self.assertEqual({b["status"] for b in bots.values()}, {"ok"}, bots)
+        # A hit would move them by 11 and 30; nothing else can.
+        self.assertIn(bots["impostor"]["score"], (99, 110), bots)
+        self.assertIn(bots["honest"]["score"], (100, 70), bots)
+        self.assertEqual(bots["honest"]["hits"], 0, bots)
+        logs = Path(self.folder) / "match.logs"
+        self.assertIn("renamed: ERR", (logs / "1-impostor.log").read_text())
+        chatter = (logs / "1-chatterbox.log").read_bytes()
+        self.assertEqual(len(chatter.split(b"\nquorvane match: this bot's output passed")[0]), 1 << 20)
+        self.assertLess(len(chatter), (1 << 20) + 200)
+        self.assertLess(len(done.stderr), 20000)   # none of the bots' output
+        # What the match ran with, to run it again.
+        about = results["match"]
+        self.assertEqual((about["seed"], about["lockstep"], about["turn_timeout_ms"]), (4, True, 20))
+        self.assertEqual([b["name"] for b in about["bots"]], ["honest", "impostor", "chatterbox"])
+        self.assertEqual(len({b["run_sha256"] for b in about["bots"]}), 3)
+
     def test_a_match_ended_by_sigint_stops_its_bots(self):
         path = Path(self.folder) / "match.json"
         path.write_text(json.dumps({"rounds": 3, "ticks": 100000,
@@ -130,7 +172,7 @@ class Match(unittest.TestCase):
         self.assertIn("match: interrupted", err)
         self.assertEqual(out, "")
         self.assertEqual(processes_in(self.folder), [])
-        self.assertFalse((Path(self.folder) / "results.json").exists())
+        self.assertFalse((Path(self.folder) / "match.results.json").exists())
 
     def test_a_maze_match_lets_its_bots_in_one_at_a_time(self):
         # Two bots that walk out of the birth cell, then one that fills it, so
@@ -151,7 +193,7 @@ class Match(unittest.TestCase):
         done = run_match(self.folder, match)
         self.assertEqual(done.returncode, 0, done.stderr)
         status = {b["name"]: (b["status"], b.get("detail", ""))
-                  for b in json.loads((Path(self.folder) / "results.json").read_text())["rounds"][0]["bots"]}
+                  for b in json.loads((Path(self.folder) / "match.results.json").read_text())["rounds"][0]["bots"]}
         for name in ("walker1", "walker2", "sitter"):
             self.assertEqual(status[name][0], "ok", (name, status, done.stderr))
         self.assertEqual(status["late"][0], "refused", status)
@@ -168,7 +210,7 @@ class Match(unittest.TestCase):
             self.assertEqual(done.returncode, 1, done.stderr)
             self.assertIn(message, done.stderr)
             self.assertEqual(done.stdout, "")
-            self.assertFalse((Path(self.folder) / "results.json").exists())
+            self.assertFalse((Path(self.folder) / "match.results.json").exists())
             self.assertEqual(processes_in(self.folder), [])
 
     def test_the_bots_end_with_a_match_killed_by_sigkill(self):
@@ -200,7 +242,7 @@ class Match(unittest.TestCase):
             self.assertIn(message, done.stderr)
             self.assertIn("match.json", done.stderr)
             self.assertEqual(done.stdout, "")
-        self.assertFalse((Path(self.folder) / "results.json").exists())
+        self.assertFalse((Path(self.folder) / "match.results.json").exists())
 
 
 if __name__ == "__main__":

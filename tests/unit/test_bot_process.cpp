@@ -35,6 +35,12 @@ bot_plan shell_bot(const std::string& script)
     return b;
 }
 
+// A log file of this test run's own.
+std::string temp_log()
+{
+    return ::testing::TempDir() + "bot-" + std::to_string(getpid()) + ".log";
+}
+
 // Some process of the group still runs (a zombie does not: here nobody may
 // reap the orphans).
 bool group_runs(pid_t group)
@@ -72,18 +78,18 @@ TEST(BotProcess, StartsInItsFolderWithTheFieldInItsEnvironment)
     ASSERT_GE(held, 0);
     bot_process p;
     std::string error;
-    ASSERT_TRUE(bot_start(shell_bot("echo \"$QUORVANE_HOST $QUORVANE_PORT $QUORVANE_NAME $QUORVANE_TEAM $(pwd)\" > " +
-                                    out + "; ls /proc/self/fd/" + std::to_string(held) + " >> " + out + " 2>&1 || "
-                                    "echo closed >> " + out),
-                          4321, p, error))
-        << error;
+    bot_plan bot = shell_bot("echo \"$QUORVANE_HOST $QUORVANE_PORT $QUORVANE_NAME $QUORVANE_TEAM $QUORVANE_CLASS_CODE "
+                             "$(pwd)\" > " + out + "; ls /proc/self/fd/" + std::to_string(held) + " >> " + out +
+                             " 2>&1 || echo closed >> " + out);
+    bot.code = "ABCD-EFGH";
+    ASSERT_TRUE(bot_start(bot, 4321, temp_log(), p, error)) << error;
     wait_for_end(p);
     close(held);
     EXPECT_TRUE(p.exited);
     EXPECT_EQ(p.exit_code, 0);
     const std::string dir = ::testing::TempDir();
     const std::string seen = read_file(dir + out);
-    EXPECT_EQ(seen.substr(0, seen.find('\n')), "127.0.0.1 4321 tester 3 " + dir.substr(0, dir.size() - 1));
+    EXPECT_EQ(seen.substr(0, seen.find('\n')), "127.0.0.1 4321 tester 3 ABCD-EFGH " + dir.substr(0, dir.size() - 1));
     EXPECT_NE(seen.find("closed"), std::string::npos) << seen;
     std::remove((dir + out).c_str());
 }
@@ -104,7 +110,7 @@ TEST(BotProcess, EndsSeenAndStopsForced)
     for (const auto& c : cases) {
         bot_process p;
         std::string error;
-        ASSERT_TRUE(bot_start(shell_bot(c.script), 1, p, error)) << error;
+        ASSERT_TRUE(bot_start(shell_bot(c.script), 1, temp_log(), p, error)) << error;
         if (c.exited)
             wait_for_end(p);
         else
@@ -121,13 +127,41 @@ TEST(BotProcess, EndsSeenAndStopsForced)
     }
 }
 
+TEST(BotProcess, ItsOutputGoesToItsLogCutAtTheLimit)
+{
+    const struct {
+        const char* script;
+        std::size_t kept;      // of the bot's own bytes
+        bool cut;
+    } cases[] = {
+        {"echo out; echo err >&2", 8, false},
+        // Three times the limit and more, and the bot is not held up by it.
+        {"head -c 3500000 /dev/zero | tr '\\0' x; echo err >&2", BOT_LOG_LIMIT, true},
+    };
+    for (const auto& c : cases) {
+        bot_process p;
+        std::string error;
+        ASSERT_TRUE(bot_start(shell_bot(c.script), 1, temp_log(), p, error)) << error;
+        wait_for_end(p);
+        EXPECT_TRUE(p.exited) << c.script;
+        const std::string log = read_file(temp_log());
+        const std::size_t end = log.find("\nquorvane match: this bot's output passed the log's 1048576 bytes");
+        EXPECT_EQ(end != std::string::npos, c.cut) << c.script;
+        EXPECT_EQ(c.cut ? end : log.size(), c.kept) << c.script;
+        if (!c.cut) {
+            EXPECT_EQ(log, "out\nerr\n");
+        }
+    }
+    std::remove(temp_log().c_str());
+}
+
 TEST(BotProcess, AProgramThatIsNotThereIsReportedAtOnce)
 {
     bot_plan b = shell_bot("");
     b.run = {"no-such-program-of-quorvane"};
     bot_process p;
     std::string error;
-    EXPECT_FALSE(bot_start(b, 1, p, error));
+    EXPECT_FALSE(bot_start(b, 1, temp_log(), p, error));
     EXPECT_NE(error.find("no-such-program-of-quorvane"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }

@@ -11,6 +11,7 @@
 #include "match/json_reader.h"
 #include "match/match_results.h"
 #include "match/match_plan.h"
+#include "core/notice.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ TEST(MatchPlan, RefusesWithAMessageNamingWhatIsWrong)
         {"{\"bots\": []}", "\"bots\" must be a list of at least one bot"},
         {"{\"bots\": [" + bot + ", " + bot + "]}", "two bots are called \"a\""},
         {R"({"bots": [{"name": "a b", "team": 1, "run": ["x"]}]})", "bot 1: \"name\" must be printable"},
+        {R"({"bots": [{"name": "../a", "team": 1, "run": ["x"]}]})", "without spaces or '/'"},
         {R"({"bots": [{"name": "a", "team": 5, "run": ["x"]}]})", "bot 1 (a): \"team\" must be"},
         {R"({"bots": [{"name": "a", "team": 1, "run": "python3 x.py"}]})", "bot 1 (a): \"run\" must be a command"},
         {R"({"bots": [{"name": "a", "team": 1, "run": ["x"], "cmd": 1}]})", "bot 1: unknown key \"cmd\""},
@@ -170,7 +172,22 @@ TEST(MatchResults, TotalsRanksAndJsonWithEveryField)
 
     json_document doc;
     std::string error;
-    ASSERT_TRUE(json_read(results_json(rounds, total), doc, error)) << error;
+    match_plan m;
+    ASSERT_TRUE(match_plan_parse(EXAMPLE, "/m", m, error)) << error;
+    ASSERT_TRUE(json_read(results_json(describe_match(m), rounds, total), doc, error)) << error;
+    // What the match ran with, so that it can be run again the same way.
+    const json_document& about = doc["match"];
+    EXPECT_EQ(about["seed"], 7);
+    EXPECT_EQ(about["lockstep"], false);
+    EXPECT_EQ(about["tick_rate"], 500);
+    EXPECT_EQ(json_member(about, "turn_timeout_ms"), nullptr);
+    EXPECT_EQ(about["version"], PROGRAM_VERSION);
+    ASSERT_EQ(about["bots"].size(), 2u);
+    EXPECT_EQ(about["bots"][0]["name"], "hunter");
+    // printf 'python3\0examples/hunter.py\0' | sha256sum
+    EXPECT_EQ(about["bots"][0]["run_sha256"], "39d9cc16ddeb6afc04dc59ca27c1ae3c8133e4e5e4cb21be019dc7568b1242e4");
+    EXPECT_NE(about["bots"][1]["run_sha256"], about["bots"][0]["run_sha256"]);
+    EXPECT_EQ(json_member(doc["total"][0], "turns_cut"), nullptr); // a clocked match has no turns
     ASSERT_EQ(doc["rounds"].size(), 2u);
     const json_document& crashed = doc["rounds"][1]["bots"][0];
     for (const char* key : {"name", "team", "score", "hits", "deaths", "coins", "rank", "status"})
@@ -187,13 +204,21 @@ TEST(MatchResults, TotalsRanksAndJsonWithEveryField)
     EXPECT_LT(table.find("spinner", totals), table.find("hunter", totals)) << table;
 }
 
+TEST(MatchResults, EachMatchFileHasItsOwnResultsBesideIt)
+{
+    EXPECT_EQ(match_results_path("/league/cup.json"), "/league/cup.results.json");
+    EXPECT_EQ(match_results_path("/league/cup.final.json"), "/league/cup.final.results.json");
+    EXPECT_EQ(match_results_path("/league/cup"), "/league/cup.results.json");
+    EXPECT_EQ(match_results_path("/league/.json"), "/league/.json.results.json");
+}
+
 TEST(MatchResults, DetailsWithQuotesAndForeignBytesReadBackAsWritten)
 {
     std::vector<round_result> rounds(1);
     rounds[0].bots = {{"a", 1, 0, 0, 0, 0, 0, "crashed", "said \"no\"\\\n\t\x01 caf\xe9"}};
     json_document doc;
     std::string error;
-    ASSERT_TRUE(json_read(results_json(rounds, match_totals(rounds)), doc, error)) << error;
+    ASSERT_TRUE(json_read(results_json(match_about{}, rounds, match_totals(rounds)), doc, error)) << error;
     // A byte that is not UTF-8 (from a terminal of another encoding) is
     // written as the character of that number, so the file stays JSON.
     EXPECT_EQ(doc["rounds"][0]["bots"][0]["detail"], "said \"no\"\\\n\t\x01 caf\xc3\xa9");

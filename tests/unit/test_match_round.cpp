@@ -40,29 +40,38 @@ protected:
     }
 };
 
-TEST_F(match_round_test, turtles_belong_to_bots_by_name)
+TEST_F(match_round_test, a_turtle_is_the_bot_s_whose_code_let_it_in_whatever_it_is_called)
 {
     match_round round(plan, 1);
-    const struct {
-        const char* name;
-        int bot;
-    } cases[] = {{"hunter", 0}, {"hunter-2", 0}, {"hunter-17", 0}, {"hunter-x", 1}, {"spinner", 2},
-                 {"hunter-", -1}, {"hunter2", -1}, {"hunt", -1}, {"", -1}, {"spinner-2b", -1}};
-    for (const auto& c : cases)
-        EXPECT_EQ(round.bot_of(c.name), c.bot) << c.name;
+    round.set_up_field();
+    round.admitted(0, place(0, -100, 0));
+    round.admitted(0, place(1, -50, 0));
+    round.admitted(2, place(2, 50, 0));
+    EXPECT_STREQ(turtles[0].name, "hunter");
+    EXPECT_STREQ(turtles[1].name, "hunter-2");   // the bot's second turtle
+    EXPECT_STREQ(turtles[2].name, "spinner");
+    EXPECT_EQ(turtles[2].team, 2);
+    // A name proves nothing: spinner's turtle called hunter is still spinner's.
+    name(2, "hunter");
+    EXPECT_EQ(round.bot_of_turtle(2), 2);
+    EXPECT_EQ(round.bot_of_turtle(1), 0);
+    // A slot that a robot took over is nobody's bot.
+    turtles[1].flags = 0;
+    ASSERT_EQ(turtle_spawn(flag::robot, -1), 1);
+    EXPECT_EQ(round.bot_of_turtle(1), -1);
+    EXPECT_EQ(round.bot_of_turtle(3), -1);
+    EXPECT_TRUE(round.ever_connected(0));
+    EXPECT_FALSE(round.ever_connected(1));
 }
 
 TEST_F(match_round_test, hits_deaths_scores_and_the_last_team)
 {
     match_round round(plan, 1);
     round.set_up_field();
-    place(0, -100, 0, 0);
-    name(0, "hunter");
-    place(1, -60, 0, 180);
-    name(1, "spinner");
+    round.admitted(0, place(0, -100, 0, 0));
+    round.admitted(2, place(1, -60, 0, 180));
     turtles[1].score = 40; // two hits kill it
-    place(2, 100, 100, 0);
-    name(2, "hunter-x");
+    round.admitted(1, place(2, 100, 100, 0));
     turtles[0].ncoin = 3;
     frames(round, 1);
     EXPECT_FALSE(round.one_team_left());
