@@ -115,11 +115,15 @@ bool play_round(const match_plan& m, int r, round_result& result)
     }
     result.round = r;
     result.ticks = ticks_run;
+    std::vector<bool> playing(m.bots.size(), false);
     {
         world_guard guard(world_lock);
         result.bots = round.tallies();
+        for (const client& c : clients)
+            if (const int b = c.sock >= 0 && c.tid >= 0 ? round.bot_of_turtle(c.tid) : -1; b >= 0)
+                playing[static_cast<size_t>(b)] = true;
     }
-    bots.finish(round, result.bots);
+    bots.finish(round, playing, result.bots);
     field_recording_stop();
     rank_bots(result.bots);
     return true;

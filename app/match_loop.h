@@ -1,7 +1,7 @@
 // `quorvane match MATCH.json`: the rounds of a match on a field of its own,
 // without a window and without drawing, on free ports. Each round sets the
 // field up, records it when the match file asks for that, starts every bot
-// (controls/round_bots.h) with the field's address, its name, its team and a
+// (app/round_bots.h) with the field's address, its name, its team and a
 // code of its own in its environment, runs the frames in lockstep (the turns
 // of server/lockstep_turn.h between them) or at the match's tick rate until
 // the round's ticks are done, one team is left, or no bot plays any more, and

@@ -2,6 +2,7 @@
 #include "app/round_bots.h"
 
 #include <mutex>
+#include <thread>
 
 #include "core/log.h"
 #include "core/settings.h"
@@ -122,8 +123,14 @@ bool round_bots::any_left() const
     return any;
 }
 
-void round_bots::finish(const match_round& round, std::vector<bot_result>& results)
+void round_bots::finish(const match_round& round, const std::vector<bool>& playing, std::vector<bot_result>& results)
 {
+    const entry_clock::time_point given_up = entry_clock::now() + EXIT_GRACE;
+    for (size_t b = 0; settings.lockstep && b < running.size(); b++)
+        while (!playing[b] && running[b].running && entry_clock::now() < given_up) {
+            poll(b);
+            std::this_thread::sleep_for(ENTRY_POLL);
+        }
     std::vector<bot_process> ended;
     {
         std::lock_guard<std::mutex> hold(bots_lock);
@@ -139,7 +146,10 @@ void round_bots::finish(const match_round& round, std::vector<bot_result>& resul
         }
         std::string detail = started[b] ? "" : CANNOT_START + start_errors[b];
         const bool refused = plan.maze && entry.was_refused(b);
-        results[b].status = bot_status(ended[b], started[b], round.ever_connected(static_cast<int>(b)), refused, detail);
+        bot_process as_seen = ended[b];
+        if (settings.lockstep && playing[b])
+            as_seen = {as_seen.pid, false, false, 0, 0};
+        results[b].status = bot_status(as_seen, started[b], round.ever_connected(static_cast<int>(b)), refused, detail);
         results[b].detail = detail;
     }
 }

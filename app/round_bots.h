@@ -8,6 +8,7 @@
 // a match ended by a signal.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "match/match_plan.h"
 #include "match/match_results.h"
 #include "match/match_round.h"
+
+constexpr std::chrono::milliseconds EXIT_GRACE{1000};
 
 class round_bots {
 public:
@@ -31,8 +34,12 @@ public:
     // so every run ends the round in the same frame.
     bool any_left() const;
 
-    // Stops them all; each one's status in the round.
-    void finish(const match_round& round, std::vector<bot_result>& results);
+    // Stops them all; each one's status in the round. `playing`: the bots
+    // that still have a connection. In lockstep a bot that has left the field
+    // is given EXIT_GRACE to end by itself first, and one still playing is
+    // reported as stopped at the end whatever its process did in that last
+    // moment, so that the statuses too are the same in every run.
+    void finish(const match_round& round, const std::vector<bool>& playing, std::vector<bot_result>& results);
 
 private:
     const match_plan& plan;
