@@ -224,7 +224,7 @@ bool match_plan_read(const std::string& path, match_plan& out, std::string& erro
     std::string text, folder;
     if (!plan_file_text(path, text, folder, error) || !match_plan_parse(text, folder, out, error))
         return false;
-    out.logs = stem_of(path) + ".logs";
+    out.logs = match_logs_folder(path);
     // A round that cannot be recorded would end the match: said before it starts.
     for (int r = 1; !out.record.empty() && r <= out.rounds; r++) {
         const std::string file = round_record_path(out, r);
@@ -238,6 +238,11 @@ bool match_plan_read(const std::string& path, match_plan& out, std::string& erro
     return true;
 }
 
+
+std::string match_logs_folder(const std::string& match_file)
+{
+    return stem_of(match_file) + ".logs";
+}
 
 std::string match_results_path(const std::string& match_file)
 {

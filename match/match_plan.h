@@ -59,6 +59,10 @@ bool plan_file_text(const std::string& path, std::string& text, std::string& fol
 // files of one folder keep their results apart.
 std::string match_results_path(const std::string& match_file);
 
+// The folder of the bots' logs of the match of `match_file`: NAME.logs
+// beside NAME.json.
+std::string match_logs_folder(const std::string& match_file);
+
 // The log of bot `bot` (counted from 0) in a round (counted from 1):
 // ROUND-NAME.log in the match's logs folder.
 std::string bot_log_path(const match_plan& m, int round, size_t bot);

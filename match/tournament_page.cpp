@@ -160,9 +160,14 @@ std::string match_row(const tournament_plan& t, const tournament_match& m)
 {
     const std::string folder = match_folder_name(t, m);
     std::string bots;
+    const std::vector<std::string> logs = match_bot_logs(t, m);
     for (size_t seat = 0; seat < m.bots.size(); seat++) {
         bots += seat ? ", " : "";
-        bots += name_of(t, m.bots[seat]);
+        // A bot's own output, where the match has run: its log.
+        if (m.state == match_state::waiting)
+            bots += name_of(t, m.bots[seat]);
+        else
+            bots += "<a href=\"" + escaped(query_value(logs[seat])) + "\">" + name_of(t, m.bots[seat]) + "</a>";
         if (m.state == match_state::done)
             bots += " <small>(" + std::to_string(m.places[seat]) + ", " + std::to_string(m.scores[seat]) + ")</small>";
     }

@@ -2,8 +2,8 @@
 // projector: the standings, a plot of every bot's rating over the counted
 // matches, the matrix of win rates of every pairing, and every match with
 // links to its recordings in the static replay viewer (viewer/index.html in
-// the results folder) and to its log. While the tournament runs the page
-// reloads itself. Plain text; the caller's thread.
+// the results folder), to its log and to each bot's. While the tournament
+// runs the page reloads itself. Plain text; the caller's thread.
 #pragma once
 
 #include <string>

@@ -79,6 +79,19 @@ std::vector<std::string> match_recordings(const tournament_plan& t, const tourna
     return {round_record_path(one_round, 1)};
 }
 
+std::vector<std::string> match_bot_logs(const tournament_plan& t, const tournament_match& m)
+{
+    const std::string logs = match_logs_folder(match_file_path(t, m));
+    match_plan one_round;
+    one_round.logs = match_folder_name(t, m) + logs.substr(logs.rfind('/'));
+    for (const int b : m.bots)
+        one_round.bots.push_back(t.bots[static_cast<size_t>(b)]);
+    std::vector<std::string> out;
+    for (size_t seat = 0; seat < m.bots.size(); seat++)
+        out.push_back(bot_log_path(one_round, 1, seat));
+    return out;
+}
+
 std::string standings_json(const tournament_plan& t, const standings& s, const std::vector<tournament_match>& matches)
 {
     json_document doc = json_document::object();
@@ -123,6 +136,7 @@ std::string standings_json(const tournament_plan& t, const standings& s, const s
         if (m.state != match_state::waiting) {
             const std::string results = match_results_path(match_file_path(t, m));
             entry["results"] = match_folder_name(t, m) + results.substr(results.rfind('/'));
+            entry["logs"] = match_bot_logs(t, m);
         }
         if (m.state == match_state::done) {
             entry["places"] = m.places;

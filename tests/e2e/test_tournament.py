@@ -89,6 +89,8 @@ class Tournament(unittest.TestCase):
             self.assertEqual(r["places"], [own[b]["rank"] for b in r["bots"]])
             self.assertEqual(r["scores"], [own[b]["score"] for b in r["bots"]])
             self.assertTrue((self.results / r["recordings"][0]).stat().st_size > 0)
+            for log in r["logs"]:  # each bot's own output, as the page links it
+                self.assertTrue((self.results / log).is_file(), log)
         self.assertEqual(len(pairs), 6)  # every pair once
         table = {b["name"]: b for b in s["standings"]}
         self.assertEqual({n: b["matches"] for n, b in table.items()},

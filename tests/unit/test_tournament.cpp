@@ -304,6 +304,10 @@ TEST_F(TournamentFolder, ThePageShowsThePlotTheMatrixAndLinksToTheReplays)
     EXPECT_NE(page.find("1.00 <small>(1)</small>"), std::string::npos);
     EXPECT_NE(page.find("0.00 <small>(1)</small>"), std::string::npos);
     EXPECT_NE(page.find("href=\"viewer/index.html?replay=../0001/game.qvr\""), std::string::npos);
+    const std::vector<std::string> logs = match_bot_logs(plan, matches[0]);
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0].substr(0, 5), "0001/");
+    EXPECT_NE(page.find("href=\"" + logs[1] + "\""), std::string::npos);
     EXPECT_NE(page.find("failed: bot "), std::string::npos);
     EXPECT_EQ(page.find("<b>&"), std::string::npos);
     EXPECT_NE(page.find("&lt;b&gt;&amp;"), std::string::npos);
