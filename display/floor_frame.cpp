@@ -17,17 +17,22 @@ bool floor_frame_bound = false;
 
 void floor_frame_make()
 {
-    glBindTexture(GL_TEXTURE_2D, floor_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, WINDOW_SIZE, WINDOW_SIZE, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &floor_frame);
-    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, floor_texture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (!texture_frame_make(floor_texture, floor_frame))
         log_line("floor_frame_begin(): the floor texture cannot be drawn into, no trails are shown\n");
 }
 
 } // namespace
+
+bool texture_frame_make(unsigned int texture, unsigned int& frame)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, WINDOW_SIZE, WINDOW_SIZE, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
 
 void floor_frame_begin()
 {
@@ -47,4 +52,9 @@ void floor_frame_end()
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(drawn_before));
     floor_frame_bound = false;
+}
+
+unsigned int floor_frame_buffer()
+{
+    return floor_frame;
 }

@@ -15,3 +15,12 @@ void floor_frame_begin();
 // called, the software renderer may keep the floor's drawing of several
 // frames and render it in one go.
 void floor_frame_end();
+
+// Gives `texture` an RGB image of the window's size and makes `frame` a
+// framebuffer object that draws into it, bound when this returns; false when
+// it cannot be drawn into.
+bool texture_frame_make(unsigned int texture, unsigned int& frame);
+
+// The floor's framebuffer object (0 until the first floor_frame_begin), for
+// copies between it and the floor's base layer (display/floor_keeping.h).
+unsigned int floor_frame_buffer();

@@ -1,8 +1,10 @@
 // The frame, in this order:
 //   floor pass  in floor_texture itself (display/floor_frame.h): repainted in
 //               the scene's floor colour (and the battle floor) when the
-//               scene says so, else left as it is; then the scene's new
-//               floor marks drawn into it;
+//               scene says so, else left as it is; drawn again from the
+//               kept marks when the scene erases an owner's drawings
+//               (display/floor_keeping.h); then the scene's new floor marks
+//               drawn into it, and kept;
 //   scene pass  into the buffer the frame is drawn into (scene_pass.h);
 //   read-back   a changed floor read back for the web viewer, when due;
 //   capture     the screen capture, if one was asked for (the window then
@@ -10,6 +12,7 @@
 #include "display/frame.h"
 
 #include "display/floor_frame.h"
+#include "display/floor_keeping.h"
 #include "display/floor_readback.h"
 #include "display/floor_things.h"
 #include "display/scene_pass.h"
@@ -62,6 +65,7 @@ void floor_pass(const scene_floor& floor)
     glClear(GL_COLOR_BUFFER_BIT);
     if (floor.battle)
         draw_battle_floor();
+    floor_keeping_repainted();
     floor_dirty = true;
 }
 
@@ -75,12 +79,13 @@ void frame_draw(const frame_scene& scene, bool whole)
         frame_lists = glGenLists(2);
     floor_frame_begin();
     floor_pass(scene.floor);
-    if (!scene.marks.empty())
+    if (floor_keeping_erase(scene) || !scene.marks.empty())
         floor_dirty = true;
     through_list(MARKS_LIST, [&scene] {
         for (const owned_marks& m : scene.marks)
             draw_floor_marks(m.marks);
     });
+    floor_keeping_add(scene);
     if (whole) {
         floor_frame_end();
         through_list(SCENE_LIST, [&scene] { draw_scene(scene); });

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "record/byte_codec.h"
+#include "record/mark_codec.h"
 #include "record/step_codec.h"
 #include "record/value_codec.h"
 
@@ -19,6 +20,7 @@ constexpr uint64_t walls = 0x4;
 constexpr uint64_t coins = 0x8;
 constexpr uint64_t cards = 0x10;
 constexpr uint64_t repaint = 0x20;
+constexpr uint64_t erased = 0x40;  // none before the third version
 } // namespace section
 
 // The members of a turtle slot.
@@ -139,6 +141,7 @@ public:
             sections |= same_cards(now, before) ? 0 : section::cards;
         }
         sections |= in.repaint ? section::repaint : 0;
+        sections |= now.erased_count > 0 || !in.carried_erases.empty() ? section::erased : 0;
         w.uvar(sections);
         w.svar(static_cast<int64_t>(now.tick) - static_cast<int64_t>(before.tick));
         w.svar(static_cast<int64_t>(in.time_us - time_before));
@@ -153,6 +156,8 @@ public:
             coins();
         if (sections & section::cards)
             cards();
+        if (sections & section::erased)
+            erased();
         marks();
         encode_steps(w, now, before.turtles);
     }
@@ -261,35 +266,20 @@ private:
             w.u8(static_cast<uint8_t>(s));
     }
 
-    void mark(const owned_marks& owned)
+    // The lost frames' erased owners first, then the scene's.
+    void erased()
     {
-        const floor_marks& m = owned.marks;
-        w.u8(static_cast<uint8_t>(owned.owner.tid));
-        w.uvar(owned.owner.generation);
-        w.u8(static_cast<uint8_t>(m.piece));
-        if (m.piece != piece_kind::none) {
-            w.f64(m.piece_size);
-            w.u8(static_cast<uint8_t>(m.corner_count));
-            for (int i = 0; i < m.corner_count; i++) {
-                put_point(w, m.corners[i].at);
-                put_rgb(w, m.corners[i].color);
-            }
-        }
-        w.u8(static_cast<uint8_t>(m.curve));
-        if (m.curve != curve_call::none) {
-            put_rgb(w, m.dab_color);
-            const curve_arity n = curve_call_arity(m.curve);
-            for (int i = 0; i < n.points; i++)
-                put_point(w, m.curve_points[i]);
-            for (int i = 0; i < n.widths; i++)
-                w.f64(m.curve_widths[i]);
-        }
-        w.u8(m.has_label ? 1 : 0);
-        if (m.has_label) {
-            put_point(w, m.label_at);
-            put_rgb(w, m.label_color);
-            w.text(m.label);
-        }
+        w.uvar(in.carried_erases.size() + static_cast<uint64_t>(now.erased_count));
+        for (const mark_owner& o : in.carried_erases)
+            put_owner(o);
+        for (int i = 0; i < now.erased_count; i++)
+            put_owner(now.erased[i]);
+    }
+
+    void put_owner(const mark_owner& o)
+    {
+        w.u8(static_cast<uint8_t>(o.tid));
+        w.uvar(o.generation);
     }
 
     // The lost frames' marks first, then the scene's, up to MAX_FRAME_MARKS.
@@ -300,9 +290,9 @@ private:
         const size_t own = now.marks.size() < room ? now.marks.size() : room;
         w.uvar(carried + own);
         for (size_t k = 0; k < carried; k++)
-            mark(in.carried[k]);
+            encode_mark(w, in.carried[k]);
         for (size_t k = 0; k < own; k++)
-            mark(now.marks[k]);
+            encode_mark(w, now.marks[k]);
     }
 };
 
@@ -331,6 +321,9 @@ public:
         if ((sections & section::coins) && !coins())
             return false;
         if ((sections & section::cards) && !cards())
+            return false;
+        state.erased_count = 0;
+        if ((sections & section::erased) && !erased())
             return false;
         if (!marks())
             return false;
@@ -463,44 +456,15 @@ private:
         return slots;
     }
 
-    bool mark(owned_marks& owned)
+    bool erased()
     {
-        floor_marks& m = owned.marks;
-        std::memset(&owned, 0, sizeof owned);
-        owned.owner.tid = r.u8();
-        if (version >= 2)
-            owned.owner.generation = static_cast<uint32_t>(r.uvar());
-        m.piece = static_cast<piece_kind>(r.u8());
-        if (m.piece > piece_kind::polygon)
-            return false;
-        if (m.piece != piece_kind::none) {
-            m.piece_size = r.f64();
-            m.corner_count = r.u8();
-            if (m.corner_count > MAX_POLYGON_CORNERS)
+        const uint64_t count = r.uvar();
+        for (uint64_t k = 0; k < count; k++) {
+            const mark_owner owner{r.u8(), static_cast<uint32_t>(r.uvar())};
+            if (owner.tid >= MAX_TURTLE || !scene_add_erase(state, owner))
                 return false;
-            for (int i = 0; i < m.corner_count; i++) {
-                m.corners[i].at = get_point(r);
-                m.corners[i].color = get_rgb(r);
-            }
         }
-        m.curve = static_cast<curve_call>(r.u8());
-        if (m.curve > curve_call::finish4)
-            return false;
-        if (m.curve != curve_call::none) {
-            m.dab_color = get_rgb(r);
-            const curve_arity n = curve_call_arity(m.curve);
-            for (int i = 0; i < n.points; i++)
-                m.curve_points[i] = get_point(r);
-            for (int i = 0; i < n.widths; i++)
-                m.curve_widths[i] = r.f64();
-        }
-        m.has_label = r.u8() != 0;
-        if (m.has_label) {
-            m.label_at = get_point(r);
-            m.label_color = get_rgb(r);
-            r.text(m.label, sizeof m.label);
-        }
-        return owned.owner.tid < MAX_TURTLE;
+        return r.ok();
     }
 
     bool marks()
@@ -511,7 +475,7 @@ private:
         state.marks.clear();
         for (uint64_t k = 0; k < count; k++) {
             state.marks.emplace_back();
-            if (!mark(state.marks.back()))
+            if (!decode_mark(r, version, state.marks.back()))
                 return false;
         }
         return r.ok();
@@ -556,6 +520,6 @@ bool peek_frame(const uint8_t* body, size_t length, uint64_t time_before, uint64
     r.svar(); // the tick
     const int64_t dt = r.svar();
     time_us = ((sections & section::key) ? 0 : time_before) + static_cast<uint64_t>(dt);
-    repaint = (sections & section::repaint) != 0;
+    repaint = (sections & (section::repaint | section::erased)) != 0;
     return r.ok();
 }

@@ -14,12 +14,15 @@
 //   walls      (when changed) the whole wall table
 //   coins      (when changed) the coin count and bank, and the changed slots
 //   cards      (when changed) every card and the card order
+//   erased     (when any) the owners whose drawings leave the floor before
+//              the frame's marks go in (sim/floor_erase.h)
 //   marks      the floor marks of the frame, each with its owner: trail
 //              piece, curve call, label
 //   steps      the turtle sweep's battle steps, each with what differed then
 //              from the end of the frame (record/step_codec.h)
 // Version 1, which this program still reads, had no generations (of the
-// turtles and of the marks' owners) and held the sweep as drawing calls.
+// turtles and of the marks' owners) and held the sweep as drawing calls;
+// versions 1 and 2 erased no drawings.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +33,7 @@
 #include "record/recorded_frame.h"
 
 constexpr char RECORDING_MAGIC[8] = {'Q', 'V', 'R', 'E', 'C', 'O', 'R', 'D'};
-constexpr uint32_t RECORDING_VERSION = 2;
+constexpr uint32_t RECORDING_VERSION = 3;
 constexpr uint32_t RECORDING_OLDEST_VERSION = 1; // the oldest version still read
 constexpr size_t RECORDING_HEADER_SIZE = sizeof RECORDING_MAGIC + 4;
 
@@ -45,6 +48,7 @@ struct record_input {
     uint64_t time_us;
     uint32_t dropped_before;                 // written in key records only
     bool repaint;                            // the scene's, or a lost frame's
+    std::span<const mark_owner> carried_erases; // erased in lost frames, before the scene's
     std::span<const owned_marks> carried;
 };
 
@@ -58,6 +62,8 @@ void encode_frame(const record_input& now, const recorded_frame& before, bool ke
 // to be used).
 bool decode_frame(const uint8_t* body, size_t length, uint32_t version, recorded_frame& state);
 
-// The time and the repaint of a record body without applying it, given the
-// time of the record before; false when the body does not begin as a record.
+// The time of a record body without applying it, given the time of the
+// record before, and whether it draws the floor afresh (a repaint, or
+// drawings erased: a replay shows no record after it in the same frame);
+// false when the body does not begin as a record.
 bool peek_frame(const uint8_t* body, size_t length, uint64_t time_before, uint64_t& time_us, bool& repaint);

@@ -5,7 +5,8 @@
 // line, and the next frame that gets through is a key frame that carries the
 // number of frames lost, so the gap is marked in the file. It also carries
 // the floor marks of the frames lost (so the trails drawn meanwhile are
-// not), but none of their drawing calls: those were of frames long gone.
+// not) and whose drawings they erased, but none of their drawing calls:
+// those were of frames long gone.
 #pragma once
 
 #include <atomic>
@@ -47,8 +48,14 @@ private:
     std::unique_ptr<recorded_frame> last; // what the next frame is encoded against
     // What the frames lost since the last one written leave to the next.
     std::vector<owned_marks> carried;
+    std::vector<mark_owner> carried_erases; // whose drawings went meanwhile
     bool carried_repaint = false;
     bool marks_overflow_told = false;
+    bool erases_overflow_told = false;
+
+    // A lost frame's erases: what was carried of those owners goes, and the
+    // owners are carried for the marks written before the gap.
+    void carry_erases(const frame_scene& scene);
     std::vector<uint8_t> record;
     int since_key = 0;
     bool key_next = true;

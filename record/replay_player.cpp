@@ -120,13 +120,20 @@ void marks_into(const frame_scene& from, frame_scene& scene)
 void replay_step(frame_scene& scene)
 {
     scene.marks.clear();
+    scene.erased_count = 0;
     const scene_floor floor = replay_clock_step();
     if (playing->fresh) {
-        marks_into(playing->reader.current().scene, scene);
+        // A record that erases drawings is the first of its batch: its
+        // erases go before every mark of the batch (peek_next).
+        const frame_scene& taken = playing->reader.current().scene;
+        for (int i = 0; i < taken.erased_count; i++)
+            scene_add_erase(scene, taken.erased[i]);
+        marks_into(taken, scene);
         uint64_t next_us = 0;
         bool repaint = false;
         // A single step pauses: it shows its one record. The batch ends where
-        // the next record's marks might not fit.
+        // the next record's marks might not fit, and before a record that
+        // repaints or erases.
         for (int n = 1; !playing->paused && n < MAX_BATCH &&
                         scene.marks.size() <= MAX_SCENE_MARKS - MAX_FRAME_MARKS && peek_next(next_us, repaint) &&
                         !repaint && due(next_us);

@@ -21,6 +21,7 @@
 #include "sim/boards.h"
 #include "sim/cards.h"
 #include "sim/coins.h"
+#include "sim/floor_erase.h"
 #include "sim/firing.h"
 #include "sim/launches.h"
 #include "sim/lifecycle.h"
@@ -339,6 +340,10 @@ int cmd_mode(const command_context& cmd)
 
 int cmd_nothing(const command_context&) { return 0; }
 
+// "V": erases this turtle's drawings and leaves everybody else's
+// (sim/floor_erase.h). V is free in the command table, as A is.
+int cmd_erase_drawings(const command_context& cmd) { return turtle_erase_drawings(cmd.tid) ? 0 : -1; }
+
 // "A CODE": the class code (server/class_code.h). A is free in the command
 // table, so no client written for a field without a code sends it.
 int cmd_class_code(const command_context& cmd)
@@ -382,6 +387,7 @@ const command_entry command_table[] = {
     {'!', 1, false, false, 0, cmd_mode},
     {'.', 0, false, false, 0, cmd_nothing},
     {'A', 1, false, false, 0, cmd_class_code},
+    {'V', 0, false, true, 0, cmd_erase_drawings},
 };
 
 const command_entry* find_command(char letter)

@@ -13,6 +13,7 @@
 #include "server/client_activity.h"
 #include "server/clients.h"
 #include "server/peer_text.h"
+#include "sim/floor_erase.h"
 #include "sim/launches.h"
 #include "sim/lifecycle.h"
 #include "sim/maze.h"
@@ -25,7 +26,8 @@
 
 const char* const TEACHER_COMMANDS_HELP =
     "list                       every client, zombie and robot\n"
-    "kick SLOT|NAME             close a client (by its slot or its turtle's name); its turtle goes\n"
+    "kick SLOT|NAME [--erase]   close a client (by its slot or its turtle's name); its turtle goes,\n"
+    "                           with --erase its drawings too\n"
     "erase-zombies              erase the turtles whose clients have gone\n"
     "kill-robots                remove every robot\n"
     "clear                      clear the floor\n"
@@ -191,40 +193,50 @@ bool all_digits(std::string_view text)
     return true;
 }
 
-// Takes turtle tid off the field, and its launches with it; its client, if
-// any, is closed by the server's next round (server/connections.h).
-void remove_turtle(int tid)
+// Takes turtle tid off the field, and its launches with it (and, asked to,
+// its drawings); its client, if any, is closed by the server's next round
+// (server/connections.h).
+void remove_turtle(int tid, bool with_drawings)
 {
+    if (with_drawings)
+        turtle_erase_drawings(tid);
     turtles[tid].flags = 0;
     launches_remove(tid);
     turtles_ended++;
 }
 
+constexpr std::string_view ERASE_FLAG = " --erase";
+
 std::string run_kick(const command_input& in)
 {
-    if (in.rest.empty())
+    std::string_view target = in.rest;
+    const bool erase = target.size() > ERASE_FLAG.size() && target.substr(target.size() - ERASE_FLAG.size()) == ERASE_FLAG;
+    if (erase)
+        target.remove_suffix(ERASE_FLAG.size());
+    if (target.empty() || target == "--erase")
         return refused("kick needs a client's slot or a turtle's name");
+    const std::string drawings = erase ? ", and its drawings" : "";
     world_guard guard(world_lock);
-    if (all_digits(in.rest)) {
-        const int slot = in.rest.size() <= 2 ? std::stoi(std::string(in.rest)) : MAX_CLIENT;
+    if (all_digits(target)) {
+        const int slot = target.size() <= 2 ? std::stoi(std::string(target)) : MAX_CLIENT;
         if (slot >= MAX_CLIENT || clients[slot].sock < 0)
-            return refused("no client in slot " + std::string(in.rest));
+            return refused("no client in slot " + std::string(target));
         client& c = clients[slot];
         if (c.tid < 0) {
             c.admit_by = 0; // the server closes it at its next round, as one too late with its code
             return done("closed client " + std::to_string(slot));
         }
         const std::string name = name_of(c.tid);
-        remove_turtle(c.tid);
-        return done("kicked client " + std::to_string(slot) + (name.empty() ? "" : " (" + name + ")"));
+        remove_turtle(c.tid, erase);
+        return done("kicked client " + std::to_string(slot) + (name.empty() ? "" : " (" + name + ")") + drawings);
     }
-    const std::string wanted(in.rest);
+    const std::string wanted(target);
     const int tid = turtle_named(wanted.c_str());
     if (tid < 0)
         return refused("no turtle named " + wanted);
     const bool zombie = turtles[tid].has(flag::zombie);
-    remove_turtle(tid);
-    return done(std::string(zombie ? "erased the zombie " : "kicked ") + wanted);
+    remove_turtle(tid, erase);
+    return done(std::string(zombie ? "erased the zombie " : "kicked ") + wanted + drawings);
 }
 
 int count_if(uint32_t all_of, uint32_t none_of)

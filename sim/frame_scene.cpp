@@ -34,6 +34,7 @@ void scene_blank(frame_scene& s)
     for (int i = 0; i < MAX_CARD; i++)
         s.card_order[i] = i;
     s.step_count = 0;
+    s.erased_count = 0;
     s.marks.clear();
 }
 
@@ -65,6 +66,17 @@ bool scene_add_mark(frame_scene& s, const owned_marks& marks)
     if (s.marks.size() >= MAX_SCENE_MARKS)
         return false;
     s.marks.push_back(marks);
+    return true;
+}
+
+bool scene_add_erase(frame_scene& s, mark_owner owner)
+{
+    for (int i = 0; i < s.erased_count; i++)
+        if (s.erased[i] == owner)
+            return true;
+    if (s.erased_count >= MAX_SCENE_ERASES)
+        return false;
+    s.erased[s.erased_count++] = owner;
     return true;
 }
 

@@ -19,6 +19,9 @@
 // The most floor marks a frame can add: each turtle's own, after a full
 // queue of the pen pieces of commands that came together (sim/trail_queue.h).
 constexpr int MAX_SCENE_MARKS = MAX_TURTLE * (TRAIL_QUEUE_SIZE + 1);
+// The most owners whose drawings one frame erases: every slot's turtle, and
+// as many again that were born in a slot since the frame before.
+constexpr int MAX_SCENE_ERASES = 2 * MAX_TURTLE;
 
 // What the floor pass paints before the marks go in.
 struct scene_floor {
@@ -108,6 +111,11 @@ struct frame_scene {
     fixed_table<int32_t, MAX_CARD> card_order;
     int32_t step_count;
     fixed_table<scene_step, MAX_TURTLE> steps;      // in the order of the sweep
+    // The owners whose drawings go (sim/floor_erase.h): their marks of the
+    // frames before leave the floor, which is drawn again from the marks
+    // that remain, before this frame's marks go in.
+    int32_t erased_count;
+    fixed_table<mark_owner, MAX_SCENE_ERASES> erased;
     // The new floor marks, in the order they go into the floor image; at
     // most MAX_SCENE_MARKS.
     std::vector<owned_marks> marks;
@@ -117,12 +125,15 @@ struct frame_scene {
 // marks and no steps (the room kept for marks stays).
 void scene_blank(frame_scene& s);
 
-// Everything of `from` but its marks into `to`: the walls only when they
-// differ from what `to` holds, which walls_changed then says.
+// Everything of `from` but its marks and erases into `to`: the walls only
+// when they differ from what `to` holds, which walls_changed then says.
 void scene_copy_state(const frame_scene& from, frame_scene& to);
 
 // Appends a floor mark; false when the scene holds MAX_SCENE_MARKS already.
 bool scene_add_mark(frame_scene& s, const owned_marks& marks);
+// Adds an owner whose drawings go (once); false when the scene holds
+// MAX_SCENE_ERASES owners already.
+bool scene_add_erase(frame_scene& s, mark_owner owner);
 
 // The view as it is now: on the frame's thread, with the world lock held.
 void scene_take_view(frame_scene& s);

@@ -71,6 +71,14 @@ void trail_queue_take(int tid, std::vector<owned_marks>& out, size_t most)
     q.dropped = 0;
 }
 
+void trail_queue_forget(int tid)
+{
+    trail_queue& q = queue_of(tid);
+    floor_marks_take(tid, undecided); // decided, with its world changes, and not kept
+    q.count = 0;
+    q.dropped = 0;
+}
+
 uint64_t trail_pieces_dropped()
 {
     return dropped_total;

@@ -29,5 +29,9 @@ void trail_catch_up(int tid);
 // the queue.
 void trail_queue_take(int tid, std::vector<owned_marks>& out, size_t most);
 
+// Turtle tid's drawings are erased: what it made since the last frame is
+// never drawn, the piece it has not decided yet included.
+void trail_queue_forget(int tid);
+
 // The decisions dropped for a full queue since the program started.
 uint64_t trail_pieces_dropped();

@@ -67,6 +67,8 @@ struct floor_marks {
 struct mark_owner {
     int32_t tid;
     uint32_t generation;
+
+    bool operator==(const mark_owner&) const = default;
 };
 
 struct owned_marks {

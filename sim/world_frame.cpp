@@ -9,6 +9,7 @@
 #include "sim/battle.h"
 #include "sim/scene_field.h"
 #include "sim/coins.h"
+#include "sim/floor_erase.h"
 #include "sim/trail_queue.h"
 #include "sim/trails.h"
 #include "sim/zombies.h"
@@ -69,6 +70,7 @@ void world_frame(frame_scene& scene)
     scene.marks.clear();
     scene.step_count = 0;
     floor_take(scene.floor);
+    floor_erases_take(scene);
     if (settings.zombie_timeout != NEVER)
         erase_zombies_older_than(settings.zombie_timeout, zombie_clock());
     coin_watch(); // before the turtles are drawn

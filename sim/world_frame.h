@@ -7,7 +7,8 @@
 
 #include "sim/frame_scene.h"
 
-// In this order: whether the floor is repainted (and in what); with
+// In this order: whether the floor is repainted (and in what); the owners
+// whose drawings go (sim/floor_erase.h); with
 // --zombie-timeout, the zombies that outlived it are erased; the coin watch;
 // every turtle's trail pieces and stamped labels (marks), in tid order: those
 // kept from between the frames, then its new one; every turtle's battle step,

@@ -502,6 +502,9 @@ static inline int qv_pen_color(qv_client *c, double red, double green, double bl
     return qv_commandf(c, &r, "K %.17g %.17g %.17g", red, green, blue);
 }
 
+/* Erases this turtle's drawings; every other turtle's stay (V). */
+static inline int qv_clear(qv_client *c) { qv_reply r; return qv_commandf(c, &r, "V"); }
+
 /* Battle, coins and teams. */
 static inline int qv_fire(qv_client *c) { qv_reply r; return qv_commandf(c, &r, "X"); }
 static inline int qv_buy_coins(qv_client *c) { qv_reply r; return qv_commandf(c, &r, "O B"); }

@@ -670,8 +670,11 @@ export class Turtle {
     await this._do(`S ${hexText(flat, LABEL_BYTES, "latin1")}`, `write(${JSON.stringify(flat)})`);
   }
 
-  // Erases the whole floor: every turtle's trails.
-  async _clear() { await this._do("C F", "clear()"); }
+  // Erases this turtle's drawings; every other turtle's stay (V).
+  async _clear() { await this._do("V", "clear()"); }
+
+  // Erases the whole floor: every turtle's drawings (refused on a locked field).
+  async _clearFloor() { await this._do("C F", "clearFloor()"); }
 
   async _reset() {
     await this._clear();
@@ -810,7 +813,7 @@ export class Turtle {
 const METHODS = [
   "forward", "back", "left", "right", "goto", "setx", "sety", "setheading", "home", "circle",
   "position", "xcor", "ycor", "heading", "distance", "towards", "pendown", "penup", "pensize",
-  "pencolor", "lineStyle", "dot", "write", "clear", "reset", "bgcolor", "fire", "radar",
+  "pencolor", "lineStyle", "dot", "write", "clear", "clearFloor", "reset", "bgcolor", "fire", "radar",
   "rangeSensor", "sensorRange", "proximity", "coins", "coinsNear", "buyCoins", "throwCoin",
   "dropCoin", "pickCoin", "launchDrone", "launchRobot", "layCard", "removeCard", "clearCards",
   "team", "post", "board", "events", "tick", "name", "battleMode", "alive", "score", "turtles",

@@ -35,7 +35,7 @@ async function main() {
     const row = page.locator('#clients tr', { hasText: name });
     await row.waitFor({ timeout: WAIT_MS });
     const listed = await page.locator('#clients tr td:nth-child(3)').allTextContents();
-    await row.locator('button').click();
+    await row.getByRole('button', { name: 'Kick', exact: true }).click();
     await page.waitForFunction(() => /kicked/.test(document.getElementById('status').textContent), null,
       { timeout: WAIT_MS });
     const kicked = await page.textContent('#status');

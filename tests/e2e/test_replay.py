@@ -177,14 +177,14 @@ class Replay(harness.QuorvaneTest):
     def test_files_that_are_not_recordings_of_ours_are_refused(self):
         cases = {"not-a-recording": b"hello, this is text\n",
                  "empty": b"",
-                 "future": b"QVRECORD" + (3).to_bytes(4, "little") + b"\x78\x9c"}
+                 "future": b"QVRECORD" + (4).to_bytes(4, "little") + b"\x78\x9c"}  # the version after ours
         for name, content in cases.items():
             path = os.path.join(self.home, name)
             with open(path, "wb") as f:
                 f.write(content)
             program = self.start_program(wait_port=False, args=["--replay", path])
             self.assertEqual(program.wait_exit(), 1, name)
-            message = "is a Quorvane recording of version 3, which this program cannot read" \
+            message = "is a Quorvane recording of version 4, which this program cannot read" \
                 if name == "future" else "is not a Quorvane recording"
             program.wait_for_line(f"{path} {message}")
         program = self.start_program(wait_port=False, args=["--replay", os.path.join(self.home, "missing.qvr")])

@@ -165,6 +165,9 @@ void expect_same_frame(const recorded_frame& f, const recorded_frame& g)
         EXPECT_EQ(a.cards[i].x, b.cards[i].x) << i;
         EXPECT_EQ(a.card_order[i], b.card_order[i]) << i;
     }
+    ASSERT_EQ(a.erased_count, b.erased_count);
+    for (int k = 0; k < a.erased_count; k++)
+        EXPECT_TRUE(a.erased[k] == b.erased[k]) << k;
     ASSERT_EQ(a.marks.size(), b.marks.size());
     for (size_t k = 0; k < a.marks.size(); k++)
         expect_same_marks(a.marks[k], b.marks[k]);
@@ -240,6 +243,12 @@ public:
             const int s = n % MAX_CARD;
             f.cards[s] = {unit(rng) * 100, unit(rng) * 100, card_flag::active};
             std::rotate(f.card_order.begin(), f.card_order.begin() + 1, f.card_order.end());
+        }
+        // Now and then a turtle's drawings go (two owners every 13th frame).
+        f.erased_count = 0;
+        if (n % 13 == 6) {
+            scene_add_erase(f, {n % MAX_TURTLE, static_cast<uint32_t>(n)});
+            scene_add_erase(f, {(n + 1) % MAX_TURTLE, 0});
         }
         marks(f, n);
         steps(f, before, n);
@@ -390,12 +399,13 @@ TEST(Recording, FramesComeBackAsTheyWereAcrossKeyFramesAndFromTheStartAgain)
     std::string error;
     ASSERT_TRUE(reader.open(path.c_str(), error));
     for (std::size_t n = 0; n < 60; n++) {
-        // A look at the next frame tells its time and repaint before it is read.
+        // A look at the next frame tells its time, and whether it draws the
+        // floor afresh (a repaint or an erase), before it is read.
         uint64_t time_us = 0;
-        bool repaint = false;
-        ASSERT_TRUE(reader.peek(time_us, repaint));
+        bool afresh = false;
+        ASSERT_TRUE(reader.peek(time_us, afresh));
         EXPECT_EQ(time_us, frames[n]->time_us);
-        EXPECT_EQ(repaint, frames[n]->scene.floor.repaint);
+        EXPECT_EQ(afresh, frames[n]->scene.floor.repaint || frames[n]->scene.erased_count > 0) << n;
         ASSERT_NE(reader.next(), nullptr);
     }
     reader.rewind();
@@ -712,9 +722,13 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
                 t.name[i] = static_cast<char>('a' + rng() % 26); // no compressor shrinks this much
             t.name[sizeof t.name - 1] = '\0';
         }
-        // One floor mark and one battle step a frame.
+        // One floor mark and one battle step a frame; every fourth frame
+        // erases the drawings of the one before.
         s.marks.assign(1, owned_marks{});
         s.marks[0].owner.tid = n % MAX_TURTLE;
+        s.erased_count = 0;
+        if (n % 4 == 2)
+            scene_add_erase(s, {(n - 1) % MAX_TURTLE, 0});
         s.step_count = 1;
         s.steps[0] = scene_step{};
         s.steps[0].tid = n % MAX_TURTLE;
@@ -722,20 +736,38 @@ TEST(Recording, FramesLostToAFullQueueLeaveAMarkedGap)
         s.steps[0].bullet = {static_cast<double>(n), 0};
     };
     // Each frame that gets through after a gap says how many were lost in
-    // it, and has their marks before its own; not their steps.
+    // it, and has their marks before its own, less those that a later
+    // frame's erase took; and the lost frames' erases before its own; not
+    // their steps.
     std::vector<std::unique_ptr<recorded_frame>> kept;
     std::vector<owned_marks> lost_marks;
+    std::vector<mark_owner> lost_erases;
     int n = 0, lost = 0;
     uint32_t in_gap = 0;
+    auto erase_lost = [&lost_marks](const frame_scene& by) {
+        for (int i = 0; i < by.erased_count; i++)
+            std::erase_if(lost_marks, [&](const owned_marks& m) { return m.owner == by.erased[i]; });
+    };
     auto push = [&] {
         frame_with_noise(n++);
         auto copy = std::make_unique<recorded_frame>(*f);
+        erase_lost(f->scene);
         if (!recorder.frame_end(f->scene, f->time_us)) {
             lost++;
             in_gap++;
+            for (int i = 0; i < f->scene.erased_count; i++)
+                lost_erases.push_back(f->scene.erased[i]);
             lost_marks.push_back(f->scene.marks[0]);
             return;
         }
+        frame_scene& erasing = copy->scene;
+        const frame_scene own = erasing;
+        erasing.erased_count = 0;
+        for (const mark_owner& o : lost_erases)
+            scene_add_erase(erasing, o);
+        for (int i = 0; i < own.erased_count; i++)
+            scene_add_erase(erasing, own.erased[i]);
+        lost_erases.clear();
         std::vector<owned_marks>& marks = copy->scene.marks;
         marks.insert(marks.begin(), lost_marks.begin(), lost_marks.end());
         marks.resize(std::min<size_t>(marks.size(), MAX_FRAME_MARKS));

@@ -190,7 +190,7 @@ protected:
             now->scene.turtles[0].flags = flag::alive;
             now->scene.turtles[0].x = k;
             std::vector<uint8_t> record;
-            encode_frame({now->scene, 0, 0, false, {}}, *before, k == 1, record);
+            encode_frame({now->scene, 0, 0, false, {}, {}}, *before, k == 1, record);
             ASSERT_TRUE(writer.push(record, k == 1));
             *before = *now;
         }

@@ -133,3 +133,28 @@ TEST_F(world_frame_test, the_frames_advance_the_field)
     EXPECT_EQ(turtles[3].score, 100 - SHOT_COST + HIT_REWARD);
     EXPECT_FALSE(turtles[3].has(flag::firing));
 }
+
+TEST_F(world_frame_test, an_erase_names_the_owner_and_what_it_drew_since_the_last_frame_is_never_drawn)
+{
+    connect_client(3, place(3, 100, -100));
+    command(3, "P D");
+    command(3, "F 15");
+    // Turtle 0 drew before its V in the same stretch: none of it is drawn.
+    command(0, "F 5");
+    EXPECT_EQ(command(0, "V"), "OK @ 0 0\n");
+    EXPECT_EQ(clients[0].frame_wait, 5); // P D, F 20, S, F 5, and V: paced as the floor commands are
+    const frame_scene& s = run_frame();
+    ASSERT_EQ(s.erased_count, 1);
+    EXPECT_TRUE(s.erased[0] == (mark_owner{0, turtles[0].generation}));
+    for (const owned_marks& m : s.marks)
+        EXPECT_NE(m.owner.tid, 0);
+    EXPECT_FALSE(s.marks.empty()); // turtle 3's stay
+    // What it draws after an erase is drawn, after the erase.
+    command(0, "V");
+    command(0, "F 5");
+    const frame_scene& t = run_frame();
+    EXPECT_EQ(t.erased_count, 1);
+    ASSERT_FALSE(t.marks.empty());
+    EXPECT_EQ(t.marks.back().owner.tid, 0);
+    EXPECT_EQ(run_frame().erased_count, 0); // asked once, done once
+}

@@ -538,12 +538,16 @@ class Turtle:
                  f"write({text!r})")
 
     def clear(self):
-        """Erases the whole floor: every turtle's trails (the floor image
-        cannot tell whose they are)."""
-        self._do("C F", "clear()")
+        """Erases this turtle's drawings; every other turtle's stay (V)."""
+        self._do("V", "clear()")
+
+    def clear_floor(self):
+        """Erases the whole floor: every turtle's drawings (refused on a
+        locked field)."""
+        self._do("C F", "clear_floor()")
 
     def reset(self):
-        """Erases the floor, goes home and takes the start pen."""
+        """Erases this turtle's drawings, goes home and takes the start pen."""
         self.clear()
         self.penup()
         self.home()

@@ -174,8 +174,20 @@ class FieldPen:
     # The floor and the field turtle.
 
     def paint_floor(self, rgb, call):
-        self._queue("H " + " ".join(short(c) for c in rgb), call)
+        """Paints the floor in this colour, which erases every drawing, only
+        while this program has the field to itself and the field is not
+        locked; otherwise says once that the shared field keeps its
+        background. Whether it painted."""
+        self.flush()
+        if self._turtle.turtles() > 1:
+            notices.once("bgcolor-shared", f"{call}: the field is shared (other turtles are on it), so it "
+                                           "keeps its background")
+            return False
+        if not self._turtle._send("H " + " ".join(short(c) for c in rgb)).ok:
+            notices.once("bgcolor-locked", f"{call}: the field is locked, so it keeps its background")
+            return False
         self.floor = tuple(float(short(c)) for c in rgb)
+        return True
 
     def show(self, shown, call):
         """Shows or hides the field turtle (P S, P H)."""
@@ -183,9 +195,10 @@ class FieldPen:
             self._hidden = not shown
             self._queue("P S" if shown else "P H", call)
 
-    def clear_floor(self, call):
-        """Erases the floor's marks."""
-        self._queue("C F", call)
+    def erase_drawings(self, call):
+        """Erases what the field turtle drew for this program; every other
+        turtle's drawings stay (V)."""
+        self._queue("V", call)
 
     def ask(self, line):
         """A command whose reply the caller reads, once every earlier reply is in."""

@@ -203,7 +203,7 @@ class _Screen:
             self._redraw()
 
     def _redraw(self):
-        self._pen.clear_floor("clear()")
+        self._pen.erase_drawings("clear()")
         for _, draw in self._marks:
             draw()
 
@@ -251,13 +251,14 @@ class _Screen:
         self._redraw_due = bool(self._marks)
 
     def bgcolor(self, *args):
-        """The floor colour, for everybody on the field (it erases every trail)."""
+        """The floor colour, while this program has the field to itself and it
+        is not locked (it erases every trail, and the program's are drawn
+        again); a shared field keeps its background, and says so once."""
         if not args:
             return self._background.value(self._colormode)
         self._background = _Color(args, self._colormode)
         self._background_asked = True
-        if self._pen.connected():
-            self._pen.paint_floor(self._background.rgb, f"bgcolor{args!r}")
+        if self._pen.connected() and self._pen.paint_floor(self._background.rgb, f"bgcolor{args!r}"):
             self._redraw_due = bool(self._marks)
         return None
 

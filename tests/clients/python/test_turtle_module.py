@@ -24,7 +24,8 @@ NEAR = 0.051   # the commands carry tenths of a unit
 def follow(lines):
     """What the server draws for the lines, as it draws it: (kind, points,
     rgb, width) with kind "line" (a piece with the pen down in the lines
-    style) or "polygon" (a stroke of the polygon style), and "clear" for C F."""
+    style) or "polygon" (a stroke of the polygon style), and "clear" for V
+    (the program's drawings erased: the fake field has no one else's)."""
     x = y = 0.0
     down, rgb, width, style = False, (1.0, 0.0, 0.0), 1.0, ""
     stroke, marks = [], []
@@ -51,7 +52,7 @@ def follow(lines):
             width = float(words[1])
         elif words[0] == "L":
             style = words[1] if len(words) > 1 else ""
-        elif line == "C F":
+        elif line == "V":
             marks.append(("clear", [], None, None))
     return marks
 

@@ -1,0 +1,102 @@
+// The floor's kept marks and base layer (see floor_keeping.h). The base and
+// the floor are copied into each other pixel for pixel (glBlitFramebuffer,
+// nearest). Kept marks are drawn again through display lists, a batch at a
+// time, as every mark has been drawn (display/frame.cpp says why).
+#include "display/floor_keeping.h"
+
+#include "core/log.h"
+#include "display/floor_frame.h"
+#include "display/trails.h"
+#include "display/window.h"
+#include "record/kept_marks.h"
+#include "sim/frame_scene.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <span>
+
+namespace {
+
+constexpr int MARKS_PER_LIST = 4096;
+
+kept_marks kept;
+GLuint base_texture = 0, base_frame = 0; // made on first use
+bool base_usable = false;
+GLuint batch_list = 0;
+
+bool base_ready()
+{
+    if (base_frame != 0)
+        return base_usable;
+    glGenTextures(1, &base_texture);
+    base_usable = texture_frame_make(base_texture, base_frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
+    if (!base_usable)
+        log_line("floor_keeping(): no base layer can be drawn; no drawings can be erased\n");
+    batch_list = glGenLists(1);
+    return base_usable;
+}
+
+void copy(GLuint from, GLuint to)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, WINDOW_SIZE, WINDOW_SIZE, 0, 0, WINDOW_SIZE, WINDOW_SIZE, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
+}
+
+// Draws the marks `visit` gives, through display lists of MARKS_PER_LIST.
+template <typename Visit>
+void draw_batched(Visit visit)
+{
+    int in_list = 0;
+    const auto close = [&in_list] {
+        if (in_list == 0)
+            return;
+        glEndList();
+        glCallList(batch_list);
+        in_list = 0;
+    };
+    visit([&](const owned_marks& m) {
+        if (in_list == 0)
+            glNewList(batch_list, GL_COMPILE);
+        draw_floor_marks(m.marks);
+        if (++in_list == MARKS_PER_LIST)
+            close();
+    });
+    close();
+}
+
+} // namespace
+
+void floor_keeping_repainted()
+{
+    kept.clear();
+    if (base_ready())
+        copy(floor_frame_buffer(), base_frame);
+}
+
+bool floor_keeping_erase(const frame_scene& scene)
+{
+    if (scene.erased_count == 0)
+        return false;
+    const std::span<const mark_owner> owners(scene.erased.data(), static_cast<size_t>(scene.erased_count));
+    if (kept.erase(owners) == 0 || !base_ready())
+        return false;
+    copy(base_frame, floor_frame_buffer());
+    draw_batched([](const mark_visitor& draw) { kept.visit(draw); });
+    return true;
+}
+
+void floor_keeping_add(const frame_scene& scene)
+{
+    for (const owned_marks& m : scene.marks)
+        kept.add(m);
+    if (kept.size() <= KEPT_MARKS_MAX || !base_ready())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, base_frame);
+    draw_batched([](const mark_visitor& draw) { kept.merge_oldest(draw); });
+    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
+}
