@@ -79,8 +79,8 @@ TEST(kept_marks, past_the_limit_the_oldest_tenth_is_merged_away)
     std::vector<owned_marks> merged;
     EXPECT_TRUE(kept.merge_oldest([&merged](const owned_marks& m) { merged.push_back(m); }));
     ASSERT_EQ(merged.size(), 10u);
-    for (int k = 0; k < 10; k++)
-        EXPECT_TRUE(same(merged[k], piece(o, k))) << k;
+    for (std::size_t k = 0; k < merged.size(); k++)
+        EXPECT_TRUE(same(merged[k], piece(o, static_cast<int>(k)))) << k;
     const std::vector<owned_marks> left = all_of(kept);
     ASSERT_EQ(left.size(), 91u);
     EXPECT_TRUE(same(left.front(), piece(o, 10)));
