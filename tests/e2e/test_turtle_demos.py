@@ -1,23 +1,29 @@
 """The turtle-module programs that Python ships (Debian's python3.11-examples,
 run from where it installs them, unchanged) on the real program: what they
 leave on the floor is what Python's own module draws for them on its canvas
-(recorded by turtle_reference.py under Xvfb, kept in turtle_references/
-beside this file with the hash of the program it came from), and a program
+(recorded by turtle_reference.py under Xvfb, kept compressed in
+turtle_references/ beside this file with the hash of the program it came
+from), and a program
 that waits for clicks gets them from its page in Chromium."""
 
+import gzip
 import hashlib
 import json
 import math
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 from pathlib import Path
 
 import harness
-from client_programs import python_env, run_turtle_program
+from client_programs import PYTHON_CLIENT, python_env, run_turtle_program
 from field_view import wait_view
 from test_web_browser import BROWSER_DIR, NODE_WAIT, on_screen
+
+sys.path.insert(0, str(PYTHON_CLIENT))
+from quorvane import fills  # noqa: E402  the even-odd rule of the client's fills
 
 DEMOS = Path("/usr/lib/python3.11/turtledemo")
 REFERENCES = Path(__file__).resolve().parent / "turtle_references"
@@ -33,17 +39,18 @@ def reference(name):
     new one when the program changed (its hash is not the record's)."""
     source = DEMOS / f"{name}.py"
     digest = hashlib.sha256(source.read_bytes()).hexdigest()
-    cached = REFERENCES / f"{name}.json"
+    cached = REFERENCES / f"{name}.json.gz"
     if cached.exists():
-        record = json.loads(cached.read_text())
+        record = json.loads(gzip.decompress(cached.read_bytes()))
         if record.get("source_sha256") == digest:
             return record
     REFERENCES.mkdir(exist_ok=True)
-    subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", DEBIAN_PYTHON, str(RECORDER),
-                    str(source), str(cached)], check=True, timeout=600, cwd=DEMOS)
-    record = json.loads(cached.read_text())
+    with tempfile.NamedTemporaryFile(suffix=".json") as fresh:
+        subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", DEBIAN_PYTHON, str(RECORDER),
+                        str(source), fresh.name], check=True, timeout=600, cwd=DEMOS)
+        record = json.loads(Path(fresh.name).read_text())
     record["source_sha256"] = digest
-    cached.write_text(json.dumps(record))
+    cached.write_bytes(gzip.compress(json.dumps(record).encode(), mtime=0))
     return record
 
 
@@ -128,6 +135,45 @@ class Demos(harness.QuorvaneTest):
     def test_chaos_in_world_coordinates_zoomed(self):
         self.run_demo("chaos")
         self.assert_floor_has_the_references_lines("chaos")
+
+
+def stamp_samples(record):
+    """(x, y, colour) at the middles of the record's filled polygons (the
+    stamps) inside the field that no later polygon covers there."""
+    polygons = [([to_field(p, record["world"]) for p in item["points"]], tuple(item["fill"]))
+                for item in record["items"] if item["kind"] == "polygon" and item["fill"]]
+    kept = []
+    for k, (corners, colour) in enumerate(polygons):
+        middle = (sum(p[0] for p in corners) / len(corners), sum(p[1] for p in corners) / len(corners))
+        if max(map(abs, middle)) > 250 or not fills.even_odd_inside(corners, *middle):
+            continue
+        if any(fills.even_odd_inside(later, *middle) for later, _ in polygons[k + 1:k + 200]):
+            continue
+        kept.append((*middle, colour))
+    return kept
+
+
+class Stamps(harness.QuorvaneTest):
+    # Penrose stamps some 28,000 tiles: on a headless field of a thousand
+    # frames a second it takes a minute instead of a few.
+    headless = True
+    program_args = ("--tick-rate", "1000", "--background", "255,255,255")
+
+    def test_penrose_tiles_stamped_in_their_colours_where_the_canvas_has_them(self):
+        code, out, err = run_turtle_program(DEMOS / "penrose.py", timeout=600)
+        self.assertEqual(code, 0, err)
+        self.assertIn("17820 pieces", out)
+        samples = stamp_samples(reference("penrose"))
+        self.assertGreater(len(samples), 1000)
+        missing = []
+
+        def stamped(view):
+            missing[:] = [s for s in samples if not near_colour(view, *s)]
+            return len(missing) <= 0.05 * len(samples)
+        try:
+            wait_view(self.program, stamped, "penrose's tiles")
+        except AssertionError:
+            self.fail(f"{len(missing)} of {len(samples)} tiles are not on the floor, such as {missing[:5]}")
 
 
 class Clicks(harness.QuorvaneTest):

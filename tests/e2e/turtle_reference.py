@@ -57,7 +57,7 @@ def snapshot(seconds, printed):
             continue
         kind = canvas.type(item)
         flat = canvas.coords(item)
-        points = [[flat[i] / screen.xscale, -flat[i + 1] / screen.yscale]
+        points = [[round(flat[i] / screen.xscale, 4), round(-flat[i + 1] / screen.yscale, 4)]
                   for i in range(0, len(flat) - 1, 2)]
         if len({tuple(p) for p in points}) < 2 and kind != "text":
             continue   # a hidden turtle's shape, or a line not drawn yet
@@ -93,6 +93,7 @@ def main(program, out):
     for name in ("mainloop", "done", "exitonclick"):
         setattr(turtle, name, reach)
     turtle.TurtleScreen.mainloop = turtle.TurtleScreen.exitonclick = reach
+    turtle.TK.mainloop = reach
     turtle.TurtleScreen.setworldcoordinates = remember_world(turtle.TurtleScreen.setworldcoordinates)
     sys.argv = [program]
     try:

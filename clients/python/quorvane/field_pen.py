@@ -104,7 +104,7 @@ class FieldPen:
     def fill(self, pieces, rgb, call):
         """Fills convex pieces of at most six corners each in the colour."""
         for piece in pieces:
-            self._take(piece[0], False, rgb, self._width or NARROWEST, POLYGON, call)
+            self._take(piece[0], False, rgb, self._width or NARROWEST, POLYGON, call, coloured=True)
             self._queue("P D", call)
             self._down = True
             for corner in piece[1:]:
@@ -120,12 +120,13 @@ class FieldPen:
 
     def text(self, pen, text, call):
         """Stamps text at the pen's place in its colour."""
-        self._take(pen.at, False, pen.rgb, pen.width, LINES, call)
+        self._take(pen.at, False, pen.rgb, pen.width, LINES, call, coloured=True)
         data = "".join(ch if ch >= " " else " " for ch in str(text)).encode("latin-1", "replace")
         self._queue("S " + hex_text(data, LABEL_BYTES), call)
 
-    def _take(self, at, down, rgb, width, style, call):
-        """The field turtle goes to `at` and takes the pen."""
+    def _take(self, at, down, rgb, width, style, call, coloured=False):
+        """The field turtle goes to `at` and takes the pen: its colour and
+        width only where they show (the pen down, or `coloured`)."""
         if down and max(abs(a - b) for a, b in zip(rgb, self.floor)) < 1 / 255:
             notices.once("floor-colour", f"{call} draws in the floor's own colour, which does not "
                          "show: the field's operator (or teacher) can start it with another floor, "
@@ -136,6 +137,8 @@ class FieldPen:
                 self._down = False
             self._move(at, call)
         changed = False
+        if not (down or coloured):
+            rgb, width = self._rgb or rgb, self._width or width
         if self._style != style:
             self._queue(f"L {style}".rstrip(), call)
             self._style, changed = style, True
@@ -156,8 +159,11 @@ class FieldPen:
 
     def _move(self, to, call):
         """The shorter of a jump and a step to `to`; the place is then where
-        the server's arithmetic (the same doubles as here) puts it."""
+        the server's arithmetic (the same doubles as here) puts it. A move
+        that would not leave the place is not sent."""
         jx, jy = short(to[0], 1), short(to[1], 1)
+        if self._at is not None and (float(jx), float(jy)) == self._at:
+            return
         jump = f"J {jx} {jy}"
         if self._at is not None:
             gx, gy = short(to[0] - self._at[0], 1), short(to[1] - self._at[1], 1)
