@@ -69,28 +69,26 @@ void draw_battle_floor()
 
 void draw_walls(const frame_scene& scene)
 {
-    const int32_t wall_count = scene.wall_count;
-    const auto& walls = scene.walls;
     front_and_back_material(WALL_DIFFUSE, WALL_AMBIENT);
     // The caps, then the faces in one run of quads with the texture state set
     // once: opaque and depth-tested, they show the same in any order, and a
     // maze's 700 segments set the state twice instead of 1,400 times.
-    for (int i = 0; i < wall_count; i++)
-        if (!(walls[i].flags & wall_flag::back_face))
-            cap(walls[i]);
+    for (int i = 0; i < scene.wall_count; i++)
+        if (!(scene.walls[i].flags & wall_flag::back_face))
+            cap(scene.walls[i]);
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     sprite_bind(STONE_SLOT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBegin(GL_QUADS);
-    for (int i = 0; i < wall_count; i++) {
-        const wall& w = walls[i];
+    for (int i = 0; i < scene.wall_count; i++) {
+        const wall& w = scene.walls[i];
         draw_wall_face(w.x1 + w.nx, w.y1 + w.ny, w.x2 + w.nx, w.y2 + w.ny, w.nx, w.ny);
     }
     // What is drawn later without a normal of its own (a sight line) is lit
     // with the current one: leave the normal of the last segment's last
     // piece, as drawing each face and then its cap would.
-    if (wall_count > 0 && !(walls[wall_count - 1].flags & wall_flag::back_face))
+    if (scene.wall_count > 0 && !(scene.walls[scene.wall_count - 1].flags & wall_flag::back_face))
         glNormal3d(0, 0, 1);
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -115,31 +113,27 @@ void draw_wall_face(double x1, double y1, double x2, double y2, double nx, doubl
 
 void draw_coins(const frame_scene& scene)
 {
-    const int32_t coin_count = scene.coin_count;
-    const auto& coins = scene.coins;
     coin_rank.fill(-1);
-    for (int i = 0; i < coin_count; i++)
-        if ((coins[i].flags & coin_flag::active) && coins[i].ord >= 0 && coins[i].ord < MAX_COIN)
-            coin_rank[coins[i].ord] = i;
+    for (int i = 0; i < scene.coin_count; i++)
+        if ((scene.coins[i].flags & coin_flag::active) && scene.coins[i].ord >= 0 && scene.coins[i].ord < MAX_COIN)
+            coin_rank[scene.coins[i].ord] = i;
     sprite_batch batch;
-    for (int k = 0; k < coin_count; k++) {
+    for (int k = 0; k < scene.coin_count; k++) {
         const int32_t slot = coin_rank[k];
-        if (slot >= 0 && (coins[slot].flags & coin_flag::active))
-            batch.coin(k, coin_count, coins[slot].x, coins[slot].y);
+        if (slot >= 0 && (scene.coins[slot].flags & coin_flag::active))
+            batch.coin(k, scene.coin_count, scene.coins[slot].x, scene.coins[slot].y);
     }
 }
 
 void draw_cards(const frame_scene& scene)
 {
-    const auto& cards = scene.cards;
-    const auto& card_order = scene.card_order;
     // Bottom first, so that the rounded corners of a card blend over the
     // cards below it.
     sprite_batch batch;
     for (int p = MAX_CARD - 1; p >= 0; p--) {
-        const int32_t s = card_order[p];
-        if (s >= 0 && s < MAX_CARD && (cards[s].flags & card_flag::active))
-            batch.card(s, cards[s].x, cards[s].y, static_cast<double>(MAX_CARD - p) / MAX_CARD);
+        const int32_t s = scene.card_order[p];
+        if (s >= 0 && s < MAX_CARD && (scene.cards[s].flags & card_flag::active))
+            batch.card(s, scene.cards[s].x, scene.cards[s].y, static_cast<double>(MAX_CARD - p) / MAX_CARD);
     }
 }
 

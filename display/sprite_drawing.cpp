@@ -3,7 +3,6 @@
 // texel per unit.
 #include "display/sprite_drawing.h"
 
-#include "core/world.h"
 #include "display/textures.h"
 
 #include <GL/gl.h>

@@ -2,7 +2,8 @@
 // as its slot, the parts it drew and their values, a drawn turtle as what
 // differed then from the same slot at the end of the frame (or as it stood
 // at the end of the frame before). Recordings of the first version held the
-// sweep as a list of drawing calls instead, which are read into steps.
+// sweep as a list of drawing calls instead, which are read into steps. No
+// state: any thread, on scenes it alone touches.
 #pragma once
 
 #include "record/byte_codec.h"

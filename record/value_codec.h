@@ -2,7 +2,7 @@
 // their doubles, ints as zigzagged variable-length integers, and the
 // comparison by which the encoder tells a changed value. Doubles are
 // compared by their bits: a change of sign of zero, or a NaN that stays a
-// NaN, is then still seen exactly.
+// NaN, is then still seen exactly. No state: any thread.
 #pragma once
 
 #include "core/world.h"
