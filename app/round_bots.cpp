@@ -89,14 +89,14 @@ void round_bots::start(size_t b)
     if (!settings.lockstep)
         return;
     const entry_clock::time_point given_up = entry_clock::now() + ENTRY_WAIT;
-    while (entry_clock::now() < given_up && !lockstep_wait_for_connection(ENTRY_POLL)) {
-        poll(b);
-        if (!running[b].running)
+    // A signal's exit handler may stop the bots meanwhile: their state is
+    // read under the bots' lock only.
+    while (entry_clock::now() < given_up && !lockstep_wait_for_connection(ENTRY_POLL))
+        if (!poll(b))
             return;
-    }
 }
 
-void round_bots::poll(size_t b)
+bool round_bots::poll(size_t b)
 {
     std::lock_guard<std::mutex> hold(bots_lock);
     const bool was_running = running[b].running;
@@ -104,6 +104,7 @@ void round_bots::poll(size_t b)
     if (was_running && running[b].exited)
         log_line("match: bot %s ended by itself (%s)\n", plan.bots[b].name.c_str(),
                  bot_exit_text(running[b]).c_str());
+    return running[b].running;
 }
 
 void round_bots::after_frame(const match_round& round, bool cell_taken, entry_clock::time_point now)

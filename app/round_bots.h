@@ -49,7 +49,8 @@ private:
     std::vector<std::string> start_errors;
 
     void start(size_t b);
-    void poll(size_t b);
+    // Bot b polled; whether it still runs.
+    bool poll(size_t b);
     void let_in(const match_round& round, bool cell_taken, entry_clock::time_point now);
 };
 
