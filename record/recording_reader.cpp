@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -27,9 +28,11 @@ struct recording_reader::inflater {
 };
 
 recording_reader::recording_reader()
-    : z(std::make_unique<inflater>()), state(std::make_unique<recorded_frame>())
+    : z(std::make_unique<inflater>()), state(std::make_unique<recorded_frame>()),
+      decoding(std::make_unique<recorded_frame>())
 {
     state->scene.marks.reserve(MAX_FRAME_MARKS);
+    decoding->scene.marks.reserve(MAX_FRAME_MARKS);
     blank_frame(*state);
     inflateInit(&z->stream);
 }
@@ -71,8 +74,20 @@ bool recording_reader::open(const char* path, std::string& error)
         return false;
     }
     version = file_version;
+    struct stat at_open;
+    if (fstat(fileno(file), &at_open) == 0) {
+        size_at_open = at_open.st_size;
+        time_at_open = at_open.st_mtim;
+    }
     rewind();
     return true;
+}
+
+bool recording_reader::file_differs()
+{
+    struct stat now;
+    return fstat(fileno(file), &now) != 0 || now.st_size != size_at_open ||
+           now.st_mtim.tv_sec != time_at_open.tv_sec || now.st_mtim.tv_nsec != time_at_open.tv_nsec;
 }
 
 bool recording_reader::rewind()
@@ -95,6 +110,11 @@ bool recording_reader::inflate_more()
     z_stream& s = z->stream;
     for (;;) {
         if (s.avail_in == 0) {
+            // Bytes of a file that changed since it was opened would not go
+            // with the frames read so far: the recording ends here.
+            file_changed = file_changed || file_differs();
+            if (file_changed)
+                return false;
             s.next_in = z->in;
             s.avail_in = static_cast<uInt>(std::fread(z->in, 1, IN_CHUNK, file));
             if (s.avail_in == 0) {
@@ -157,11 +177,15 @@ const recorded_frame* recording_reader::next()
     if (!body)
         return nullptr;
     taken += header + length;
-    if (!decode_frame(body, length, version, *state)) {
+    // Into a copy, so that a record that does not decode leaves the state of
+    // the last whole frame.
+    *decoding = *state;
+    if (!decode_frame(body, length, version, *decoding)) {
         damaged = true;
         at_end = true;
         return nullptr;
     }
+    state.swap(decoding);
     return state.get();
 }
 

@@ -3,11 +3,14 @@
 // a version this program does not read, is refused at open with a message
 // that says which. The frames are decoded as they are read: the reader holds the
 // state after the last frame, not the whole recording. A file that ends in
-// the middle of a frame, or whose tail is damaged, ends at its last whole frame.
+// the middle of a frame, or whose tail is damaged, ends at its last whole
+// frame; so does one that changes (its size or its time) after it was opened:
+// nothing more of it is read, and the state stays that of the last whole frame.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +44,10 @@ public:
     // The recording ended in a cut-off or damaged frame rather than cleanly.
     bool cut_off() const { return damaged; }
 
+    // The file changed after it was opened: nothing more is read of it, not
+    // even after a rewind.
+    bool changed() const { return file_changed; }
+
 private:
     FILE* file = nullptr;
     uint32_t version = 0;
@@ -50,7 +57,14 @@ private:
     size_t taken = 0;
     bool at_end = false;
     bool damaged = false;
+    bool file_changed = false;
+    int64_t size_at_open = 0;
+    timespec time_at_open{};
     std::unique_ptr<recorded_frame> state;
+    std::unique_ptr<recorded_frame> decoding; // the next state, until its record has decoded whole
+
+    // Whether the file's size or time differ from what they were at open.
+    bool file_differs();
 
     bool inflate_more();
     // The next whole record's body, inflating as much as that takes; null at

@@ -1,8 +1,10 @@
 // The replay player (see replay_player.h).
 #include "record/replay_player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "core/log.h"
 #include "core/world_lock.h"
@@ -16,12 +18,18 @@ using replay_clock = std::chrono::steady_clock;
 // The most records one displayed frame takes in, so that a slow display
 // catches up over several frames rather than stalling in one.
 constexpr int MAX_BATCH = 256;
+// The longest a record holds the replay: a time that a damaged or crafted
+// record gives cannot keep the replay on one frame.
+constexpr int64_t MAX_FRAME_DELAY_US = 1000000;
 
 struct player {
     recording_reader reader;
+    std::string path;
     uint32_t frames = 0;
-    uint64_t first_us = 0, last_us = 0;
+    int64_t length_us = 0;       // the last frame's place on the replay's clock
     uint32_t shown = 0;
+    int64_t shown_at_us = 0;     // the place of the frame shown
+    bool ended_early = false;    // the file changed or ended before its last counted frame
     int64_t position_us = 0;     // how far into the recording the replay is
     replay_clock::time_point last_wall; // of the frame before; none before the first
     bool clock_started = false;
@@ -34,9 +42,33 @@ struct player {
 
 std::unique_ptr<player> playing; // the recording that plays; null on the live field
 
+// How long after the record recorded at `before_us` the one at `time_us`
+// comes on the replay's clock: never back, and at most MAX_FRAME_DELAY_US.
+int64_t delay_between(uint64_t before_us, uint64_t time_us)
+{
+    return time_us <= before_us ? 0 : static_cast<int64_t>(std::min<uint64_t>(time_us - before_us, MAX_FRAME_DELAY_US));
+}
+
+// The place on the replay's clock of a record that follows the one shown.
+int64_t place_of_next(uint64_t time_us)
+{
+    return playing->shown == 0 ? 0 : playing->shown_at_us + delay_between(playing->reader.current().time_us, time_us);
+}
+
 bool due(uint64_t time_us)
 {
-    return static_cast<int64_t>(time_us - playing->first_us) <= playing->position_us;
+    return place_of_next(time_us) <= playing->position_us;
+}
+
+// The recording ends at the frame shown, before the frames it was counted
+// with at open: its file shrank, changed or lost a record meanwhile.
+void end_early()
+{
+    log_line("replay: %s %s while it played; the replay ends at frame %u of %u, the last whole one\n",
+             playing->path.c_str(), playing->reader.changed() ? "changed" : "ended early", playing->shown,
+             playing->frames);
+    playing->frames = playing->shown;
+    playing->ended_early = true;
 }
 
 // Whether a record follows the one shown, and what it is like. Only the
@@ -44,26 +76,26 @@ bool due(uint64_t time_us)
 // not whole when the file was opened, or it does not decode).
 bool peek_next(uint64_t& time_us, bool& repaint)
 {
-    return playing->shown < playing->frames && playing->reader.peek(time_us, repaint);
+    if (playing->shown >= playing->frames)
+        return false;
+    if (playing->reader.peek(time_us, repaint))
+        return true;
+    end_early();
+    return false;
 }
 
 // Takes in the next record; it becomes the one shown. Null when the record
-// cannot be read after all (the file changed since it was opened): the
-// recording ends at the frame shown, read again, since the record that
-// failed has left the reader's state half applied.
+// cannot be read after all: the recording ends at the frame shown, which the
+// reader still holds whole.
 const recorded_frame* take_next()
 {
+    const uint64_t before_us = playing->reader.current().time_us;
     const recorded_frame* f = playing->reader.next();
     if (!f) {
-        log_line("replay: frame %u of %u cannot be read; the replay ends before it\n", playing->shown + 1,
-                 playing->frames);
-        playing->reader.rewind();
-        uint32_t whole = 0;
-        while (whole < playing->shown && playing->reader.next())
-            whole++;
-        playing->shown = playing->frames = whole;
+        end_early();
         return nullptr;
     }
+    playing->shown_at_us = playing->shown == 0 ? 0 : playing->shown_at_us + delay_between(before_us, f->time_us);
     playing->shown++;
     if (f->dropped_before > 0)
         log_line("replay: %u frames are missing before tick %u (the recording lost them)\n", f->dropped_before,
@@ -99,7 +131,7 @@ scene_floor replay_clock_step()
     playing->fresh = taken != nullptr;
     if (taken) {
         if (stepping)
-            playing->position_us = static_cast<int64_t>(taken->time_us - playing->first_us);
+            playing->position_us = playing->shown_at_us;
         repaint = taken->scene.floor.repaint;
     }
     scene_floor floor = playing->reader.current().scene.floor;
@@ -157,10 +189,12 @@ bool replay_open(const char* path, std::string& error)
     auto opened = std::make_unique<player>();
     if (!opened->reader.open(path, error))
         return false;
+    opened->path = path;
+    uint64_t before_us = 0;
     for (const recorded_frame* f = opened->reader.next(); f; f = opened->reader.next()) {
-        if (opened->frames == 0)
-            opened->first_us = f->time_us;
-        opened->last_us = f->time_us;
+        if (opened->frames > 0)
+            opened->length_us += delay_between(before_us, f->time_us);
+        before_us = f->time_us;
         opened->frames++;
     }
     if (opened->reader.cut_off())
@@ -213,8 +247,12 @@ void replay_single_step()
 void replay_restart()
 {
     world_guard guard(world_lock);
+    // A file that changed cannot be read again: its last whole frame stays.
+    if (playing->ended_early)
+        return;
     playing->reader.rewind();
     playing->shown = 0;
+    playing->shown_at_us = 0;
     playing->position_us = 0;
     playing->force_repaint = true;
     // A paused replay shows its first frame and waits there.
@@ -227,8 +265,8 @@ replay_position replay_where()
     return {playing->shown,
             playing->frames,
             f.scene.tick,
-            playing->shown ? static_cast<double>(f.time_us - playing->first_us) / 1e6 : 0.0,
-            static_cast<double>(playing->last_us - playing->first_us) / 1e6,
+            static_cast<double>(playing->shown_at_us) / 1e6,
+            static_cast<double>(playing->length_us) / 1e6,
             playing->paused,
             playing->speed,
             playing->shown >= playing->frames};

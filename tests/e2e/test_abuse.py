@@ -6,12 +6,15 @@ status of its answers."""
 import os
 import resource
 import select
+import shutil
 import signal
 import socket
 import subprocess
 import threading
 import time
 import unittest
+
+import json
 
 import harness
 import web_client
@@ -260,6 +263,90 @@ class BrowsersPerAddress(harness.QuorvaneTest):
         self.assertEqual(statuses(lambda k: f"198.51.100.{k + 1}"), [200] * 70)
         # One behind nginx with seventy connections is.
         self.assertEqual(statuses(lambda k: "203.0.113.9"), [200] * self.CAP + [503] * (70 - self.CAP))
+
+
+
+class Replays(harness.QuorvaneTest):
+    """A recording that changes under its replay, or whose frames are far
+    apart: the replay ends, or goes on, and says so; it never sticks."""
+
+    headless = True
+    start_program_in_setup = False
+
+    def record(self, seconds, gap=0.0):
+        """A recording of robots wandering for `seconds` (every frame moves
+        them all, so the file is long), with the field stopped for `gap`
+        seconds after it; its path."""
+        path = os.path.join(self.home, "field.qvr")
+        live = self.start_program(args=["--record", path])
+        owner = self.client()
+        for _ in range(25):
+            owner.command("R")
+        time.sleep(seconds)
+        if gap:
+            live.process.send_signal(signal.SIGSTOP)
+            time.sleep(gap)
+            live.process.send_signal(signal.SIGCONT)
+            time.sleep(1.0)
+        live.process.send_signal(signal.SIGTERM)
+        self.assertEqual(live.wait_exit(), 0)
+        return path
+
+    def replay(self, path):
+        program = self.start_program(wait_port=False, args=["--replay", path])
+        program.wait_for_port(web_client.WEB_PORT)
+        return program
+
+    @staticmethod
+    def where():
+        return json.loads(web_client.get("/replay"))
+
+    def test_a_recording_cut_or_overwritten_while_it_plays_ends_its_replay_with_a_line(self):
+        path = self.record(7.0)
+        self.assertGreater(os.path.getsize(path), 256 * 1024)  # more than the replay reads at once
+        for change in ("cut", "overwritten"):
+            with self.subTest(change=change):
+                shutil.copy(path, path + ".played")
+                program = self.replay(path + ".played")
+                frames = harness.wait_until(lambda: (lambda w: w if w["frame"] > 5 else None)(self.where()),
+                                            what="the replay under way")["frames"]
+                with open(path + ".played", "r+b") as f:
+                    if change == "cut":
+                        f.truncate(64 * 1024)
+                    else:
+                        f.seek(os.path.getsize(path) // 2)
+                        f.write(os.urandom(4096))
+                line = program.wait_for_line("changed while it played; the replay ends at frame", timeout=30)
+                at = harness.wait_until(lambda: (lambda w: w if w["ended"] else None)(self.where()),
+                                        what="the replay's end")
+                self.assertLess(at["frame"], frames)
+                self.assertEqual(at["frames"], at["frame"])
+                self.assertIn(f"ends at frame {at['frame']} of {frames}, the last whole one", line)
+                self.assertEqual(program.count_lines("changed while it played"), 1)
+                # The last whole frame stays on show for the browsers.
+                time.sleep(0.5)
+                self.assertEqual(self.where()["frame"], at["frame"])
+                self.assertIn(b'"tid":', web_client.get("/turtle"))
+                program.stop()
+
+    def test_frames_far_apart_hold_the_replay_a_second_at_most(self):
+        path = self.record(2.0, gap=6.0)
+        program = self.replay(path)
+        duration = harness.wait_until(lambda: self.where()["duration"], what="the replay's length")
+        self.assertLess(duration, 6.0)  # the six stopped seconds count as one
+        # Where the gap was, the frame's time leaps: see how long it stays on show.
+        last = self.where()
+        stuck_since, longest = time.monotonic(), 0.0
+        while not last["ended"]:
+            time.sleep(0.05)
+            now = self.where()
+            if now["frame"] != last["frame"]:
+                longest = max(longest, time.monotonic() - stuck_since)
+                stuck_since = time.monotonic()
+            last = now
+            self.assertLess(time.monotonic() - stuck_since, 4.0, f"the replay stuck at frame {now['frame']}")
+        self.assertGreater(longest, 0.8)  # the gap was played, as one second
+        program.stop()
 
 
 def limited_memory():

@@ -5,8 +5,12 @@
 // recording all fall due at once, so nothing here waits for the clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "record/replay_player.h"
 #include "web/routing.h"
 #include "web/snapshot_cache.h"
+#include "world_fixture.h"
 
 namespace {
 
@@ -169,8 +174,9 @@ TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
 }
 
 // A record that starts as one but does not decode, after whole frames: the
-// replay plays the whole frames and ends there, whether the file was damaged
-// when it was opened or became so while it played.
+// replay plays the whole frames and ends there. A file that is cut or changed
+// while it plays ends the replay at its last whole frame, and a time no record
+// should have holds it a second at most.
 class damaged_replay_test : public replay_player_test {
 protected:
     void SetUp() override {}
@@ -271,13 +277,95 @@ TEST_F(damaged_replay_test, a_record_that_does_not_decode_ends_the_replay)
         expect_plays_one_frame_then_stays();
         replay_close();
 
-        // Damaged while playing: two whole frames when it was opened.
-        write(2, {});
+    }
+}
+
+// Frames 1 to `count` at the given times, each with every turtle somewhere
+// new (incompressible, so that the file is far longer than one read of it).
+void write_frames(const std::string& path, int count, const std::vector<uint64_t>& times = {})
+{
+    recording_writer writer(static_cast<size_t>(count));
+    std::string error;
+    ASSERT_TRUE(writer.open(path.c_str(), error)) << error;
+    auto before = std::make_unique<recorded_frame>(), now = std::make_unique<recorded_frame>();
+    blank_frame(*before);
+    blank_frame(*now);
+    std::mt19937_64 rng(7);
+    for (int k = 1; k <= count; k++) {
+        now->scene.tick = static_cast<uint32_t>(k);
+        now->scene.turtle_count = MAX_TURTLE;
+        for (int t = 0; t < MAX_TURTLE; t++) {
+            now->scene.turtles[t].flags = flag::alive;
+            now->scene.turtles[t].x = std::uniform_real_distribution<double>(-256, 256)(rng);
+        }
+        now->time_us = times.empty() ? 0 : times[static_cast<size_t>(k - 1)];
+        std::vector<uint8_t> record;
+        encode_frame({now->scene, now->time_us, 0, false, {}, {}}, *before, k == 1, record);
+        ASSERT_TRUE(writer.push(record, k == 1));
+        *before = *now;
+    }
+    writer.close();
+}
+
+TEST_F(damaged_replay_test, a_file_cut_or_changed_while_it_plays_ends_the_replay_at_its_last_whole_frame)
+{
+    constexpr int FRAMES = 4000;
+    for (const char* change : {"cut", "overwritten"}) {
+        SCOPED_TRACE(change);
+        write_frames(path, FRAMES);
+        std::string error;
         ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
-        write(1, damaged);
-        expect_plays_one_frame_then_stays();
+        ASSERT_EQ(replay_where().frames, static_cast<uint32_t>(FRAMES));
+        std::vector<std::string> got;
+        shown(got);
+        const uint32_t before_change = replay_where().frame;
+        ASSERT_LT(before_change, static_cast<uint32_t>(FRAMES));
+        if (std::string(change) == "cut") {
+            ASSERT_EQ(truncate(path.c_str(), 12 + 1000), 0);
+        } else {
+            std::FILE* f = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            std::fseek(f, 200000, SEEK_SET);
+            std::fputs("another recording's bytes", f);
+            std::fclose(f);
+        }
+        capture_log();
+        for (int k = 0; k < FRAMES && !replay_where().ended; k++)
+            shown(got);
+        const std::string log = captured_log();
+        const replay_position at = replay_where();
+        ASSERT_TRUE(at.ended);
+        EXPECT_GE(at.frame, before_change);
+        EXPECT_LT(at.frame, static_cast<uint32_t>(FRAMES));
+        EXPECT_EQ(at.frames, at.frame);
+        EXPECT_EQ(last_shown->tick, at.frame); // the last whole frame, as it was recorded
+        EXPECT_EQ(log, "replay: " + path + " changed while it played; the replay ends at frame " +
+                           std::to_string(at.frame) + " of " + std::to_string(FRAMES) + ", the last whole one\n");
+        replay_restart(); // the file cannot be read again: the frame stays
+        shown(got);
+        EXPECT_EQ(last_shown->tick, at.frame);
         replay_close();
     }
+}
+
+TEST_F(damaged_replay_test, a_record_holds_the_replay_a_second_at_most)
+{
+    // A time far off (damaged, or crafted) and one that goes back.
+    write_frames(path, 4, {0, 10'000'000'000'000, 10'000'000'020'000, 5});
+    std::string error;
+    ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
+    EXPECT_DOUBLE_EQ(replay_where().duration, 1.02);
+    std::vector<std::string> got;
+    shown(got);
+    EXPECT_EQ(replay_where().frame, 1u);
+    const auto started = std::chrono::steady_clock::now();
+    while (replay_where().frame < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown(got);
+    }
+    EXPECT_EQ(replay_where().frame, 2u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)); // not the 10^7 s it says
+    replay_close();
 }
 
 } // namespace
