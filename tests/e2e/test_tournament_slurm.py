@@ -22,7 +22,11 @@ from pathlib import Path
 import slurm_cluster
 import tournaments
 
+# A bot cut by the turn timeout is not moved in that frame, so the default
+# 20 ms would let a busy machine change a match: the long timeout keeps the
+# comparison about Slurm, not about the load beside the test.
 TOURNAMENT = {"format": "round_robin", "rounds": 2, "seed": 11, "ticks": 3000, "lockstep": True,
+              "turn_timeout_ms": 5000,
               "bots": [tournaments.HUNTER, tournaments.SPINNER, tournaments.COLLECTOR]}
 
 
