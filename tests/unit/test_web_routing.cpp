@@ -176,7 +176,7 @@ TEST(WebPercentDecode, EachEscapeOnceAndMalformedOnesAsTheyStand)
         EXPECT_EQ(percent_decode(c.segment, out), std::strlen(c.decoded)) << c.segment;
         EXPECT_STREQ(out, c.decoded) << c.segment;
     }
-    char out[8];
+    char out[32];
     EXPECT_EQ(percent_decode("a%00b", out), 3u); // the zero byte counts
     for (const auto& [segment, decoded] : {std::pair{"c%61rd", "card"}, {"%7E%2d%2E%5F%41%7a%30", "~-._Az0"},
                                            {"a%2Fb%20c%25", "a%2Fb%20c%25"}, {"%00", "%00"}, {"%6", "%6"}}) {
