@@ -24,6 +24,9 @@ def run(program, args):
     except Disconnected as error:
         print(f"quorvane: {error}", file=sys.stderr)
         return 1
+    except KeyboardInterrupt:
+        # A program waiting for its page's clicks runs until stopped, as its window would.
+        return 130
     finally:
         turtle.Screen().bye()
     return 0
