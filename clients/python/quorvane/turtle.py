@@ -864,19 +864,12 @@ class Turtle:
             fill = self._fill.rgb if fill is None else _Color((fill,), mode).rgb
             outline = self._pen.rgb if outline is None else _Color((outline,), mode).rgb
             placed = shapes.placed(corners, at, heading, self._stretch[:2], self._tilt)
-            world = [self._world_of(p) for p in placed]
+            world = [self._screen._to_world(*p) for p in placed]
             self._fill_shape(stamp, world + world[:1], fill, (outline, self._stretch[2]),
                              "stamp()")
         self._stamps.append(stamp)
         self._screen._updates(1, self._speed)
         return stamp.number
-
-    def _world_of(self, field_point):
-        if self._screen._world is None:
-            return field_point
-        llx, lly, urx, ury = self._screen._world
-        return (llx + (field_point[0] + 256) * (urx - llx) / 512,
-                lly + (field_point[1] + 256) * (ury - lly) / 512)
 
     def clearstamp(self, stampid):
         self._screen._erase(lambda owner: isinstance(owner, _Stamp) and owner.number == stampid)
