@@ -2,7 +2,8 @@
 # Builds the tests under the sanitizers and runs them: the unit and end-to-end
 # tests under AddressSanitizer with UndefinedBehaviorSanitizer (build-asan/),
 # the end-to-end tests of the threaded paths (turtle server, web server, the
-# frame against both, in the window and in the headless frame loop) under
+# frame against both, in the window and in the headless frame loop, the
+# control socket and the teacher page) under
 # ThreadSanitizer (build-tsan/); the tests that time
 # the window's drawing or pick menu entries by mouse are too slow for its
 # instrumented frames. The minute-long load test and the browser tests (whose
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-sanitizers.XXXXXX")
 trap 'rm -rf "$reports"' EXIT
 jobs=$(nproc)
-THREADED='^e2e\.(headless\.)?test_(connections|commands|faults|log|web_http|web_field|web_crowd|coins|sensors|battle|maze|modes|headless|replay|match)$'
+THREADED='^e2e\.(headless\.)?test_(connections|commands|faults|log|web_http|web_field|web_crowd|coins|sensors|battle|maze|modes|headless|replay|match|class|teacher|erase)$'
 
 show_reports() {
     found=$(find "$reports" -type f -size +0 | head -n 20)

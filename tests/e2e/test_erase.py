@@ -10,7 +10,9 @@ import os
 import subprocess
 import sys
 import textwrap
+import time
 import unittest
+from pathlib import Path
 
 import harness
 from client_programs import python_env
@@ -47,6 +49,8 @@ ALICE = textwrap.dedent("""\
 
 
 STILL = 0.5  # seconds the floor must stay as it is to count as drawn
+ARTIFACTS = Path(harness.QUORVANE_BIN).resolve().parent / "artifacts"
+RECORDING_CATCH_UP = 2.0  # seconds, more than the writer's queue of 256 frames holds
 
 
 def floor_pixels():
@@ -74,9 +78,18 @@ class Erase(harness.QuorvaneTest):
         harness.wait_until(still, step=STILL, what="a still floor")
         return last[-1]
 
-    def shows(self, floor, view=None):
-        """Waits until /floor (and the view, when given) are these pixels."""
-        harness.wait_until(lambda: floor_pixels() == floor, what="the classmate's floor, pixel for pixel")
+    def shows(self, floor, view=None, name="floor"):
+        """Waits until /floor (and the view, when given) are these pixels;
+        when it does not, the two floors go to build/artifacts."""
+        try:
+            harness.wait_until(lambda: floor_pixels() == floor, what=f"the classmate's {name}, pixel for pixel")
+        except AssertionError:
+            ARTIFACTS.mkdir(parents=True, exist_ok=True)
+            (ARTIFACTS / f"erase-{name}-shown.png").write_bytes(get("/floor"))
+            (ARTIFACTS / f"erase-{name}-expected.rows").write_bytes(b"".join(floor))
+            if getattr(self, "recording", None):
+                (ARTIFACTS / "erase.qvr").write_bytes(Path(self.recording).read_bytes())
+            raise
         if view is not None:
             harness.wait_until(lambda: self.program.screenshot().data == view,
                                what="the classmate's view, pixel for pixel")
@@ -115,12 +128,17 @@ class Erase(harness.QuorvaneTest):
         self.assertEqual(self.program.ctl("erase-zombies").returncode, 0)  # her turtle, not her drawing
         bob.command("F 0")
         self.shows(floor, view)
+        # The recording's writer, which a busy machine may leave behind, has
+        # time to take every frame before the end gives it up to 0.6 s.
+        time.sleep(RECORDING_CATCH_UP)
         self.program.stop()
+        self.assertEqual(self.program.count_lines("the recording is given up"), 0, "the recording lost its end")
 
+        self.recording = recording
         replay = self.start_program(wait_port=False, args=["--headless", "--replay", recording])
         replay.wait_for_port(WEB_PORT)
         harness.wait_until(lambda: json.loads(get("/replay"))["ended"], timeout=30, what="the replay's end")
-        self.shows(floor)
+        self.shows(floor, name="replay")
 
     def test_kick_erase_undoes_a_vandals_polygon_over_the_whole_floor(self):
         self.extra = ("--class", "--class-code", "k7m2-p9qx")
