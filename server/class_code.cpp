@@ -9,9 +9,12 @@
 #include "server/clients.h"
 #include "server/peer_text.h"
 
+#include <atomic>
+
 namespace {
 std::string code;
 std::vector<std::string> bot_codes;
+std::atomic<bool> codes_required{false}; // the class code or the bots' codes are set
 void (*bot_admitted)(int bot, int tid) = nullptr;
 
 // Wrong codes per address; the server thread's, under the world lock.
@@ -36,12 +39,10 @@ void wrong_code(client& cl, double now)
                 count, WRONG_CODE_WINDOW);
     cl.close_after_turn = 1;
 }
-} // namespace
 
-bool class_code_load(std::string& error)
+// The class code of the settings: given, from a file, or made up for --class.
+bool class_code_read(std::string& error)
 {
-    code.clear();
-    wrong_codes.clear();
     if (settings.class_code_file)
         return secret_from_file(settings.class_code_file, code, error);
     if (settings.class_code) {
@@ -62,6 +63,16 @@ bool class_code_load(std::string& error)
     }
     return true;
 }
+} // namespace
+
+bool class_code_load(std::string& error)
+{
+    code.clear();
+    wrong_codes.clear();
+    const bool loaded = class_code_read(error);
+    codes_required = !code.empty() || !bot_codes.empty();
+    return loaded;
+}
 
 const std::string& class_code()
 {
@@ -72,11 +83,12 @@ void class_codes_for_bots(const std::vector<std::string>& codes, void (*admitted
 {
     bot_codes = codes;
     bot_admitted = admitted;
+    codes_required = !code.empty() || !bot_codes.empty();
 }
 
 bool class_code_required()
 {
-    return !code.empty() || !bot_codes.empty();
+    return codes_required;
 }
 
 bool class_code_barred(const sockaddr_in& peer, double now)

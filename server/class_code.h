@@ -30,7 +30,9 @@ const std::string& class_code();
 // the bot's number (world lock held), before any command of it runs.
 void class_codes_for_bots(const std::vector<std::string>& codes, void (*admitted)(int bot, int tid));
 
-// Whether a client must send a code before it gets a turtle.
+// Whether a client must send a code before it gets a turtle. Any thread:
+// the server looks without the world lock, while a match sets its bots'
+// codes under it.
 bool class_code_required();
 
 // Whether connections from this address are refused for its wrong codes now.

@@ -24,7 +24,9 @@ JS_CLIENT = harness.REPO / "clients" / "js" / "quorvane.mjs"
 
 
 def turtles_seen():
-    """The turtle slots in use, as the viewer sees them."""
+    """The turtle slots in use, as the viewer sees them (once the web port,
+    which opens after the turtle port, listens)."""
+    harness.wait_until(lambda: harness.listening(web_client.WEB_PORT), what="the web port")
     return json.loads(web_client.get("/turtle"))
 
 

@@ -78,6 +78,7 @@ class ControlSocket(harness.QuorvaneTest):
 
     def test_say_capture_and_stop(self):
         student = self.client()
+        self.program.wait_for_port(web_client.WEB_PORT)
         said = self.program.ctl("say", "Hand in by 10:30, please")
         self.assertEqual(said.returncode, 0, said.stderr)
         self.assertEqual(json.loads(web_client.get("/say")), {"text": "Hand in by 10:30, please"})
@@ -155,7 +156,7 @@ class TeacherPage(harness.QuorvaneTest):
             self.assertNotIn(secret, log)
 
     def test_without_a_token_the_page_says_how_to_set_one(self):
-        self.start_program()
+        self.start_program().wait_for_port(web_client.WEB_PORT)
         self.assertIn(b"the teacher's page", web_client.get("/teach"))
         status, reply = post_teach("list", "anything")
         self.assertEqual((status, reply["token_configured"]), (403, False))
@@ -196,6 +197,7 @@ class ClassPreset(harness.QuorvaneTest):
         self.assertEqual(token.returncode, 0, token.stderr)
         token = token.stdout.strip()
         self.assertRegex(token, r"^[a-z2-9]{4}(-[a-z2-9]{4}){5}$")
+        self.program.wait_for_port(web_client.WEB_PORT)
         status, reply = post_teach("list", token)
         self.assertEqual((status, len(reply["clients"])), (200, 1))
         self.program.wait_for_line("teacher token: made up (not logged)")
