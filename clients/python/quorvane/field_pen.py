@@ -28,6 +28,8 @@ NARROWEST = 1.0
 SAME_PLACE = 0.051
 # Styles as the L command names them: lines, and the polygon style of fills.
 LINES, POLYGON = "", "S"
+# Turns smaller than this are not shown (a tenth of a degree).
+FACING_STEP = 0.1
 # The floor's colour where the field cannot say (a server without Q H).
 BLACK = (0.0, 0.0, 0.0)
 
@@ -59,6 +61,7 @@ class FieldPen:
         self._pipeline = None
         self._lost_jump = False
         self._hidden = False
+        self._facing = 0.0       # the field turtle's heading: east after its start
         self.floor = BLACK
         self._forget_state()
 
@@ -194,6 +197,14 @@ class FieldPen:
             return False
         self.floor = tuple(float(short(c)) for c in rgb)
         return True
+
+    def face(self, heading, call):
+        """Turns the field turtle to the heading (degrees) of the turtle it
+        draws for, so that it faces where that one does."""
+        turn = (heading - self._facing + 180) % 360 - 180
+        if abs(turn) >= FACING_STEP:
+            self._queue(f"T L {short(turn, 1)}", call)
+            self._facing += float(short(turn, 1))
 
     def show(self, shown, call):
         """Shows or hides the field turtle (P S, P H)."""

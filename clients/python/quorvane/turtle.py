@@ -541,6 +541,10 @@ class Turtle:
         if self._hops and pacing.animated(self._speed, self._screen._tracer):
             steps = pacing.turn_updates(degrees, self._speed)
         self._screen._updates(steps, self._speed)
+        if steps > 1 and self._visible:
+            # Animated, the field turtle turns as this one does, at the end
+            # of the canvas's steps.
+            self._screen._field().face(self._field_heading(), f"left({degrees})")
 
     def forward(self, distance):
         h = math.radians(self._heading)

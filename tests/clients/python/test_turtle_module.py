@@ -224,9 +224,12 @@ class Pace(ModuleTest):
         took = time.monotonic() - start
         self.assertGreaterEqual(took, 0.31)
         self.assertEqual(len([line for line in self.sent() if line[0] in "JG"]), 31)
+        t.left(90)                # and the field turtle faces where it does
         t.speed(0)
         t.forward(100)
+        t.left(90)
         self.assertEqual(len([line for line in self.sent() if line[0] in "JG"]), 32)
+        self.assertEqual([line for line in self.sent() if line[0] == "T"], ["T L 90"])
 
 
 class Meanings(ModuleTest):
