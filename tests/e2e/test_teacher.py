@@ -121,6 +121,21 @@ class ControlSocket(harness.QuorvaneTest):
         self.assertEqual(self.program.count_lines("teacher: kick"), 0)
 
 
+class ControlSocketWithTheWindow(harness.QuorvaneTest):
+    """The same control socket beside the window: its frames take the capture."""
+    headless = False
+
+    def test_say_and_capture_in_the_window(self):
+        self.assertEqual(self.program.ctl("say", "Look up").returncode, 0)
+        picture = os.path.join(self.home, "window.bmp")
+        captured = self.program.ctl("capture", picture)
+        self.assertEqual(captured.returncode, 0, captured.stderr)
+        with open(picture, "rb") as f:
+            frame = harness.Image.from_bmp(f.read())
+        top = [frame.pixel(x, y) for x in range(100) for y in range(30)]
+        self.assertTrue(any(r > 200 and g > 180 and b < 120 for r, g, b in top))
+
+
 class TeacherPage(harness.QuorvaneTest):
     headless = True
     start_program_in_setup = False
