@@ -180,8 +180,9 @@ TEST(WebPercentDecode, EachEscapeOnceAndMalformedOnesAsTheyStand)
     EXPECT_EQ(percent_decode("a%00b", out), 3u); // the zero byte counts
     for (const auto& [segment, decoded] : {std::pair{"c%61rd", "card"}, {"%7E%2d%2E%5F%41%7a%30", "~-._Az0"},
                                            {"a%2Fb%20c%25", "a%2Fb%20c%25"}, {"%00", "%00"}, {"%6", "%6"}}) {
-        percent_decode_unreserved(segment, out);
-        EXPECT_STREQ(out, decoded) << segment;
+        char unreserved[32];
+        percent_decode_unreserved(segment, unreserved);
+        EXPECT_STREQ(unreserved, decoded) << segment;
     }
 }
 
