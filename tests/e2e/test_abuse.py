@@ -351,8 +351,10 @@ class Replays(harness.QuorvaneTest):
 
 def limited_memory():
     """For a program that might read a device until memory runs out: it runs
-    out at 2 GB instead, and no test machine swaps."""
-    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+    out at 2 GB instead, and no test machine swaps. A sanitizer's build maps
+    terabytes of shadow memory at start, so it goes without the limit."""
+    if not any(name in os.environ for name in ("ASAN_OPTIONS", "TSAN_OPTIONS")):
+        resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
 
 
 class Files(harness.QuorvaneTest):
