@@ -43,6 +43,8 @@ const frame_scene& field_frame_locked()
     frame_scene& s = scene();
     frame_source().step(s);
     scene_take_view(s);
+    if (replaying())
+        replay_line(s.view.replay_line, sizeof s.view.replay_line);
     return s;
 }
 

@@ -100,7 +100,9 @@ bool recording_open()
 {
     if (settings.replay_path) {
         std::string error;
-        if (!replay_open(settings.replay_path, error)) {
+        // Browsers find it on its first frame; the first to press play starts it.
+        const bool watched = settings.headless || settings.web_port_given;
+        if (!replay_open(settings.replay_path, error, settings.replay_speed, watched)) {
             log_line("quorvane: %s\n", error.c_str());
             return false;
         }

@@ -5,6 +5,7 @@
 
 #include "core/host_header.h"
 #include "core/notice.h"
+#include "core/plain_decimal.h"
 #include "core/settings.h"
 #include "core/world.h"
 
@@ -74,23 +75,10 @@ applied to_int(const char* text, long long lo, long long hi, int& out)
     return applied::ok;
 }
 
-// A plain decimal number of seconds: digits with at most one point among them.
+// A plain decimal number of seconds (core/plain_decimal.h).
 applied seconds(const char* text, double& out)
 {
-    int digits = 0, points = 0;
-    for (const char* c = text; *c != '\0'; c++) {
-        if (*c == '.')
-            points++;
-        else if (*c >= '0' && *c <= '9')
-            digits++;
-        else
-            return applied::bad_value;
-    }
-    const double s = std::strtod(text, nullptr);
-    if (digits == 0 || points > 1 || !std::isfinite(s))
-        return applied::bad_value;
-    out = s;
-    return applied::ok;
+    return plain_decimal(text, out) ? applied::ok : applied::bad_value;
 }
 
 // Seconds that must pass before something happens: more than none.
@@ -189,7 +177,7 @@ void class_preset_fill()
         settings.idle_timeout = CLASS_IDLE_TIMEOUT;
 }
 
-constexpr std::array<option_entry, 30> OPTIONS = {{
+constexpr std::array<option_entry, 31> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -278,6 +266,16 @@ constexpr std::array<option_entry, 30> OPTIONS = {{
                        "can connect, and browsers only with --headless\n"
                        "or --web-port",
      [](const char* v) { return non_empty_text(v, settings.replay_path); }},
+    {"replay-speed", "X", "with --replay: frames at X times 100 a second,\n"
+                          "1/16 to 16 (default 1: 100 frames a second\n"
+                          "whatever the recorded field's tick rate)",
+     [](const char* v) {
+         double speed = 0;
+         if (seconds(v, speed) != applied::ok || speed < MIN_REPLAY_SPEED || speed > MAX_REPLAY_SPEED)
+             return applied::bad_value;
+         settings.replay_speed = speed;
+         return applied::ok;
+     }},
     {"max-launches", "N", "robots and drones that one client has on the\n"
                           "field at once, 0 to 30 (default: no limit); they\n"
                           "go when its turtle is erased",
@@ -469,6 +467,8 @@ int options_parse(int& argc, char** argv)
         return refuse("options '--record' and '--replay' do not go together");
     if (settings.class_code && settings.class_code_file)
         return refuse("options '--class-code' and '--class-code-file' do not go together");
+    if (settings.replay_speed != 1 && !settings.replay_path)
+        return refuse("option '--replay-speed' works only with --replay");
     if (settings.lockstep && !settings.headless)
         return refuse("option '--lockstep' works only with --headless");
     if (settings.lockstep && (tick_rate_given || settings.replay_path))

@@ -19,6 +19,7 @@ constexpr uint32_t LOOPBACK_ADDRESS = 0x7F000001; // 127.0.0.1, host order
 constexpr int DEFAULT_MAX_CLIENTS = 10; // turtle clients connected at once
 constexpr int MOST_CLIENTS = 30;        // --max-clients at most: one client for each turtle slot
 constexpr int NO_LIMIT = -1;
+constexpr double MIN_REPLAY_SPEED = 1.0 / 16, MAX_REPLAY_SPEED = 16;
 constexpr int DEFAULT_TURN_TIMEOUT_MS = 20; // a lockstep client's share of a turn
 constexpr int MAX_TURN_TIMEOUT_MS = 60000;
 // A lockstep field has no clock of its own: where the program measures time
@@ -51,6 +52,7 @@ struct program_settings {
     int max_clients_per_address = NO_LIMIT; // turtle clients of one peer address at once
     double idle_timeout = NEVER; // seconds a turtle client may send nothing before it is closed
     bool names_fixed = false;    // a match names its bots' turtles: N changes no name
+    double replay_speed = 1;     // a replay's frames at this times 100 a second
     bool lockstep = false;       // frames run when the clients have had their turns, not on a timer
     int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
     const char* teacher_token_file = nullptr; // the teacher page's token is this file's first line

@@ -41,6 +41,10 @@ constexpr double SCORE_NORTH = 10;
 constexpr double NAME_SOUTH = 22;
 constexpr double LABEL_HEIGHT = 16;
 // The teacher's announcement: a dark strip along the north edge, its text on it.
+constexpr rgba REPLAY_STRIP = {0.0f, 0.0f, 0.0f, 0.6f};
+constexpr rgba REPLAY_TEXT = {1.0f, 1.0f, 0.6f, 1.0f};
+constexpr double REPLAY_STRIP_HEIGHT = 18; // pixels
+constexpr double REPLAY_TEXT_X = 6, REPLAY_TEXT_Y = 5;
 constexpr double ANNOUNCEMENT_SOUTH = 222;
 constexpr double ANNOUNCEMENT_TEXT_X = -248;
 constexpr double ANNOUNCEMENT_TEXT_Y = 232;
@@ -140,6 +144,33 @@ void draw_announcement(const char* text)
     front_flat_color(ANNOUNCEMENT_TEXT_COLOR);
     bitmap_text(ANNOUNCEMENT_TEXT_X, ANNOUNCEMENT_TEXT_Y, ANNOUNCEMENT_HEIGHT + 1, text_font::helvetica_18, shown);
     front_emission(NO_EMISSION);
+}
+
+void draw_replay_line(const char* text)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glColor4f(REPLAY_STRIP.r, REPLAY_STRIP.g, REPLAY_STRIP.b, REPLAY_STRIP.a);
+    glRectd(0, 0, viewport[2], REPLAY_STRIP_HEIGHT);
+    glDisable(GL_BLEND);
+    glColor4f(REPLAY_TEXT.r, REPLAY_TEXT.g, REPLAY_TEXT.b, REPLAY_TEXT.a);
+    bitmap_text(REPLAY_TEXT_X, REPLAY_TEXT_Y, 0, text_font::helvetica_12, text);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void draw_labels(const drawn_turtle& t, const char* name, const scene_modes& modes)

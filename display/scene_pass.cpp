@@ -80,6 +80,8 @@ void draw_scene(const frame_scene& scene)
         draw_comm_error();
     if (scene.view.announcement[0] != '\0')
         draw_announcement(scene.view.announcement);
+    if (scene.view.replay_line[0] != '\0')
+        draw_replay_line(scene.view.replay_line);
     // The floor pass of the next frame runs without it.
     glDisable(GL_DEPTH_TEST);
 }

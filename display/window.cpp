@@ -3,6 +3,7 @@
 
 #include "core/log.h"
 #include "core/world.h"
+#include "record/replay_player.h"
 
 #include <GL/glut.h>
 #include <GL/freeglut_ext.h>
@@ -89,7 +90,11 @@ void window_create(int* argc, char** argv)
 
 void window_title(char* title, int size)
 {
-    std::snprintf(title, static_cast<size_t>(size), web_private_mode ? "Private %s" : "Public %s", base_title);
+    // A replay is not the live field it looks like.
+    if (replaying())
+        std::snprintf(title, static_cast<size_t>(size), "Replay of %s - Quorvane", replay_name());
+    else
+        std::snprintf(title, static_cast<size_t>(size), web_private_mode ? "Private %s" : "Public %s", base_title);
 }
 
 void window_gl_setup()

@@ -89,4 +89,5 @@ void scene_take_view(frame_scene& s)
     v.help_shown = help_shown;
     v.comm_error = comm_error.load();
     std::snprintf(v.announcement, sizeof v.announcement, "%s", announcement_shown(steady_seconds()));
+    v.replay_line[0] = '\0';
 }

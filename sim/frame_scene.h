@@ -38,11 +38,14 @@ struct scene_modes {
 // What is shown over the field as it is now, never recorded: the
 // operator's camera and overlays, and the teacher's announcement ("" for
 // none). A replay's too.
+constexpr int REPLAY_LINE_SIZE = 96;
+
 struct scene_view {
     int32_t birds_eye;
     double fov, view_angle;
     int32_t help_shown, comm_error;
     char announcement[ANNOUNCEMENT_SIZE];
+    char replay_line[REPLAY_LINE_SIZE]; // where a replay stands, for the window's corner; empty live
 };
 
 // A turtle slot at the end of the frame, as the documents show it.

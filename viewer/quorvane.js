@@ -9,15 +9,20 @@
 // as often and fetched again only when its ETag has changed. The page's path
 // names the camera: / looks down on the whole field, and the mouse or a
 // finger tilts and turns that view (button or key T: straight down again);
-// /alice/ rides on alice. A recording played back (--replay) is shown the
-// same way, with a time line under the score boxes: /replay says where the
-// replay stands; a live field answers that path with the page itself. The
+// /alice/ rides on alice. Every turtle's name floats above it in its team's
+// colour (key N hides them). A recording played back (--replay) is shown the
+// same way, with a time line along the bottom: /replay says where the replay
+// stands, and its controls are posted beside it (/replay/play ...); a live
+// field answers that path with the page itself. The
 // teacher's announcement (/say) shows in a strip along the top.
 'use strict';
 
 const POLL_MS = 200;          // turtles, coins and the camera
 const REPLAY_POLL_MS = 250;   // the replay's time line
 const REPLAY_RETRY_MS = 2000; // after a failed first look for a replay
+const REPLAY_SPEEDS = [0.25, 0.5, 1, 2, 4, 8, 16]; // the time line's choices; the keys reach 1/16 too
+const PLAY_LABEL = '\u25b6';    // signs that every font has, phones' too
+const PAUSE_LABEL = '||';
 const WALL_POLL_MS = 2000;    // walls change only with the maze
 const SAY_POLL_MS = 1000;     // the teacher's announcement, shown for 10 s
 const FIELD = 512;
@@ -36,6 +41,11 @@ const CARD_LOW = 0.5;         // the lowest card's height; the highest lies at 1
 const TOP_VIEW_NUDGE = 1e-3;  // the top view's eye this far south: north stays up on the screen
 const MAX_TILT = 85;          // degrees from straight down
 const STRAIGHT_DOWN_KEY = 't';
+const NAMES_KEY = 'n';         // names on and off, as the window's key
+const NAME_FONT_PX = 32;       // the label's text, drawn this big and scaled down
+const NAME_HEIGHT = 11;        // field units
+const NAME_NORTH = 16;         // the label's centre north of the turtle's
+const NAME_ABOVE = 22;
 
 const viewer = {
   base: '/',           // path prefix of the documents: the page's own path
@@ -62,7 +72,8 @@ const viewer = {
   cameraFrom: null,    // camera document: previous and latest, for smooth moves
   cameraTo: null,
   lastPoll: 0,
-  timeline: null,      // the replay's time line: bar and text, made for a replay only
+  timeline: null,      // the replay's time line and its controls, made for a replay only
+  namesShown: true,    // the turtles' names above them (key n)
 };
 
 function webGLStart() {
@@ -158,6 +169,7 @@ function setUpTopView() {
   viewer.straightDown = button;
   window.addEventListener('keydown', (event) => {
     if (event.key.toLowerCase() === STRAIGHT_DOWN_KEY && viewer.controls.enabled) controls.reset();
+    if (event.key.toLowerCase() === NAMES_KEY) viewer.namesShown = !viewer.namesShown;
   });
 }
 
@@ -262,9 +274,10 @@ function styleScoreBoxes() {
   }
 }
 
+// The field fills the window above the replay's time line, if any.
 function resize() {
   const width = window.innerWidth;
-  const height = window.innerHeight;
+  const height = Math.max(1, window.innerHeight - (viewer.timeline ? viewer.timeline.box.offsetHeight : 0));
   viewer.renderer.setSize(width, height);
   const aspect = width / Math.max(1, height);
   viewer.camera.aspect = aspect;
@@ -334,34 +347,95 @@ function speedText(speed) {
   return speed >= 1 ? '\u00d7' + speed : '\u00d71/' + Math.round(1 / speed);
 }
 
-function showTimeline(at) {
-  if (!viewer.timeline) {
-    const box = document.createElement('div');
-    box.id = 'timeline';
-    box.style.position = 'relative';
-    box.style.zIndex = '1';
-    box.style.width = '320px';
-    box.style.margin = '6px 0 0 6px';
-    box.style.color = '#90ffff';
-    box.style.font = '12px sans-serif';
-    const track = document.createElement('div');
-    track.style.height = '6px';
-    track.style.background = '#204050';
-    const bar = document.createElement('div');
-    bar.style.height = '100%';
-    bar.style.width = '0';
-    bar.style.background = '#90ffff';
-    track.appendChild(bar);
-    const text = document.createElement('div');
-    box.append(track, text);
-    document.body.appendChild(box);
-    viewer.timeline = { bar, text };
+// One replay for every viewer, as the field is one: a control moves it for
+// all (the first to press play starts it), and its answer is the position.
+async function replayControl(action, value) {
+  const target = viewer.base + 'replay/' + action + (value === undefined ? '' : '/' + value);
+  try {
+    const response = await fetch(target, { method: 'POST' });
+    showTimeline(await response.json());
+  } catch (error) {
+    // The next poll shows where the replay stands.
   }
-  const share = at.duration > 0 ? Math.min(1, at.time / at.duration) : (at.frames ? 1 : 0);
-  viewer.timeline.bar.style.width = (100 * share).toFixed(1) + '%';
+}
+
+function timelineButton(label, title, action) {
+  const button = document.createElement('button');
+  button.textContent = label;
+  button.title = title;
+  button.style.cssText = 'font: 14px sans-serif; color: #90ffff; background: #002040; min-width: 34px; ' +
+    'border: 1px solid #90ffff; border-radius: 4px; padding: 3px 6px;';
+  button.addEventListener('click', action);
+  return button;
+}
+
+// The time line: play or pause, a single step, back to the start, a slider
+// to any frame, the speed, and the round's name with where the replay
+// stands. It has a strip of its own along the bottom, and the field is drawn
+// above it, so it covers neither the field nor the cards at any size.
+function makeTimeline() {
+  const box = document.createElement('div');
+  box.id = 'timeline';
+  box.style.cssText = 'position: fixed; left: 0; right: 0; bottom: 0; z-index: 3; display: flex; ' +
+    'flex-wrap: wrap; align-items: center; gap: 6px; padding: 6px 8px; background: #002040; ' +
+    'border-top: 1px solid #204050; color: #90ffff; font: 12px sans-serif;';
+  const play = timelineButton(PLAY_LABEL, 'Play or pause (space)', () =>
+    replayControl(viewer.timeline.at && !viewer.timeline.at.paused ? 'pause' : 'play'));
+  play.id = 'replay-play';
+  const step = timelineButton('\u25b6|', 'The next frame, paused (.)', () => replayControl('step'));
+  step.id = 'replay-step';
+  const restart = timelineButton('|\u25c0', 'Back to the first frame', () => replayControl('restart'));
+  restart.id = 'replay-restart';
+  const slider = document.createElement('input');
+  slider.id = 'replay-seek';
+  slider.type = 'range';
+  slider.min = '1';
+  slider.value = '1';
+  slider.title = 'Go to a frame';
+  slider.style.cssText = 'flex: 1 1 160px; min-width: 120px;';
+  // While it is dragged the slider is the viewer's, not the polls'.
+  slider.addEventListener('input', () => { viewer.timeline.seeking = true; });
+  slider.addEventListener('change', () => {
+    viewer.timeline.seeking = false;
+    replayControl('seek', slider.value);
+  });
+  const speed = document.createElement('select');
+  speed.id = 'replay-speed';
+  speed.title = 'Speed';
+  speed.style.cssText = 'font: 12px sans-serif; color: #90ffff; background: #002040; border: 1px solid #90ffff;';
+  for (const x of REPLAY_SPEEDS) speed.add(new Option(speedText(x), String(x)));
+  speed.addEventListener('change', () => replayControl('speed', speed.value));
+  const text = document.createElement('span');
+  text.id = 'timeline-text';
+  text.style.cssText = 'flex: 1 1 100%; white-space: nowrap; overflow: hidden; text-overflow: ellipsis;';
+  box.append(restart, play, step, slider, speed, text);
+  document.body.appendChild(box);
+  viewer.timeline = { box, play, slider, speed, text, at: null, seeking: false };
+  new ResizeObserver(resize).observe(box);
+  window.addEventListener('keydown', (event) => {
+    if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
+    const at = viewer.timeline.at;
+    if (event.key === ' ') replayControl(at && !at.paused ? 'pause' : 'play');
+    else if (event.key === '.') replayControl('step');
+    else if (event.key === ']' && at) replayControl('speed', Math.min(16, at.speed * 2));
+    else if (event.key === '[' && at) replayControl('speed', Math.max(1 / 16, at.speed / 2));
+    else return;
+    event.preventDefault();
+  });
+}
+
+function showTimeline(at) {
+  if (!viewer.timeline) makeTimeline();
+  const line = viewer.timeline;
+  line.at = at;
+  line.play.textContent = at.paused || at.ended ? PLAY_LABEL : PAUSE_LABEL;
+  line.slider.max = String(Math.max(1, at.frames));
+  if (!line.seeking) line.slider.value = String(Math.max(1, at.frame));
+  const listed = REPLAY_SPEEDS.includes(at.speed);
+  if (listed) line.speed.value = String(at.speed);
   const state = at.ended ? 'end' : at.paused ? 'paused' : 'playing';
-  viewer.timeline.text.textContent = 'replay ' + clockText(at.time) + ' / ' + clockText(at.duration) +
-    ' ' + speedText(at.speed) + ' ' + state + ', frame ' + at.frame + ' of ' + at.frames;
+  line.text.textContent = (at.name ? at.name + ': ' : '') + 'replay ' + clockText(at.time) + ' / ' +
+    clockText(at.duration) + ' ' + speedText(at.speed) + ' ' + state + ', frame ' + at.frame + ' of ' + at.frames;
 }
 
 // The floor picture, revalidated on every poll: only a 200 (a new picture)
@@ -595,10 +669,49 @@ function makeThing(t) {
   return thing;
 }
 
+// A turtle's name in its team's colour, floating above it and facing the
+// eye, so a spectator can tell the bots apart (as the window's n shows them).
+function nameLabel(name, team) {
+  const canvas = document.createElement('canvas');
+  const context = canvas.getContext('2d');
+  const font = `bold ${NAME_FONT_PX}px sans-serif`;
+  context.font = font;
+  canvas.width = Math.max(1, Math.ceil(context.measureText(name).width) + 8);
+  canvas.height = NAME_FONT_PX + 8;
+  context.font = font;
+  context.textBaseline = 'middle';
+  context.lineWidth = 4;
+  context.strokeStyle = 'rgba(0, 0, 0, 0.8)';
+  context.strokeText(name, 4, canvas.height / 2);
+  const [r, g, b] = teamColour(team);
+  context.fillStyle = `rgb(${r * 255}, ${g * 255}, ${b * 255})`;
+  context.fillText(name, 4, canvas.height / 2);
+  const texture = new THREE.CanvasTexture(canvas);
+  texture.colorSpace = THREE.SRGBColorSpace;
+  const sprite = new THREE.Sprite(new THREE.SpriteMaterial({ map: texture, depthTest: false, transparent: true }));
+  sprite.scale.set(NAME_HEIGHT * canvas.width / canvas.height, NAME_HEIGHT, 1);
+  sprite.renderOrder = 10;
+  return sprite;
+}
+
+// The label follows the turtle's name, made again when the name changes.
+function showName(thing, name) {
+  if (thing.name === name) return;
+  if (thing.label) {
+    viewer.scene.remove(thing.label);
+    thing.label.material.map.dispose();
+    thing.label.material.dispose();
+  }
+  thing.name = name;
+  thing.label = name ? nameLabel(name, thing.team) : null;
+  if (thing.label) viewer.scene.add(thing.label);
+}
+
 function dropThing(tid) {
   const thing = viewer.things.get(tid);
   if (!thing) return;
   viewer.scene.remove(thing.root, thing.bullet, thing.blast, thing.explosion);
+  showName(thing, '');
   viewer.things.delete(tid);
 }
 
@@ -618,6 +731,7 @@ function showTurtles(turtles) {
     }
     thing.from = motionNow(thing);
     thing.to = { x: t.x, y: t.y, head: t.head };
+    showName(thing, thing.model && viewer.namesShown ? t.name : '');
     thing.hidden = Boolean(t.hidden);   // a client's hideturtle()
     thing.bullet.visible = t.firing;
     thing.bullet.position.set(t.bx, t.by, 3);
@@ -728,6 +842,10 @@ function draw() {
     thing.root.visible = !thing.hidden &&
       (Math.hypot(eye.x0 - m.x, eye.y0 - m.y) > RIDE_DISTANCE || eye.z0 > 2 * WALL_HEIGHT);
     thing.root.position.set(m.x, m.y, 0);
+    if (thing.label) {
+      thing.label.visible = thing.root.visible;
+      thing.label.position.set(m.x, m.y + NAME_NORTH, NAME_ABOVE);
+    }
     thing.root.rotation.z = THREE.MathUtils.degToRad(m.head);
     if (thing.model) {
       thing.stride = Math.hypot(m.x - thing.to.x, m.y - thing.to.y);

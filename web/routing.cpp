@@ -121,6 +121,10 @@ std::optional<document> choose_document(const path_segments& path, const http_re
         return request.post ? teach_command(request) : teach_page();
     if (replay_plays() && text_equal_nocase(last, "replay"))
         return replay_json();
+    if (replay_plays() && request.post && path.count >= 2 && path.count <= 3 &&
+        text_equal_nocase(path.segment[0], "replay"))
+        if (std::optional<document> answer = replay_control(path.segment[1], path.count == 3 ? path.segment[2] : ""))
+            return answer;
     if (text_equal_nocase(prev, "img"))
         return image_document(std::strtol(last, nullptr, 10));
     if (text_equal_nocase(prev, "card"))

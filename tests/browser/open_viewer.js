@@ -8,6 +8,7 @@
 // test that starts the program reads it (tests/e2e/test_web_browser.py).
 //
 // Usage: node open_viewer.js URL SCREENSHOT.png [MIN_FILLED_BOXES [STEPS]]
+// (QUORVANE_VIEWPORT=WIDTHxHEIGHT: the page's size, 640x640 unless set)
 // STEPS is a JSON list of steps, in order:
 //   {"ready": true}   print {"ready":true} and wait for a line on stdin
 //   {"until": {"at": [x, y], "rgb": [r, g, b]}}  wait (at most 10 s) until
@@ -17,6 +18,13 @@
 //   {"key": "t"}      press a key
 //   {"shot": "FILE.png"}  let the drawing settle, then a screenshot
 //   {"text": "#id"}   wait (at most 10 s) for the element, then finds its text
+//   {"match": ["#id", "REGEX"]}  wait (at most 10 s) until the element's text
+//                     matches, then finds it
+//   {"click": "#id"}  click the element
+//   {"seek": N}       move the replay's slider to frame N, as a drag would
+//   {"select": ["#id", "VALUE"]}  choose the option of a select
+//   {"frames": MS}    the replay's frames a second over MS milliseconds, from
+//                     the frame its time line shows
 'use strict';
 
 const { launchChromium } = require('./chromium.js');
@@ -91,6 +99,37 @@ async function runStep(page, step) {
     const element = await page.waitForSelector(step.text, { timeout: UNTIL_MS });
     return element.textContent();
   }
+  if (step.match) {
+    const [selector, pattern] = step.match;
+    await page.waitForFunction(([sel, re]) => {
+      const element = document.querySelector(sel);
+      return element && new RegExp(re).test(element.textContent);
+    }, [selector, pattern], { timeout: UNTIL_MS });
+    return page.$eval(selector, (element) => element.textContent);
+  }
+  if (step.click) {
+    await page.click(step.click);
+    return true;
+  }
+  if (step.seek) {
+    await page.$eval('#replay-seek', (slider, frame) => {
+      slider.value = String(frame);
+      slider.dispatchEvent(new Event('input'));
+      slider.dispatchEvent(new Event('change'));
+    }, step.seek);
+    return true;
+  }
+  if (step.select) {
+    await page.selectOption(step.select[0], step.select[1]);
+    return true;
+  }
+  if (step.frames) {
+    const frame = () => page.$eval('#timeline-text', (e) => Number(/frame (\d+) of/.exec(e.textContent)[1]));
+    const [f0, t0] = [await frame(), Date.now()];
+    await page.waitForTimeout(step.frames);
+    const [f1, t1] = [await frame(), Date.now()];
+    return (f1 - f0) / ((t1 - t0) / 1000);
+  }
   if (step.shot) {
     await page.waitForTimeout(SETTLE_MS);
     await page.screenshot({ path: step.shot });
@@ -106,7 +145,9 @@ async function main() {
   const browser = await launchChromium();
   const errors = [];
   try {
-    const page = await browser.newPage({ viewport: { width: 640, height: 640 } });
+    // A phone's screen, or the square of most tests.
+    const [width, height] = (process.env.QUORVANE_VIEWPORT || '640x640').split('x').map(Number);
+    const page = await browser.newPage({ viewport: { width, height } });
     page.on('pageerror', (error) => errors.push(String(error)));
     // Per document the viewer polls (the last segment of its path): the
     // responses, those to a request with If-None-Match, and the 304s.
@@ -161,6 +202,12 @@ async function main() {
         width: window.innerWidth,
         height: window.innerHeight,
         canvas: canvas ? [canvas.clientWidth, canvas.clientHeight] : null,
+        // Top and bottom of the canvas and of a replay's time line, if any.
+        layout: Object.fromEntries(['canvas', '#timeline'].map((selector) => {
+          const element = document.querySelector(selector);
+          const box = element && element.getBoundingClientRect();
+          return [selector, box ? [box.top, box.bottom] : null];
+        })),
       };
     });
     seen.steps = [];

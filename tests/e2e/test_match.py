@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from web_client import get
+from web_client import get, post
 
 ROUND_FIELDS = {"name", "team", "score", "hits", "deaths", "coins", "rank", "status"}
 REPLAY_WEB_PORT = 2380
@@ -101,6 +101,7 @@ class Match(unittest.TestCase):
                                                          "--web-port", str(REPLAY_WEB_PORT)])
             try:
                 replay.wait_for_port(REPLAY_WEB_PORT)
+                post("/replay/play", REPLAY_WEB_PORT)
                 at = json.loads(get("/replay", REPLAY_WEB_PORT))
                 # A frame a tick: every tick of the round is in it.
                 self.assertGreaterEqual(at["frames"], results["rounds"][r - 1]["ticks"])

@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from web_client import WEB_PORT, get
+from web_client import WEB_PORT, get, post
 
 F_SETPIPE_SZ = 1031  # fcntl's pipe capacity, not named by Python's module
 STILL = 1.0  # seconds the live field is held still at each checkpoint
@@ -111,6 +111,12 @@ class Replay(harness.QuorvaneTest):
         replay.wait_for_port(WEB_PORT)
         self.assertFalse(harness.listening(harness.TURTLE_PORT))
         self.assertEqual(replay.lines()[0], "Quorvane: a shared field of turtles, replayed from a recording")
+        # Browsers find it paused on its first frame, until one presses play.
+        at = json.loads(get("/replay"))
+        self.assertEqual((at["frame"], at["paused"]), (1, True), at)
+        time.sleep(0.3)
+        self.assertEqual(json.loads(get("/replay"))["frame"], 1)
+        self.assertFalse(json.loads(post("/replay/play"))["paused"])
         for k, (turtles, floor) in enumerate(checkpoints):
             seen = {"turtles": False, "floor": b""}
 
@@ -149,8 +155,9 @@ class Replay(harness.QuorvaneTest):
         live = turtles_without_time()
         os.kill(program.process.pid, signal.SIGKILL)
         program.process.wait(harness.WAIT)
-        replay = self.start_program(wait_port=False, args=["--replay", self.recording])
+        replay = self.start_program(wait_port=False, args=["--replay", self.recording, "--replay-speed", "4"])
         replay.wait_for_port(WEB_PORT)
+        post("/replay/play")
         at = harness.wait_until(lambda: (lambda r: r if r["ended"] else None)(json.loads(get("/replay"))),
                                 what="the end of the replay")
         self.assertGreater(at["frames"], 10)
@@ -208,6 +215,10 @@ class ReplayKeys(harness.QuorvaneTest):
         replay = self.start_program(wait_port=False, args=["--replay", recording, "--web-port", str(WEB_PORT)])
         replay.wait_for_port(WEB_PORT)
         where = lambda: json.loads(get("/replay"))
+        # Served to browsers, it waits on its first frame; space plays, and pauses.
+        self.assertTrue(where()["paused"])
+        replay.key("space")
+        harness.wait_until(lambda: not where()["paused"], what="playing")
         replay.key("space")
         paused = harness.wait_until(lambda: (lambda r: r if r["paused"] else None)(where()), what="a pause")
         time.sleep(0.3)
@@ -225,6 +236,13 @@ class ReplayKeys(harness.QuorvaneTest):
             harness.wait_until(lambda: where()["speed"] == speed, what=f"speed {speed}")
         replay.key("r")
         harness.wait_until(lambda: where()["frame"] == 1, what="the first frame again")
+        # Not the live field it looks like: its title says so, and its bottom
+        # left corner says where it stands, in the line's pale yellow.
+        self.assertEqual(replay.title(), f"Replay of {os.path.basename(recording)} - Quorvane")
+        left, top, _, height = replay.geometry()
+        shot = replay.screenshot()
+        corner = {shot.pixel(left + x, top + y) for x in range(4, 200) for y in range(height - 16, height - 2)}
+        self.assertIn((255, 255, 153), corner)
         replay.key("space")
         harness.wait_until(lambda: where()["frame"] > 1 and not where()["paused"], what="playing again")
 

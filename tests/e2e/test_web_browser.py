@@ -24,7 +24,8 @@ VIEWPORT = 640
 CAMERA_HEIGHT = 450.0
 CAMERA_FOV = math.radians(60)
 NODE_WAIT = 120
-REPLAY_SECONDS = 10  # the recording the replay test plays
+PHONE = (360, 640)    # a phone's screen, upright
+WALK_FRAMES = 1500   # the recording the replay test plays: 15 s at the replay's rate
 
 
 def browser_tools():
@@ -66,11 +67,12 @@ def count_near(png, cx, cy, radius, test):
     return hits
 
 
-def on_screen(x, y):
+def on_screen(x, y, width=VIEWPORT, height=VIEWPORT):
     """Where the default camera (450 above the centre, looking down, north up)
-    shows field point x, y in the square viewport."""
-    scale = (VIEWPORT / 2) / (CAMERA_HEIGHT * math.tan(CAMERA_FOV / 2))
-    return VIEWPORT / 2 + x * scale, VIEWPORT / 2 - y * scale
+    shows field point x, y on a canvas at least as wide as it is high (the
+    square viewport, or the part of it above a replay's time line)."""
+    scale = (height / 2) / (CAMERA_HEIGHT * math.tan(CAMERA_FOV / 2))
+    return width / 2 + x * scale, height / 2 - y * scale
 
 
 class Browser(harness.QuorvaneTest):
@@ -95,11 +97,13 @@ class Browser(harness.QuorvaneTest):
             client.command("T E")
         return clients
 
-    def open_viewer(self, path, screenshot, filled, steps=(), on_ready=None, port=WEB_PORT):
+    def open_viewer(self, path, screenshot, filled, steps=(), on_ready=None, port=WEB_PORT, viewport=None):
         """What open_viewer.js saw, and its first screenshot. Its steps run
-        after that screenshot; at a ready step, on_ready() runs here."""
+        after that screenshot; at a ready step, on_ready() runs here. The
+        page is VIEWPORT square unless `viewport` gives (width, height)."""
         args = ["node", str(self.script), f"http://127.0.0.1:{port}{path}", str(screenshot), str(filled)]
-        node = subprocess.Popen(args + ([json.dumps(list(steps))] if steps else []), text=True,
+        env = dict(os.environ, QUORVANE_VIEWPORT="%dx%d" % (viewport or (VIEWPORT, VIEWPORT)))
+        node = subprocess.Popen(args + ([json.dumps(list(steps))] if steps else []), text=True, env=env,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         watchdog = threading.Timer(NODE_WAIT, node.kill)
         watchdog.start()
@@ -272,8 +276,9 @@ class Browser(harness.QuorvaneTest):
 
 
 class ReplayInBrowser(harness.QuorvaneTest):
-    """The viewer on a recording played back (--replay): the field as it was,
-    and the replay's time line under the score boxes."""
+    """The viewer on a recording played back (--replay): paused on its first
+    frame, the field as it was at the frame the time line's slider goes to,
+    and the frames at the speed the time line asks for."""
 
     start_program_in_setup = False
     turtles = Browser.turtles
@@ -284,36 +289,77 @@ class ReplayInBrowser(harness.QuorvaneTest):
         self.script = browser_tools()
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
 
-    def test_the_viewer_plays_a_replay_with_its_time_line(self):
-        recording = os.path.join(self.home, "field.qvr")
-        live = self.start_program(args=["--record", recording])
-        places = {"ann": (1, -120, 60), "bob": (3, 100, -80)}
-        clients = self.turtles([(name, team, x, y) for name, (team, x, y) in places.items()])
-        clients[0].command("X")  # a bullet flies east across the field
-        # Long enough that the replay still plays when the page has loaded.
-        time.sleep(REPLAY_SECONDS)
+    def record_a_walk_east(self, recording):
+        """A lockstep field recorded while ann (team 1) walks east a fifth of
+        a unit a frame for WALK_FRAMES frames and bob (team 3) turns on the
+        spot; ann's x in every frame, by tick."""
+        live = self.start_program(args=["--headless", "--lockstep", "--record", recording])
+        ann, bob = self.turtles([("ann", 1, -150, 60), ("bob", 3, 100, -80)])
+        at_tick = {}
+        for k in range(WALK_FRAMES):
+            # Both wait with their paced command: no turn waits for a timeout.
+            ann.send(f"J {-150 + k / 5} 60\n")
+            bob.send("T L 1\n")
+            at_tick[ann.reply().tick] = -150 + k / 5
+            bob.reply()
         live.stop()
-        # In the window a replay serves browsers only when asked.
+        return at_tick
+
+    def test_a_replay_starts_paused_seeks_and_plays_at_the_speed_asked(self):
+        recording = os.path.join(self.home, "walk.qvr")
+        ann_at = self.record_a_walk_east(recording)
         replay = self.start_program(wait_port=False, args=["--replay", recording, "--web-port", str(WEB_PORT)])
         for port in (WEB_PORT, SCRIPT_PORT):
             replay.wait_for_port(port)
-
-        shot = ARTIFACTS / "web_viewer_replay.png"
-        seen, png = self.open_viewer("/", shot, len(places), [{"text": "#timeline"}, {"shot": str(shot)},
-                                                              {"text": "#timeline"}])
-        self.assertEqual(seen["boxes"][:2], ["ann: 99", "bob: 100"])
-        line = r"^replay (\d+):(\d\d\.\d) / \d+:\d\d\.\d \u00d71 (playing|end), frame (\d+) of (\d+)$"
-        first, last = [re.match(line, text) for text in (seen["steps"][0], seen["steps"][2])]
-        self.assertTrue(first and last, seen["steps"])
-        self.assertGreater(int(first.group(5)), 100)  # the frames of the recording
-        # The page shows the replay playing, and its frame moves on.
-        self.assertEqual(first.group(3), "playing", seen["steps"])
-        self.assertGreater(int(last.group(4)), int(first.group(4)), seen["steps"])
+        frames = json.loads(get("/replay"))["frames"]
+        middle = frames // 2
+        shot = ARTIFACTS / "web_viewer_replay_middle.png"
+        # The recording's first frame comes before anybody connected: no
+        # score box is filled there.
+        seen, first = self.open_viewer("/", ARTIFACTS / "web_viewer_replay.png", 0, [
+            {"match": ["#timeline-text", "paused, frame 1 of"]},
+            {"seek": middle},
+            {"match": ["#timeline-text", f"paused, frame {middle} of"]},
+            {"shot": str(shot)},
+            {"text": "#result"},
+            {"click": "#replay-play"},
+            {"match": ["#timeline-text", "playing"]},
+            {"frames": 2000},
+            {"select": ["#replay-speed", "4"]},
+            {"match": ["#timeline-text", "\u00d74 playing"]},
+            {"frames": 1000},
+        ])
+        steps = seen["steps"]
+        self.assertTrue(steps[0].startswith("walk.qvr: replay 0:00.0 / "), steps[0])
+        # Paused on its first frame, from before anybody connected, until the
+        # page pressed play.
+        width, height = seen["canvas"]
+        self.assertLess(height, VIEWPORT)              # the time line has a strip of its own
+        self.assertEqual(seen["boxes"][:2], ["", ""])
+        start_x = ann_at[min(ann_at)]
+        # At the middle frame she stands where the recording had her then
+        # (the result box gives the frame's tick).
+        tick = int(steps[4].rsplit("@ ", 1)[1])
         png = Png(shot.read_bytes())
-        for name, (team, x, y) in places.items():
-            sx, sy = on_screen(x, y)
-            self.assertGreater(count_near(png, sx, sy, 18, TEAM_PIXEL[team]), 40,
-                               f"{name} (team {team}) not drawn near {sx:.0f},{sy:.0f}; see {shot}")
+        there = on_screen(ann_at[tick], 60, width, height)
+        self.assertGreater(count_near(png, *there, 18, TEAM_PIXEL[1]), 40, f"ann not at {there}; see {shot}")
+        self.assertEqual(count_near(png, *on_screen(start_x, 60, width, height), 12, TEAM_PIXEL[1]), 0)
+        # 100 frames a second at x1, four times that at x4, whatever the
+        # lockstep field's own pace was.
+        at_1, at_4 = steps[7], steps[10]
+        print(f"replay frames a second: x1 {at_1:.0f}, x4 {at_4:.0f}")
+        self.assertGreater(at_1, 60)
+        self.assertLess(at_1, 140)
+        self.assertGreater(at_4, 2.5 * at_1)
+        # On a phone's screen too the time line has the bottom to itself:
+        # the field above it is not covered.
+        phone, _ = self.open_viewer("/", ARTIFACTS / "web_viewer_replay_phone.png", 0,
+                                    [{"match": ["#timeline-text", "frame"]}], viewport=PHONE)
+        canvas, timeline = phone["layout"]["canvas"], phone["layout"]["#timeline"]
+        self.assertLessEqual(canvas[1], timeline[0] + 0.5, phone["layout"])
+        self.assertEqual(timeline[1], PHONE[1])
+        field_height = min(phone["canvas"])   # the field fits the canvas's shorter side
+        self.assertGreater(field_height, 300)
 
 
 if __name__ == "__main__":

@@ -71,6 +71,16 @@ def get(path, port=WEB_PORT):
         connection.close()
 
 
+def post(path, port=WEB_PORT):
+    """The body of one POST without a body on a fresh connection (a replay's
+    controls: /replay/play ...)."""
+    connection = HttpConnection(port)
+    try:
+        return connection.request(f"POST {path} HTTP/1.1", ["Content-Length: 0"])[1]
+    finally:
+        connection.close()
+
+
 class Png:
     """A decoded 8-bit PNG (grey, RGB or RGBA, not interlaced): pixels as
     RGBA tuples, and its chunk types in file order."""

@@ -1,8 +1,10 @@
-// The replay player as the frames' source: the records that fell due go into
-// one displayed frame (all their floor marks, the last one's scene) up to the
-// next repaint, the last frame stays, and pausing, single steps, the speed
-// and the jump to the start do what the keys say. The frames of this
-// recording all fall due at once, so nothing here waits for the clock.
+// The replay player as the frames' source: frames come at REPLAY_RATE a
+// second whatever times they were recorded at (all these at one moment), the
+// records that fell due go into one displayed frame (all their floor marks,
+// the last one's scene) up to the next repaint, the last frame stays, and
+// pausing, single steps, the speed, jumps to any frame and a paused start do
+// what the keys and the browsers' controls say. The replay's clock is the
+// test's own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,6 +41,19 @@ std::vector<std::string> scene_lines(const frame_scene& s)
     return lines;
 }
 
+replay_clock::time_point test_now{};
+
+replay_clock::time_point test_clock()
+{
+    return test_now;
+}
+
+// The test's clock moves on by `ms` milliseconds.
+void later(int ms)
+{
+    test_now += std::chrono::milliseconds(ms);
+}
+
 class replay_player_test : public ::testing::Test {
 protected:
     std::string path = ::testing::TempDir() + "quorvane-player-" + std::to_string(getpid()) + ".qvr";
@@ -71,14 +86,29 @@ protected:
             ASSERT_TRUE(recorder.frame_end(s, 0));
         }
         recorder.close();
-        ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
+        replay_use_clock(test_clock);
+        ASSERT_TRUE(replay_open(path.c_str(), error, speed, start_paused)) << error;
         ASSERT_TRUE(replaying());
     }
 
     void TearDown() override
     {
         replay_close();
+        replay_use_clock(nullptr);
         std::remove(path.c_str());
+    }
+
+    double speed = 1;
+    bool start_paused = false;
+
+    // A browser's control, answered with the position.
+    static std::string post(const char* target)
+    {
+        const std::string line = std::string("POST ") + target + " HTTP/1.1";
+        http_request request(line.c_str());
+        request.post = true;
+        std::optional<document> answer = route_request(request);
+        return answer ? std::string(answer->data()) : "";
     }
 
     // One displayed frame; whether it repainted the floor, and what it showed.
@@ -103,15 +133,24 @@ protected:
     }
 };
 
-TEST_F(replay_player_test, frames_due_together_are_shown_together_up_to_a_repaint)
+TEST_F(replay_player_test, frames_come_at_the_replay_rate_together_up_to_a_repaint)
 {
     std::vector<std::string> got;
     EXPECT_TRUE(shown(got));
-    EXPECT_EQ(got, frames(1, 5));
+    EXPECT_EQ(got, frames(1, 1));
+    later(40); // four frames fell due
+    EXPECT_FALSE(shown(got));
+    EXPECT_EQ(got, frames(2, 5));
     EXPECT_EQ(replay_where().frame, 5u);
     EXPECT_EQ(replay_where().frames, 10u);
+    EXPECT_DOUBLE_EQ(replay_where().seconds, 0.04);
+    EXPECT_DOUBLE_EQ(replay_where().duration, 0.09);
     EXPECT_FALSE(replay_where().ended);
-    EXPECT_TRUE(shown(got));
+    later(5); // not yet the next
+    shown(got);
+    EXPECT_EQ(got, (std::vector<std::string>{"scene 5", "turtle 5.000000"}));
+    later(1000);
+    EXPECT_TRUE(shown(got)); // frame 6 repaints: a displayed frame of its own
     EXPECT_EQ(got, frames(6, 10));
     EXPECT_TRUE(replay_where().ended);
     // The last frame stays: its scene again, no marks drawn twice.
@@ -124,6 +163,8 @@ TEST_F(replay_player_test, browsers_see_the_frame_shown_and_the_world_tables_sta
     world_clear();
     std::vector<std::string> got;
     shown(got);
+    later(40);
+    shown(got);
     const std::string turtles_doc(snapshot_document(snapshot::turtles).data());
     EXPECT_NE(turtles_doc.find("\"tid\":0,\"time\":5,"), std::string::npos) << turtles_doc;
     EXPECT_NE(turtles_doc.find("\"x\":5.000000,"), std::string::npos) << turtles_doc;
@@ -131,6 +172,7 @@ TEST_F(replay_player_test, browsers_see_the_frame_shown_and_the_world_tables_sta
     EXPECT_EQ(camera.rfind("{\"x0\":5.000000,", 0), 0u) << camera;
     EXPECT_EQ(turtle_count, 0);
     EXPECT_EQ(turtles[0].flags, 0u);
+    later(1000);
     shown(got);
     EXPECT_NE(std::string(snapshot_document(snapshot::turtles).data()).find("\"x\":10.000000,"), std::string::npos);
 }
@@ -139,10 +181,13 @@ TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
 {
     std::vector<std::string> got;
     shown(got);
+    later(40);
+    shown(got);
     replay_single_step();
     EXPECT_TRUE(shown(got)); // frame 6 repaints
     EXPECT_EQ(got, frames(6, 6));
     EXPECT_TRUE(replay_where().paused);
+    later(1000);
     EXPECT_FALSE(shown(got));
     EXPECT_EQ(got, (std::vector<std::string>{"scene 6", "turtle 6.000000"})); // paused
     replay_single_step();
@@ -158,12 +203,19 @@ TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
     EXPECT_TRUE(replay_where().paused);
     replay_toggle_pause();
     EXPECT_FALSE(replay_where().paused);
+    // Playing goes on from the frame stepped to, not from where the clock was.
+    later(10);
     shown(got);
     EXPECT_EQ(got, frames(10, 10));
 
     replay_restart();
     EXPECT_TRUE(shown(got));
-    EXPECT_EQ(got, frames(1, 5));
+    EXPECT_EQ(got, frames(1, 1));
+    // Twice as fast: 20 ms bring four frames.
+    replay_faster();
+    later(20);
+    shown(got);
+    EXPECT_EQ(got, frames(2, 5));
 
     for (int k = 0; k < 10; k++)
         replay_faster();
@@ -173,13 +225,81 @@ TEST_F(replay_player_test, keys_pause_step_change_speed_and_start_again)
     EXPECT_EQ(replay_where().speed, REPLAY_MIN_SPEED);
 }
 
+TEST_F(replay_player_test, a_jump_takes_the_frames_between_or_starts_again_and_then_plays_on)
+{
+    std::vector<std::string> got;
+    shown(got);
+    replay_seek(8);
+    shown(got);
+    EXPECT_EQ(got, frames(2, 5)); // up to the repaint
+    EXPECT_TRUE(shown(got));
+    EXPECT_EQ(got, frames(6, 8));
+    later(10);
+    shown(got);
+    EXPECT_EQ(got, frames(9, 9));
+    // Back: from the first frame again, the floor repainted.
+    replay_seek(3);
+    EXPECT_TRUE(shown(got));
+    EXPECT_EQ(got, frames(1, 3));
+    EXPECT_EQ(replay_where().frame, 3u);
+    // Beyond the end: the last frame, also as a browser asks for it.
+    EXPECT_NE(post("/replay/seek/99999999999999999999").find("\"frames\":10"), std::string::npos);
+    shown(got);
+    shown(got);
+    EXPECT_TRUE(replay_where().ended);
+}
+
+class watched_replay_test : public replay_player_test {
+protected:
+    void SetUp() override
+    {
+        start_paused = true;
+        speed = 4;
+        replay_player_test::SetUp();
+    }
+};
+
+TEST_F(watched_replay_test, browsers_find_it_paused_on_its_first_frame_and_steer_it)
+{
+    std::vector<std::string> got;
+    EXPECT_TRUE(shown(got));
+    EXPECT_EQ(got, frames(1, 1));
+    later(1000);
+    shown(got);
+    EXPECT_EQ(replay_where().frame, 1u);
+    EXPECT_TRUE(replay_where().paused);
+    EXPECT_EQ(replay_where().speed, 4);
+    // The browsers' controls, each answered with the position.
+    EXPECT_NE(post("/replay/play").find("\"paused\":false"), std::string::npos);
+    later(10); // four frames at four times the rate
+    shown(got);
+    EXPECT_EQ(got, frames(2, 5));
+    EXPECT_NE(post("/replay/pause").find("\"paused\":true"), std::string::npos);
+    post("/replay/seek/9");
+    shown(got);
+    shown(got);
+    EXPECT_EQ(replay_where().frame, 9u);
+    post("/replay/step");
+    shown(got);
+    EXPECT_EQ(got, frames(10, 10));
+    EXPECT_NE(post("/replay/speed/0.25").find("\"speed\":0.250000"), std::string::npos);
+    post("/replay/restart");
+    EXPECT_TRUE(shown(got));
+    EXPECT_EQ(got, frames(1, 1));
+    const std::string where = post("/replay/pause");
+    EXPECT_NE(where.find("\"name\":\"quorvane-player-"), std::string::npos) << where;
+    // What is no control gets the viewer page, as any unknown path does.
+    for (const char* wrong : {"/replay/jump", "/replay/seek", "/replay/seek/-1", "/replay/speed/1e3", "/replay/play/1"})
+        EXPECT_NE(post(wrong).rfind("{\"frame\"", 0), 0u) << wrong;
+}
+
 // A record that starts as one but does not decode, after whole frames: the
 // replay plays the whole frames and ends there. A file that is cut or changed
 // while it plays ends the replay at its last whole frame, and a time no record
 // should have holds it a second at most.
 class damaged_replay_test : public replay_player_test {
 protected:
-    void SetUp() override {}
+    void SetUp() override { replay_use_clock(test_clock); }
 
     // Frames 1 to `whole` (turtle 0 at x = k), then the `damaged` body, if any.
     void write(int whole, const std::vector<uint8_t>& damaged)
@@ -227,7 +347,9 @@ protected:
     void expect_plays_one_frame_then_stays()
     {
         std::vector<std::string> got;
+        shown(got); // the first frame; the next falls due only after it
         for (int k = 0; k < 3; k++) {
+            later(1000);
             shown(got);
             EXPECT_EQ(got, std::vector<std::string>{"scene 1"}) << k;
             EXPECT_EQ(last_shown->turtles[0].x, 1.0);
