@@ -452,8 +452,10 @@ TEST_F(damaged_replay_test, a_file_cut_or_changed_while_it_plays_ends_the_replay
             std::fclose(f);
         }
         capture_log();
-        for (int k = 0; k < FRAMES && !replay_where().ended; k++)
+        for (int k = 0; k < FRAMES && !replay_where().ended; k++) {
+            later(1000);
             shown(got);
+        }
         const std::string log = captured_log();
         const replay_position at = replay_where();
         ASSERT_TRUE(at.ended);
@@ -470,23 +472,22 @@ TEST_F(damaged_replay_test, a_file_cut_or_changed_while_it_plays_ends_the_replay
     }
 }
 
-TEST_F(damaged_replay_test, a_record_holds_the_replay_a_second_at_most)
+TEST_F(damaged_replay_test, a_recorded_time_holds_the_replay_not_at_all)
 {
-    // A time far off (damaged, or crafted) and one that goes back.
+    // A time far off (damaged, or crafted) and one that goes back: the frames
+    // come at the replay's rate whatever their times say.
     write_frames(path, 4, {0, 10'000'000'000'000, 10'000'000'020'000, 5});
     std::string error;
     ASSERT_TRUE(replay_open(path.c_str(), error)) << error;
-    EXPECT_DOUBLE_EQ(replay_where().duration, 1.02);
+    EXPECT_DOUBLE_EQ(replay_where().duration, 0.03);
     std::vector<std::string> got;
     shown(got);
     EXPECT_EQ(replay_where().frame, 1u);
-    const auto started = std::chrono::steady_clock::now();
-    while (replay_where().frame < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(5)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (uint32_t frame = 2; frame <= 4; frame++) {
+        later(10);
         shown(got);
+        EXPECT_EQ(replay_where().frame, frame);
     }
-    EXPECT_EQ(replay_where().frame, 2u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)); // not the 10^7 s it says
     replay_close();
 }
 
