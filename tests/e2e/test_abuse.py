@@ -293,8 +293,10 @@ class Replays(harness.QuorvaneTest):
         return path
 
     def replay(self, path):
+        """The replay of `path`, played: one that serves browsers waits for play."""
         program = self.start_program(wait_port=False, args=["--replay", path])
         program.wait_for_port(web_client.WEB_PORT)
+        web_client.post("/replay/play")
         return program
 
     @staticmethod
@@ -329,23 +331,25 @@ class Replays(harness.QuorvaneTest):
                 self.assertIn(b'"tid":', web_client.get("/turtle"))
                 program.stop()
 
-    def test_frames_far_apart_hold_the_replay_a_second_at_most(self):
+    def test_frames_far_apart_hold_the_replay_not_at_all(self):
         path = self.record(2.0, gap=6.0)
         program = self.replay(path)
-        duration = harness.wait_until(lambda: self.where()["duration"], what="the replay's length")
-        self.assertLess(duration, 6.0)  # the six stopped seconds count as one
+        at = harness.wait_until(lambda: (lambda w: w if w["duration"] else None)(self.where()),
+                                what="the replay's length")
+        # The replay's clock is its frames: the six stopped seconds are no
+        # longer than any other frame.
+        self.assertAlmostEqual(at["duration"], (at["frames"] - 1) / 100, places=3)
+        self.assertLess(at["duration"], 6.0)
         # Where the gap was, the frame's time leaps: see how long it stays on show.
         last = self.where()
-        stuck_since, longest = time.monotonic(), 0.0
+        stuck_since = time.monotonic()
         while not last["ended"]:
             time.sleep(0.05)
             now = self.where()
             if now["frame"] != last["frame"]:
-                longest = max(longest, time.monotonic() - stuck_since)
                 stuck_since = time.monotonic()
             last = now
             self.assertLess(time.monotonic() - stuck_since, 4.0, f"the replay stuck at frame {now['frame']}")
-        self.assertGreater(longest, 0.8)  # the gap was played, as one second
         program.stop()
 
 

@@ -16,7 +16,7 @@ from pathlib import Path
 
 import harness
 from client_programs import python_env
-from web_client import WEB_PORT, Png, get
+from web_client import WEB_PORT, Png, get, post
 
 SEED = "5"
 RED = (255, 0, 0, 255)
@@ -137,6 +137,7 @@ class Erase(harness.QuorvaneTest):
         self.recording = recording
         replay = self.start_program(wait_port=False, args=["--headless", "--replay", recording])
         replay.wait_for_port(WEB_PORT)
+        post("/replay/play")
         harness.wait_until(lambda: json.loads(get("/replay"))["ended"], timeout=30, what="the replay's end")
         self.shows(floor, name="replay")
 
