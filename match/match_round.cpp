@@ -24,7 +24,7 @@ match_round* counting = nullptr;
 } // namespace
 
 match_round::match_round(const match_plan& m, int r)
-    : plan(m), round(r), connected(m.bots.size(), false), admissions(m.bots.size(), 0)
+    : plan(m), round(r), connected(m.bots.size()), admissions(m.bots.size(), 0)
 {
     for (const bot_plan& b : m.bots) {
         bot_result result;
@@ -59,7 +59,7 @@ void match_round::admitted(int bot, int tid)
     const size_t b = static_cast<size_t>(bot);
     turtle& t = turtles[static_cast<size_t>(tid)];
     credits[static_cast<size_t>(tid)] = {bot, t.generation};
-    connected[b] = true;
+    connected[b].store(true);
     const int n = ++admissions[b];
     const std::string name = n == 1 ? plan.bots[b].name : plan.bots[b].name + "-" + std::to_string(n);
     std::snprintf(t.name, sizeof t.name, "%s", name.c_str());

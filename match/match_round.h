@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "core/world.h"
@@ -45,13 +46,14 @@ public:
     int bot_of_turtle(int tid) const;
 
     // Some turtle of the bot has been on the field in this round.
-    bool ever_connected(int bot) const { return connected[static_cast<size_t>(bot)]; }
+    bool ever_connected(int bot) const { return connected[static_cast<size_t>(bot)].load(); }
 
 private:
     const match_plan& plan;
     const int round;
     std::vector<bot_result> bots;
-    std::vector<bool> connected;
+    // Set by the server thread (under the world lock), read by the match's thread.
+    std::vector<std::atomic<bool>> connected;
     std::vector<int> admissions;                   // turtles each bot has had born
     struct credit {
         int bot = -1;
