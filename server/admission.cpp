@@ -26,6 +26,19 @@ void printable_name(const char* name, char (&out)[NAME_SIZE])
     out[n] = '\0';
 }
 
+// Erases zombie tid (none when -1) for the newcomer from `peer`, with a line naming it.
+void make_room(int zombie, const sockaddr_in& peer)
+{
+    if (zombie < 0)
+        return;
+    char name[NAME_SIZE];
+    printable_name(turtles[static_cast<size_t>(zombie)].name, name);
+    const peer_text who = describe_peer(peer);
+    log_line("accept_connection(): the zombie \"%s\" (turtle %d) is erased to make room for %s %d\n", name, zombie,
+             who.address, who.port);
+    erase_zombie(zombie);
+}
+
 } // namespace
 
 bool address_has_room(const sockaddr_in& peer, const char* address)
@@ -44,16 +57,13 @@ bool address_has_room(const sockaddr_in& peer, const char* address)
 
 int client_turtle(int index, const sockaddr_in& peer)
 {
-    const int zombie = lowest_free_slot() < 0 ? longest_zombie() : -1;
-    if (zombie >= 0) {
-        char name[NAME_SIZE];
-        printable_name(turtles[static_cast<size_t>(zombie)].name, name);
-        const peer_text who = describe_peer(peer);
-        log_line("accept_connection(): the zombie \"%s\" (turtle %d) is erased to make room for %s %d\n", name,
-                 zombie, who.address, who.port);
-        erase_zombie(zombie);
+    make_room(lowest_free_slot() < 0 ? longest_zombie() : -1, peer);
+    int tid = turtle_spawn(0, index);
+    // A zombie left in the maze's birth cell would keep every later client out.
+    for (int blocker; tid < 0 && maze_mode && (blocker = longest_zombie(in_birth_cell)) >= 0;) {
+        make_room(blocker, peer);
+        tid = turtle_spawn(0, index);
     }
-    const int tid = turtle_spawn(0, index);
     if (tid >= 0)
         rejoin_note_birth(tid, peer);
     return tid;

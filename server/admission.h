@@ -2,8 +2,11 @@
 // One address holds at most --max-clients-per-address of the client records,
 // so that a machine that keeps reconnecting cannot keep the others out.
 // Zombies never close the field: when a client arrives and every turtle slot
-// is taken, the zombie that has been one longest gives its slot; a field whose
-// slots all hold live turtles refuses the newcomer as before. Server thread;
+// is taken, the zombie that has been one longest gives its slot, and in maze
+// mode, where every client turtle is born in one cell, the zombie that has
+// been one longest of those standing there gives way; a field whose slots
+// all hold live turtles, or whose birth cell a live turtle holds, refuses the
+// newcomer as before. Server thread;
 // client_turtle runs with the world lock held.
 #pragma once
 

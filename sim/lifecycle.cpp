@@ -111,11 +111,16 @@ int turtle_spawn(uint32_t extra, int owner)
     return -1;
 }
 
-bool birth_cell_taken()
+bool in_birth_cell(int tid)
 {
     const double reach = field_min + MAZE_CELL + MAZE_CLEARANCE;
+    return turtles[tid].x() < reach && turtles[tid].y() < reach;
+}
+
+bool birth_cell_taken()
+{
     for (int i = 0; i < turtle_count; i++)
-        if (turtles[i].has(flag::alive) && turtles[i].x() < reach && turtles[i].y() < reach)
+        if (turtles[i].has(flag::alive) && in_birth_cell(i))
             return true;
     return false;
 }

@@ -11,6 +11,8 @@ int turtle_spawn(uint32_t extra, int owner);           // tid, or -1
 // In maze mode new client turtles are born in the south-west cell: whether an
 // alive turtle stands in it, or near enough to leave a birth there no room.
 bool birth_cell_taken();
+// Whether turtle tid stands in that cell, or near enough to leave a birth there no room.
+bool in_birth_cell(int tid);
 int turtle_spawn_fixed(double x, double y, uint32_t kind); // 0, or -1
 void obstacle_place();
 int turtle_clear(int client, int tid);                 // 0, or 1 when refused

@@ -34,12 +34,13 @@ void erase_zombies_older_than(double timeout, double now)
             erase_zombie(t);
 }
 
-int longest_zombie()
+int longest_zombie(bool (*where)(int tid))
 {
     const size_t none = MAX_TURTLE;
     size_t oldest = none;
     for (size_t t = 0; t < static_cast<size_t>(turtle_count); t++)
-        if (turtles[t].has(flag::zombie) && (oldest == none || zombie_since[t] < zombie_since[oldest]))
+        if (turtles[t].has(flag::zombie) && (!where || where(static_cast<int>(t))) &&
+            (oldest == none || zombie_since[t] < zombie_since[oldest]))
             oldest = t;
     return oldest == none ? -1 : static_cast<int>(oldest);
 }

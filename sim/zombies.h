@@ -17,8 +17,9 @@ void turtle_make_zombie(int tid, double now);
 // more at `now`; nothing else of the slot changes.
 void erase_zombies_older_than(double timeout, double now);
 
-// The zombie that has been one longest (of equals the lowest slot), or -1.
-int longest_zombie();
+// The zombie that has been one longest (of equals the lowest slot), or -1;
+// with `where`, of the zombies it accepts.
+int longest_zombie(bool (*where)(int tid) = nullptr);
 
 // Frees zombie slot tid as the operator's erase does; with a launch limit
 // (--max-launches) the robots and drones it launched go with it.

@@ -65,26 +65,39 @@ class TurtlePort(harness.QuorvaneTest):
         self.assertTrue(client.command("Q A").ok)
         return time.monotonic() - started
 
+    def probe(self):
+        """nc -z: connects and closes at once; the server's last line on it."""
+        with socket.create_connection(("127.0.0.1", harness.TURTLE_PORT)) as cycle:
+            port = cycle.getsockname()[1]
+        # Closed as it left, or refused: the server is done with it.
+        return harness.wait_until(lambda: next((line for line in self.program.lines()
+                                                if line.endswith(f" 127.0.0.1 {port}")
+                                                and not line.startswith("handling")), None),
+                                  what=f"the probe from {port} seen")
+
     def test_connect_and_close_cycles_never_close_the_field(self):
         honest = self.client()
         worst = 0.0
         # nc -z, forty times: each connection gets a turtle and leaves it as a
         # zombie, more of them than the table has slots.
         for probe in range(40):
-            with socket.create_connection(("127.0.0.1", harness.TURTLE_PORT)) as cycle:
-                port = cycle.getsockname()[1]
-            # Closed as it left, or refused: the server is done with it.
-            line = harness.wait_until(lambda: next((line for line in self.program.lines()
-                                                    if line.endswith(f" 127.0.0.1 {port}")
-                                                    and not line.startswith("handling")), None),
-                                      what=f"the probe from {port} seen")
-            self.assertNotIn("no turtle", line, f"probe {probe + 1} of 40 was refused")
+            self.assertNotIn("no turtle", self.probe(), f"probe {probe + 1} of 40 was refused")
             worst = max(worst, self.round_trip(honest))
         self.assertEqual(honest.command("Q N").text, "30")  # the table is full, of zombies bar one
         newcomer = self.client()  # got its turtle: its first reply came back
         self.assertEqual(newcomer.command("Q N").text, "30")
         self.program.wait_for_line(f"is erased to make room for 127.0.0.1 {newcomer.port}")
         self.assertLess(worst, 0.5)
+
+    def test_a_zombie_in_the_maze_birth_cell_gives_way(self):
+        # In maze mode every client is born in one cell: one probe's zombie there
+        # would keep every later client out, though the table has room.
+        self.assertEqual(self.program.ctl("maze", "on").returncode, 0)
+        for probe in range(3):
+            self.assertNotIn("no turtle", self.probe(), f"probe {probe + 1} of 3 was refused")
+        newcomer = self.client()
+        self.assertEqual(newcomer.command("Q A").text, "1")
+        self.program.wait_for_line(f"is erased to make room for 127.0.0.1 {newcomer.port}")
 
 
 
