@@ -120,6 +120,20 @@ class Fields(harness.QuorvaneTest):
         head, _ = self.get("/field/class1")
         self.assertTrue(head.startswith(b"HTTP/1.1 301"), head)
 
+    def test_no_host_a_browser_names_reaches_what_the_cache_keeps(self):
+        # As through the single field's configuration: an attacker asks first,
+        # for paths that nginx reads one way and a field might read another.
+        name = next(iter(FIELDS))
+        for path in ("/", "/c%61rd/1", "/%69mg/2", "/tur%74le", "/x/c%61mera", "/nobody/"):
+            for host in ("evil.example", "127.0.0.1"):
+                http = HttpConnection(NGINX_PORT)
+                try:
+                    head, body = http.request(f"GET /field/{name}{path} HTTP/1.1", [f"Host: {host}"])
+                finally:
+                    http.close()
+                self.assertRegex(head, rb"^HTTP/1.1 (200|404) ", (path, host, head))
+                self.assertNotIn(b"evil.example", head + body, (path, host))
+
 
 if __name__ == "__main__":
     unittest.main()
