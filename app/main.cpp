@@ -37,6 +37,7 @@
 #include "sim/boards.h"
 #include "sim/lifecycle.h"
 #include "sim/walls.h"
+#include "web/standalone_viewer.h"
 #include "web/web_server.h"
 
 #include <csignal>
@@ -93,6 +94,19 @@ int match_command(int argc, char** argv)
     std::fflush(stdout);
     // The server threads still run: no static destructor may run under them.
     std::quick_exit(status);
+}
+
+// --write-viewer DIR: the exit status.
+int viewer_folder_written()
+{
+    std::string error;
+    if (!write_standalone_viewer(settings.write_viewer_dir, error)) {
+        std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("quorvane: the viewer is in %s; open %s/index.html?replay=FILE from a web folder\n",
+                settings.write_viewer_dir, settings.write_viewer_dir);
+    return 0;
 }
 
 // The recording to play back or to make, before anything else opens.
@@ -152,6 +166,8 @@ int main(int argc, char** argv)
     const int status = options_parse(argc, argv);
     if (status != OPTIONS_RUN)
         return status;
+    if (settings.write_viewer_dir)
+        return viewer_folder_written();
     // Before the writer threads of the recording and the log start, which must
     // not take them.
     signals_block();

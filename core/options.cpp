@@ -177,7 +177,7 @@ void class_preset_fill()
         settings.idle_timeout = CLASS_IDLE_TIMEOUT;
 }
 
-constexpr std::array<option_entry, 31> OPTIONS = {{
+constexpr std::array<option_entry, 32> OPTIONS = {{
     {"help", nullptr, "print this help and exit",
      [](const char*) { print_usage(stdout); return applied::exit_now; }},
     {"version", nullptr, "print the version and exit",
@@ -266,6 +266,10 @@ constexpr std::array<option_entry, 31> OPTIONS = {{
                        "can connect, and browsers only with --headless\n"
                        "or --web-port",
      [](const char* v) { return non_empty_text(v, settings.replay_path); }},
+    {"write-viewer", "DIR", "write the viewer that needs no server into DIR\n"
+                            "(index.html plays DIR's recordings:\n"
+                            "index.html?replay=FILE) and exit",
+     [](const char* v) { return non_empty_text(v, settings.write_viewer_dir); }},
     {"replay-speed", "X", "with --replay: frames at X times 100 a second,\n"
                           "1/16 to 16 (default 1: 100 frames a second\n"
                           "whatever the recorded field's tick rate)",

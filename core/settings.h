@@ -53,6 +53,7 @@ struct program_settings {
     double idle_timeout = NEVER; // seconds a turtle client may send nothing before it is closed
     bool names_fixed = false;    // a match names its bots' turtles: N changes no name
     double replay_speed = 1;     // a replay's frames at this times 100 a second
+    const char* write_viewer_dir = nullptr; // write the viewer that needs no server there, and exit
     bool lockstep = false;       // frames run when the clients have had their turns, not on a timer
     int turn_timeout_ms = DEFAULT_TURN_TIMEOUT_MS;
     const char* teacher_token_file = nullptr; // the teacher page's token is this file's first line

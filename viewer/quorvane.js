@@ -74,6 +74,8 @@ const viewer = {
   lastPoll: 0,
   timeline: null,      // the replay's time line and its controls, made for a replay only
   namesShown: true,    // the turtles' names above them (key n)
+  imageSuffix: '',     // '.png' for the files of the viewer that needs no server
+  local: null,         // that viewer's recording: { player, floor }, once one is opened
 };
 
 function webGLStart() {
@@ -84,6 +86,11 @@ function webGLStart() {
   }
   const path = window.location.pathname;
   viewer.base = path.endsWith('/') ? path : path + '/';
+  const standalone = isStandalone();
+  if (standalone) {
+    viewer.base = path.slice(0, path.lastIndexOf('/') + 1);
+    viewer.imageSuffix = '.png';
+  }
   setUpScene();
   styleScoreBoxes();
   setUpTopView();
@@ -91,11 +98,72 @@ function webGLStart() {
   window.addEventListener('resize', resize);
   resize();
   pollWalls();
-  pollFloor();
+  if (!standalone) pollFloor();
   poll();
   pollReplay();
-  pollSay();
+  if (!standalone) pollSay();
+  if (standalone) setUpStandalone();
   viewer.renderer.setAnimationLoop(draw);
+}
+
+// The viewer that needs no server (viewer/index.html, from any static web
+// folder or a file): it opens a recording itself, named by ?replay=URL or
+// dropped onto the page, reads it with viewer/recording.js (the global
+// QuorvaneRecording) and plays it as the program's replay would, with the
+// same time line; the documents it draws from are the recording's frames.
+function isStandalone() {
+  return document.body.dataset.standalone !== undefined && typeof QuorvaneRecording !== 'undefined';
+}
+
+function say(text) {
+  const result = document.getElementById('result');
+  if (result) result.textContent = text;
+}
+
+function openRecording(bytes, name) {
+  try {
+    const recording = QuorvaneRecording.readRecording(bytes);
+    viewer.local = {
+      player: new QuorvaneRecording.RecordingPlayer(recording, name, performance.now()),
+      floor: new QuorvaneRecording.FloorPainter(recording.frames),
+    };
+    viewer.documents.clear();
+    showTimeline(viewer.local.player.where());
+  } catch (error) {
+    say(name + ': ' + error.message);
+  }
+}
+
+function setUpStandalone() {
+  const url = new URLSearchParams(window.location.search).get('replay');
+  if (url) {
+    say('loading ' + url);
+    fetch(url).then((response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      return response.arrayBuffer();
+    }).then((bytes) => openRecording(new Uint8Array(bytes), decodeURIComponent(url.split('/').pop())))
+      .catch((error) => say(url + ': ' + error.message));
+  } else {
+    say('drop a Quorvane recording (.qvr) here, or open this page with ?replay=FILE');
+  }
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) file.arrayBuffer().then((bytes) => openRecording(new Uint8Array(bytes), file.name));
+  });
+}
+
+// A document of the recording's frame shown now, as the program would serve it.
+const STRAIGHT_DOWN = { x0: 0, y0: 0, z0: 450, x1: 0, y1: 0, z1: 0 };
+
+function localDocument(name) {
+  const local = viewer.local;
+  if (!local) return name === 'camera' ? STRAIGHT_DOWN : [];
+  const frame = local.player.advance(performance.now());
+  if (name === 'camera') return STRAIGHT_DOWN;
+  if (local.floor.show(local.player.index)) showFloor(local.floor.canvas);
+  return frame[name];
 }
 
 function setUpScene() {
@@ -141,7 +209,7 @@ function setUpScene() {
 // loaded on its own (the browser fetches the image once): a clone made before
 // the image has arrived would be uploaded without it.
 function loadImage(k) {
-  const texture = new THREE.TextureLoader().load(viewer.base + 'img/' + k);
+  const texture = new THREE.TextureLoader().load(viewer.base + 'img/' + k + viewer.imageSuffix);
   texture.colorSpace = THREE.SRGBColorSpace;
   return texture;
 }
@@ -252,7 +320,7 @@ function styleScoreBoxes() {
     viewer.scoreTexts[i] = text;
     // The turtle from above, turned to its heading, on its team colour.
     const icon = document.createElement('img');
-    icon.src = viewer.base + 'img/0';
+    icon.src = viewer.base + 'img/0' + viewer.imageSuffix;
     icon.width = icon.height = ICON_SIZE;
     icon.style.display = 'none';
     icon.style.verticalAlign = 'middle';
@@ -291,6 +359,7 @@ function resize() {
 // 304 says that copy is still the field's, and it is used again. So a
 // proxy in front of the program answers most polls without a body.
 async function fetchJson(name) {
+  if (isStandalone()) return localDocument(name);
   const held = viewer.documents.get(name);
   const headers = held ? { 'If-None-Match': held.tag } : {};
   const response = await fetch(viewer.base + name, { cache: 'no-store', headers });
@@ -315,7 +384,7 @@ async function poll() {
     viewer.cameraFrom = currentCamera();
     viewer.cameraTo = camera;
     viewer.lastPoll = performance.now();
-    showResult(turtles);
+    if (!isStandalone() || viewer.local) showResult(turtles);
   } catch (error) {
     const result = document.getElementById('result');
     if (result) result.textContent = 'no connection to the field';
@@ -327,6 +396,11 @@ async function poll() {
 // is not JSON (a live field's page) ends the polling.
 async function pollReplay() {
   let wait = REPLAY_POLL_MS;
+  if (isStandalone()) {
+    if (viewer.local) showTimeline(viewer.local.player.where());
+    setTimeout(pollReplay, wait);
+    return;
+  }
   try {
     const response = await fetch(viewer.base + 'replay', { cache: 'no-store' });
     if (!(response.headers.get('Content-Type') || '').startsWith('application/json')) return;
@@ -350,6 +424,11 @@ function speedText(speed) {
 // One replay for every viewer, as the field is one: a control moves it for
 // all (the first to press play starts it), and its answer is the position.
 async function replayControl(action, value) {
+  if (viewer.local) {
+    viewer.local.player.control(action, value, performance.now());
+    showTimeline(viewer.local.player.where());
+    return;
+  }
   const target = viewer.base + 'replay/' + action + (value === undefined ? '' : '/' + value);
   try {
     const response = await fetch(target, { method: 'POST' });
@@ -564,7 +643,7 @@ function showCoins(coins) {
 function cardMaterial(n) {
   let material = viewer.cardMaterials.get(n);
   if (!material) {
-    const face = new THREE.TextureLoader().load(viewer.base + 'card/' + n);
+    const face = new THREE.TextureLoader().load(viewer.base + 'card/' + n + viewer.imageSuffix);
     face.colorSpace = THREE.SRGBColorSpace;
     face.magFilter = THREE.NearestFilter;
     material = new THREE.MeshBasicMaterial({ map: face, transparent: true, depthWrite: false });
