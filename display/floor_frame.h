@@ -5,6 +5,8 @@
 // context current.
 #pragma once
 
+#include "display/window.h"
+
 // Draws into floor_texture from here on, until floor_frame_end; the first
 // call makes the framebuffer object (and gives the texture its RGB format).
 // Nothing to do while it is still bound from an earlier frame.
@@ -16,10 +18,10 @@ void floor_frame_begin();
 // frames and render it in one go.
 void floor_frame_end();
 
-// Gives `texture` an RGB image of the window's size and makes `frame` a
-// framebuffer object that draws into it, bound when this returns; false when
-// it cannot be drawn into.
-bool texture_frame_make(unsigned int texture, unsigned int& frame);
+// Gives `texture` an RGB image of `size` pixels square (the window's unless
+// said) and makes `frame` a framebuffer object that draws into it, bound when
+// this returns; false when it cannot be drawn into.
+bool texture_frame_make(unsigned int texture, unsigned int& frame, int size = WINDOW_SIZE);
 
 // The floor's framebuffer object (0 until the first floor_frame_begin), for
 // copies between it and the floor's base layer (display/floor_keeping.h).

@@ -49,7 +49,7 @@ void copy(GLuint from, GLuint to)
 
 // Draws the marks `visit` gives, through display lists of MARKS_PER_LIST.
 template <typename Visit>
-void draw_batched(Visit visit)
+void draw_batched(Visit visit, float pixels_per_unit = 1)
 {
     int in_list = 0;
     const auto close = [&in_list] {
@@ -62,7 +62,7 @@ void draw_batched(Visit visit)
     visit([&](const owned_marks& m) {
         if (in_list == 0)
             glNewList(batch_list, GL_COMPILE);
-        draw_floor_marks(m.marks);
+        draw_floor_marks(m.marks, pixels_per_unit);
         if (++in_list == MARKS_PER_LIST)
             close();
     });
@@ -99,4 +99,36 @@ void floor_keeping_add(const frame_scene& scene)
     glBindFramebuffer(GL_FRAMEBUFFER, base_frame);
     draw_batched([](const mark_visitor& draw) { kept.merge_oldest(draw); });
     glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
+}
+
+void floor_keeping_draw_all(float pixels_per_unit)
+{
+    if (!base_ready())
+        return;
+    // base_ready binds the floor's framebuffer when it makes the base: the
+    // caller's goes back.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, base_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    glVertex2d(field_min, field_min);
+    glTexCoord2d(1, 0);
+    glVertex2d(field_max, field_min);
+    glTexCoord2d(1, 1);
+    glVertex2d(field_max, field_max);
+    glTexCoord2d(0, 1);
+    glVertex2d(field_min, field_max);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    draw_batched([](const mark_visitor& draw) { kept.visit(draw); }, pixels_per_unit);
 }

@@ -23,3 +23,8 @@ bool floor_keeping_erase(const frame_scene& scene);
 // The scene's new marks, just drawn, are kept; past the limit the oldest go
 // into the base.
 void floor_keeping_add(const frame_scene& scene);
+
+// The floor as it stands drawn afresh into the framebuffer bound (the fine
+// floor's, display/fine_floor.h), at `pixels_per_unit`: the base layer
+// stretched over it, then every kept mark. Any framebuffer bound stays so.
+void floor_keeping_draw_all(float pixels_per_unit);

@@ -4,13 +4,15 @@
 //               scene says so, else left as it is; drawn again from the
 //               kept marks when the scene erases an owner's drawings
 //               (display/floor_keeping.h); then the scene's new floor marks
-//               drawn into it, and kept;
+//               drawn into it, and kept, and into the fine floor while
+//               browsers ask for it (display/fine_floor.h);
 //   scene pass  into the buffer the frame is drawn into (scene_pass.h);
 //   read-back   a changed floor read back for the web viewer, when due;
 //   capture     the screen capture, if one was asked for (the window then
 //               swaps the buffers).
 #include "display/frame.h"
 
+#include "display/fine_floor.h"
 #include "display/floor_frame.h"
 #include "display/floor_keeping.h"
 #include "display/floor_readback.h"
@@ -79,13 +81,15 @@ void frame_draw(const frame_scene& scene, bool whole)
         frame_lists = glGenLists(2);
     floor_frame_begin();
     floor_pass(scene.floor);
-    if (floor_keeping_erase(scene) || !scene.marks.empty())
+    const bool erased = floor_keeping_erase(scene);
+    if (erased || !scene.marks.empty())
         floor_dirty = true;
     through_list(MARKS_LIST, [&scene] {
         for (const owned_marks& m : scene.marks)
             draw_floor_marks(m.marks);
     });
     floor_keeping_add(scene);
+    fine_floor_frame(scene, scene.floor.repaint || erased);
     if (whole) {
         floor_frame_end();
         through_list(SCENE_LIST, [&scene] { draw_scene(scene); });

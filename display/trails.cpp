@@ -22,17 +22,17 @@ rgba opaque(rgb c)
     return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1};
 }
 
-void draw_piece(const floor_marks& marks)
+void draw_piece(const floor_marks& marks, float pixels_per_unit)
 {
     GLenum mode = GL_LINES;
     switch (marks.piece) {
     case piece_kind::none:
         return;
     case piece_kind::line:
-        glLineWidth(static_cast<float>(marks.piece_size));
+        glLineWidth(static_cast<float>(marks.piece_size) * pixels_per_unit);
         break;
     case piece_kind::point:
-        glPointSize(static_cast<float>(marks.piece_size));
+        glPointSize(static_cast<float>(marks.piece_size) * pixels_per_unit);
         mode = GL_POINTS;
         break;
     case piece_kind::polygon:
@@ -100,10 +100,10 @@ void draw_label(const floor_marks& marks)
 
 } // namespace
 
-void draw_floor_marks(const floor_marks& marks)
+void draw_floor_marks(const floor_marks& marks, float pixels_per_unit)
 {
     front_ambient_and_diffuse(NO_COLOR);
-    draw_piece(marks);
+    draw_piece(marks, pixels_per_unit);
     draw_dabs(marks);
     draw_label(marks);
     front_emission(NO_COLOR);

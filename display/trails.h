@@ -6,5 +6,7 @@
 struct floor_marks;
 
 // One turtle's new marks, as decided, with the dabs of its curve call
-// stamped here.
-void draw_floor_marks(const floor_marks& marks);
+// stamped here. `pixels_per_unit`: the floor's scale, by which the widths of
+// lines and points (given in pixels) grow; 1 for the floor, more for the
+// fine floor (core/floor_image.h). Labels keep their pixel size.
+void draw_floor_marks(const floor_marks& marks, float pixels_per_unit = 1);

@@ -56,6 +56,8 @@ const viewer = {
   floor: null,         // the floor square: stone tiles until the first floor picture
   floorTexture: null,
   floorTag: null,      // ETag of the floor picture shown
+  floorName: 'floor',  // and which floor it is: 'floor', or the fine 'floor?scale=4'
+  eyeHeight: 450,      // the eye's height above the floor in the last frame drawn
   documents: new Map(), // JSON document name -> { tag, body }: the last copy and its ETag
   wallGroup: null,
   wallMaterial: null,  // made with the first walls
@@ -519,15 +521,21 @@ function showTimeline(at) {
 
 // The floor picture, revalidated on every poll: only a 200 (a new picture)
 // brings pixels, which then replace the floor texture's.
+// An eye that comes close (zoomed in, or riding along) gets the fine floor,
+// four pixels a field unit, so that the trails stay sharp; until the program
+// has drawn it (a 404 at first) the floor shown stays.
 async function pollFloor() {
   const started = performance.now();
   try {
+    const name = viewer.eyeHeight < FINE_FLOOR_BELOW ? 'floor?scale=4' : 'floor';
+    if (name !== viewer.floorName) viewer.floorTag = null;
     const headers = viewer.floorTag ? { 'If-None-Match': viewer.floorTag } : {};
-    const response = await fetch(viewer.base + 'floor', { cache: 'no-store', headers });
+    const response = await fetch(viewer.base + name, { cache: 'no-store', headers });
     if (response.status === 200) {
       const tag = response.headers.get('ETag');
       showFloor(await decodeImage(await response.blob()));
       viewer.floorTag = tag;
+      viewer.floorName = name;
     }
   } catch (error) {
     // The next poll tries again.
@@ -913,9 +921,11 @@ function placeCamera() {
 }
 
 const RIDE_DISTANCE = 5;  // a camera this close stands in a turtle, which it then does not draw
+const FINE_FLOOR_BELOW = 250; // an eye lower than this asks for the fine floor
 
 function draw() {
   const eye = placeCamera();
+  viewer.eyeHeight = eye.z0;
   for (const thing of viewer.things.values()) {
     const m = motionNow(thing);
     thing.root.visible = !thing.hidden &&

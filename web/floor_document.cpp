@@ -25,58 +25,73 @@ struct encoded_floor {
     std::string etag;
 };
 
-std::mutex encoder_lock;                               // one encoder at a time
-std::atomic<std::shared_ptr<const encoded_floor>> latest; // replaced under encoder_lock
+// Per scale: one encoder at a time, and the latest encoding (replaced under
+// the encoder's lock).
+struct floor_encodings {
+    std::mutex encoder_lock;
+    std::atomic<std::shared_ptr<const encoded_floor>> latest;
+};
+floor_encodings normal, fine;
+
+floor_encodings& encodings(int scale)
+{
+    return scale == FINE_FLOOR_SCALE ? fine : normal;
+}
 
 // Tells this run's versions from an earlier run's, which a browser or a proxy
 // may still hold.
 const uint64_t RUN_ID =
     static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 
-std::string floor_etag(uint64_t version)
+// The fine floor's versions count apart from the floor's: its tags say "f".
+std::string floor_etag(uint64_t version, int scale)
 {
     char tag[48];
-    std::snprintf(tag, sizeof tag, "\"%llx-%llu\"", static_cast<unsigned long long>(RUN_ID),
-                  static_cast<unsigned long long>(version));
+    std::snprintf(tag, sizeof tag, "\"%llx-%s%llu\"", static_cast<unsigned long long>(RUN_ID),
+                  scale == FINE_FLOOR_SCALE ? "f" : "", static_cast<unsigned long long>(version));
     return tag;
 }
 
-// The newest picture encoded; none when libpng failed.
-std::shared_ptr<const encoded_floor> encode_newest()
+// The newest picture at `scale` encoded; none when libpng failed.
+std::shared_ptr<const encoded_floor> encode_newest(int scale)
 {
-    std::vector<uint8_t> pixels(FLOOR_IMAGE_BYTES);
+    std::vector<uint8_t> pixels(floor_image_bytes(scale));
     auto made = std::make_shared<encoded_floor>();
-    made->version = floor_image_copy(pixels.data());
-    made->png = std::make_shared<const std::string>(
-        png_encode(pixels.data(), FLOOR_IMAGE_SIZE, FLOOR_IMAGE_SIZE, 3, true));
-    made->etag = floor_etag(made->version);
+    made->version = floor_image_copy(pixels.data(), scale);
+    const int size = floor_image_size(scale);
+    made->png = std::make_shared<const std::string>(png_encode(pixels.data(), size, size, 3, true));
+    made->etag = floor_etag(made->version, scale);
     return made->png->empty() ? nullptr : made;
 }
 
-// An encoding at least as new as `wanted`; none when libpng failed.
-std::shared_ptr<const encoded_floor> encoded(uint64_t wanted)
+// An encoding at `scale` at least as new as `wanted`; none when libpng failed.
+std::shared_ptr<const encoded_floor> encoded(uint64_t wanted, int scale)
 {
-    std::shared_ptr<const encoded_floor> kept = latest.load();
+    floor_encodings& e = encodings(scale);
+    std::shared_ptr<const encoded_floor> kept = e.latest.load();
     if (kept && kept->version >= wanted)
         return kept;
-    std::lock_guard<std::mutex> held(encoder_lock);
-    kept = latest.load();
+    std::lock_guard<std::mutex> held(e.encoder_lock);
+    kept = e.latest.load();
     if (kept && kept->version >= wanted)
         return kept;
-    kept = encode_newest();
+    kept = encode_newest(scale);
     if (kept)
-        latest.store(kept);
+        e.latest.store(kept);
     return kept;
 }
 
 } // namespace
 
-std::optional<document> floor_document()
+std::optional<document> floor_document(int scale)
 {
-    const uint64_t wanted = floor_image_version();
+    if (scale == FINE_FLOOR_SCALE)
+        fine_floor_asked(std::chrono::steady_clock::now());
+    const uint64_t wanted = floor_image_version(scale);
+    // Until the display has drawn the fine floor, the floor stands in for it.
     if (wanted == 0)
-        return std::nullopt;
-    std::shared_ptr<const encoded_floor> floor = encoded(wanted);
+        return scale == FINE_FLOOR_SCALE ? floor_document() : std::nullopt;
+    std::shared_ptr<const encoded_floor> floor = encoded(wanted, scale);
     if (!floor)
         return std::nullopt;
     return shared_document(doc_kind::png, floor->png, floor->etag);

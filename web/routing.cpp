@@ -8,6 +8,7 @@
 #include "web/routing.h"
 
 #include "core/fixed_table.h"
+#include "core/floor_image.h"
 #include "core/text_nocase.h"
 #include "sim/scene_field.h"
 #include "web/announcement_document.h"
@@ -27,6 +28,8 @@
 #include <new>
 
 namespace {
+
+constexpr const char* FINE_FLOOR_QUERY = "scale=4";
 
 // The request target: the second space-separated word of the line, followed
 // by the space that ends it, cut after TARGET_MAX characters.
@@ -113,6 +116,10 @@ std::optional<document> choose_document(const path_segments& path, const http_re
     }
     if (text_equal_nocase(last, "floor"))
         return floor_document();
+    // The fine floor; any other query of the floor is the floor, as a proxy
+    // that drops queries would answer it.
+    if (prefix_equal_nocase(last, "floor?", 6))
+        return floor_document(text_equal_nocase(last + 6, FINE_FLOOR_QUERY) ? FINE_FLOOR_SCALE : 1);
     if (text_equal_nocase(last, "say"))
         return announcement_document();
     if (path.count == 2 && request.post && text_equal_nocase(prev, "input"))

@@ -153,8 +153,10 @@ async function main() {
     // responses, those to a request with If-None-Match, and the 304s.
     const documents = {};
     page.on('response', (response) => {
-      const name = new URL(response.url()).pathname.split('/').pop();
-      if (!['turtle', 'wall', 'coin', 'card', 'camera', 'floor'].includes(name)) return;
+      const address = new URL(response.url());
+      // The fine floor is a document of its own: floor?scale=4.
+      const name = address.pathname.split('/').pop() + address.search;
+      if (!['turtle', 'wall', 'coin', 'card', 'camera', 'floor', 'floor?scale=4'].includes(name)) return;
       const counts = documents[name] || (documents[name] = { responses: 0, conditional: 0, notModified: 0 });
       counts.responses++;
       if (response.request().headers()['if-none-match']) counts.conditional++;

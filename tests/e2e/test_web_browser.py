@@ -163,6 +163,9 @@ class Browser(harness.QuorvaneTest):
         centre = VIEWPORT / 2
         self.assertGreater(count_near(png, centre, centre, 40, TEAM_PIXEL[1]), 200,
                            f"bob is not straight ahead of zoë ann's camera; see {shot}")
+        # Riding along, the eye is close to the floor: the viewer asks for the
+        # fine floor, four pixels a unit, rather than the floor.
+        self.assertGreater(seen["documents"]["floor?scale=4"]["responses"], 1, seen["documents"])
 
     def red_trail(self, pen):
         """A red trail 5 wide from (-150, -50) to (150, -50); the turtle then

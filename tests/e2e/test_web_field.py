@@ -123,6 +123,41 @@ class Floor(WebFieldTest):
             self.assertEqual((r, g, b), view.field(x, y), (x, y))
 
 
+class FineFloor(WebFieldTest):
+    def test_the_fine_floor_is_drawn_once_asked_for_from_the_same_marks_four_times_finer(self):
+        pen = self.client()
+        # A line drawn before anybody asked for the fine floor, and one after:
+        # the first comes from the kept marks, the second as it is drawn.
+        for line in ("J -100 -40", "K 1 0 0", "W 1", "P D", "J 100 -40", "P U"):
+            self.assertTrue(pen.command(line).ok, line)
+        self.frames_passed(pen)
+        http = self.http()
+        # The first to ask gets the floor, which is drawn finer from now on.
+        self.assertEqual(Png(http.request("GET /floor?scale=4 HTTP/1.1")[1]).width, 512)
+
+        def fine_floor():
+            png = Png(http.request("GET /floor?scale=4 HTTP/1.1")[1])
+            return png if png.width == 2048 else None
+
+        png = harness.wait_until(fine_floor, what="the fine floor")
+        self.assertEqual((png.width, png.height), (2048, 2048))
+        for line in ("K 0 1 0", "J -100 40", "P D", "J 100 40", "P U", "J -200 -200"):
+            self.assertTrue(pen.command(line).ok, line)
+        self.frames_passed(pen)
+        time.sleep(0.3)  # the fine floor is read back every 200 ms at most
+        png = fine_floor()
+        # Four pixels a unit: the 1-unit lines are 4 pixels thick, where /floor has 1.
+        at = lambda x, y: png.pixel(int((x + 256) * 4), int((256 - y) * 4))[:3]
+        column = lambda x, y0, y1, colour: sum(png.pixel(int((x + 256) * 4), row)[:3] == colour
+                                               for row in range(int((256 - y1) * 4), int((256 - y0) * 4)))
+        for x in (-90, 0, 90):
+            self.assertEqual(column(x, -44, -36, RED), 4, x)
+            self.assertEqual(column(x, 36, 44, GREEN), 4, x)
+        self.assertEqual(at(0, 0), (0, 0, 0))
+        normal = Png(get("/floor"))
+        self.assertEqual(sum(floor_pixel(normal, 0, y) == RED for y in range(-44, -36)), 1)
+
+
 class Cards(WebFieldTest):
     def test_laid_cards_in_drawing_order_and_their_faces(self):
         self.assertEqual(strict_json(get("/card")), [])

@@ -36,13 +36,14 @@ class HttpConnection(harness.TurtleClient):
 
     def response(self, with_body=True):
         """(head, body): the raw header bytes up to and including the empty
-        line, and Content-Length bytes of body (none when with_body is off)."""
+        line, and Content-Length bytes of body (none when with_body is off,
+        and none for a 304, which has no body)."""
         deadline = time.monotonic() + WAIT
         while b"\r\n\r\n" not in self._pending:
             self._fill(deadline)
         end = self._pending.index(b"\r\n\r\n") + 4
         head, self._pending = self._pending[:end], self._pending[end:]
-        if not with_body:
+        if not with_body or head.startswith(b"HTTP/1.1 304 "):
             return head, b""
         length = content_length(head)
         while len(self._pending) < length:

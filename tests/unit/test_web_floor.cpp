@@ -1,12 +1,14 @@
 // The floor picture for the web viewer: the version that changes exactly when
 // the published pixels do, and /floor's PNG (decoded again here with libpng)
-// with the rows turned top first and the version as its entity tag; the card
-// faces cut from the card sheet.
+// with the rows turned top first and the version as its entity tag; the fine
+// floor beside it, drawn only once asked for; the card faces cut from the card
+// sheet.
 #include "core/floor_image.h"
 
 #include "assets/card_sheet.h"
 #include "web/card_faces.h"
 #include "web/floor_document.h"
+#include "web/routing.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -107,6 +109,36 @@ TEST(FloorDocument, PngTopRowFirstTaggedByVersion)
     std::optional<document> changed = floor_document();
     EXPECT_NE(changed->etag, tag);
     EXPECT_EQ(decode_png(changed->data(), PNG_FORMAT_RGB, 3).pixels[0], 21);
+}
+
+TEST(FloorDocument, TheFineFloorIsAskedForByItsQueryAndServedBesideTheFloor)
+{
+    const auto now = std::chrono::steady_clock::now();
+    floor_image_publish(floor_picture(30).data());
+    // Nobody has asked: the display draws no fine floor. The first to ask
+    // gets the floor, while the display draws the fine floor from now on.
+    EXPECT_FALSE(fine_floor_wanted(now));
+    std::optional<document> first = route_request({"GET /floor?scale=4 HTTP/1.1"});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->etag, floor_document()->etag);
+    EXPECT_TRUE(fine_floor_wanted(std::chrono::steady_clock::now()));
+    EXPECT_FALSE(fine_floor_wanted(std::chrono::steady_clock::now() + FINE_FLOOR_PATIENCE));
+    std::vector<uint8_t> fine(floor_image_bytes(FINE_FLOOR_SCALE), 7);
+    floor_image_publish(fine.data(), FINE_FLOOR_SCALE);
+    std::optional<document> d = route_request({"GET /alice/floor?scale=4 HTTP/1.1"});
+    ASSERT_TRUE(d.has_value());
+    decoded png = decode_png(d->data(), PNG_FORMAT_RGB, 3);
+    EXPECT_EQ(png.width, FLOOR_IMAGE_SIZE * FINE_FLOOR_SCALE);
+    EXPECT_EQ(png.pixels[0], 7);
+    // Each its own version and tag (the fine floor's say so, so that no
+    // version number of one is taken for the other's); another query is
+    // the floor itself.
+    EXPECT_NE(d->etag, floor_document()->etag);
+    EXPECT_NE(d->etag.find("-f"), std::string::npos) << d->etag;
+    std::optional<document> other = route_request({"GET /floor?scale=2 HTTP/1.1"});
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->etag, floor_document()->etag);
+    EXPECT_EQ(decode_png(other->data(), PNG_FORMAT_RGB, 3).width, FLOOR_IMAGE_SIZE);
 }
 
 TEST(CardFaces, EachCardIsItsCellTopRowFirst)
