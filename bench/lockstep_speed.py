@@ -94,7 +94,7 @@ def round_trip_limit(cpus, loop):
     return min(rates)
 
 
-def bots_against_their_round_trip(name, cpus, run, loop, goal_frames=None):
+def bots_against_their_round_trip(name, cpus, run, loop, goal_frames=None, goal_ratio=0.5):
     with RedisServer():
         plain, recorded, limits, sizes = [], [], [], []
         for _ in range(ROUNDS):
@@ -105,7 +105,7 @@ def bots_against_their_round_trip(name, cpus, run, loop, goal_frames=None):
             limits.append(round_trip_limit(cpus, loop))
     frames, limit = statistics.median(plain), statistics.median(limits)
     where = f"{BOTS} {name} bots, {len(cpus)} CPUs"
-    report(f"lockstep match, {where}: frames/s", frames, "frames/s", limit, "bot RTT/s", 0.5,
+    report(f"lockstep match, {where}: frames/s", frames, "frames/s", limit, "bot RTT/s", goal_ratio,
            f"runs {min(plain):.0f} to {max(plain):.0f}")
     if goal_frames:
         report(f"lockstep match, {where}: frames/s against the goal", frames, "frames/s", goal_frames, "goal",
@@ -125,8 +125,12 @@ def bench_lockstep_c_bots():
 def bench_lockstep_python_bots():
     cpus = quietest_cpus(SMALL_MACHINE_CPUS)
     loop = Path(__file__).resolve().parent / "ping_loop.py"
+    # The anchor is a bare socket loop: the Python client's own work on each
+    # command and reply (formatting, parsing, events) is the bot's, so less of
+    # the round trip is left to the field than with C bots.
     bots_against_their_round_trip("Python", cpus, [sys.executable, "-c", PYTHON_BOT],
-                                  lambda s: [sys.executable, str(loop), str(REDIS_PORT), "PING", str(s)])
+                                  lambda s: [sys.executable, str(loop), str(REDIS_PORT), "PING", str(s)],
+                                  goal_ratio=0.4)
 
 
 BENCHMARKS = [

@@ -135,7 +135,8 @@ class Erase(harness.QuorvaneTest):
         self.assertEqual(self.program.count_lines("the recording is given up"), 0, "the recording lost its end")
 
         self.recording = recording
-        replay = self.start_program(wait_port=False, args=["--headless", "--replay", recording])
+        replay = self.start_program(wait_port=False, args=["--headless", "--replay", recording,
+                                                           "--replay-speed", "16"])
         replay.wait_for_port(WEB_PORT)
         post("/replay/play")
         harness.wait_until(lambda: json.loads(get("/replay"))["ended"], timeout=30, what="the replay's end")
