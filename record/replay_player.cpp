@@ -124,9 +124,9 @@ scene_floor replay_clock_step()
     }
     playing->last_wall = now;
     uint64_t next_us = 0;
-    bool repaint = false;
+    bool next_repaints = false; // or erases; it matters only once it is taken
     const recorded_frame* taken = nullptr;
-    if (peek_next(next_us, repaint) && wanted())
+    if (peek_next(next_us, next_repaints) && wanted())
         taken = take_next();
     // At the end of the recording a frame still asked for is void.
     if (!taken && playing->shown >= playing->frames) {
@@ -134,10 +134,8 @@ scene_floor replay_clock_step()
         playing->stepping = false;
     }
     playing->fresh = taken != nullptr;
-    if (taken)
-        repaint = taken->scene.floor.repaint;
     scene_floor floor = playing->reader.current().scene.floor;
-    floor.repaint = repaint || playing->force_repaint;
+    floor.repaint = (taken && taken->scene.floor.repaint) || playing->force_repaint;
     playing->force_repaint = false;
     return floor;
 }

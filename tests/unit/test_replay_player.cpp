@@ -146,8 +146,8 @@ TEST_F(replay_player_test, frames_come_at_the_replay_rate_together_up_to_a_repai
     EXPECT_DOUBLE_EQ(replay_where().seconds, 0.04);
     EXPECT_DOUBLE_EQ(replay_where().duration, 0.09);
     EXPECT_FALSE(replay_where().ended);
-    later(5); // not yet the next
-    shown(got);
+    later(5); // not yet the next, which repaints: this frame does not
+    EXPECT_FALSE(shown(got));
     EXPECT_EQ(got, (std::vector<std::string>{"scene 5", "turtle 5.000000"}));
     later(1000);
     EXPECT_TRUE(shown(got)); // frame 6 repaints: a displayed frame of its own
