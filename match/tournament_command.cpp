@@ -16,6 +16,7 @@
 #include "match/tournament_progress.h"
 #include "match/tournament_report.h"
 #include "match/tournament_slurm.h"
+#include "web/standalone_viewer.h"
 
 namespace {
 
@@ -68,6 +69,16 @@ bool open_results(const tournament_plan& t, std::string& error)
         return false;
     }
     return true; // the descriptor stays open, and the lock with it, until the process ends
+}
+
+// The replay viewer that standings.html's replay links open, beside the page;
+// written afresh at every start, so it is this program's. Without it the
+// matches still run and the standings still count.
+void write_viewer(const tournament_plan& t)
+{
+    std::string error;
+    if (!write_standalone_viewer(t.results + "/viewer", error))
+        std::fprintf(stderr, "tournament: %s; the replay links of standings.html will not open\n", error.c_str());
 }
 
 class standings_files {
@@ -149,6 +160,7 @@ int tournament_command(int argc, char** argv)
         std::fprintf(stderr, "quorvane tournament: %s: %s\n", c.file, error.c_str());
         return 1;
     }
+    write_viewer(t);
     std::vector<tournament_match> matches = tournament_match_list(t);
     std::vector<tournament_match*> pending;
     if (!scan(t, matches, pending, error)) {

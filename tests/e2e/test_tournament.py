@@ -7,6 +7,7 @@ win rates. A tournament stopped halfway goes on where it stopped when started
 again: the matches done keep their results, untouched, and only the others
 run, with the progress line and the live standings on a terminal."""
 
+import html
 import json
 import os
 import pty
@@ -17,6 +18,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import urllib.parse
 from pathlib import Path
 
 import harness
@@ -102,10 +104,23 @@ class Tournament(unittest.TestCase):
             self.assertIn(b["name"], done.stdout)
 
         self.check_page_in_chromium(s)
+        self.check_replay_links()
 
         # Started again, it runs only the failed matches.
         again = tournaments.run(path)
         self.assertIn("3 done already, 3 to run", again.stderr)
+
+    def check_replay_links(self):
+        """Every replay link of the page names the viewer the tournament wrote
+        beside it and a recording that is there, as a web server would find them."""
+        page = (self.results / "standings.html").read_text()
+        links = re.findall(r'href="viewer/index\.html\?replay=([^"]+)"', page)
+        self.assertEqual(len(links), 3, page)  # one recording a match done
+        viewer = self.results / "viewer"
+        self.assertIn("recording.min.js", (viewer / "index.html").read_text())
+        for link in links:
+            recording = (viewer / urllib.parse.unquote(html.unescape(link))).resolve()
+            self.assertTrue(recording.is_file(), recording)
 
     def check_page_in_chromium(self, s):
         chromium = shutil.which("chromium") or shutil.which("chromium-browser")
