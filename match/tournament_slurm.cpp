@@ -198,8 +198,11 @@ private:
             return false;
         }
         // Slurm holds a task requeued soon after it ended for two minutes;
-        // its node is fine or it would not be given it.
-        run({"scontrol", "update", "JobId=" + job + "_" + std::to_string(k), "StartTime=now"}, out, error);
+        // its node is fine or it would not be given it. Not at once, though:
+        // a node refuses a batch job whose credential was made within the
+        // second (its clock's grain) in which the killed attempt's was
+        // revoked, and that refusal would count as the task's second failure.
+        run({"scontrol", "update", "JobId=" + job + "_" + std::to_string(k), "StartTime=now+2"}, out, error);
         std::fprintf(stderr, "tournament: Slurm task %d ended %s; it runs once more\n", k, s.state.c_str());
         return true;
     }
