@@ -45,6 +45,10 @@ constexpr uint32_t pen_lifted = 0x2000;
 // Not in the spec's record: the client hid its turtle (P H); the drawings of
 // the turtle skip it, nothing else reads it.
 constexpr uint32_t hidden = 0x4000;
+// Not in the spec's record: a ghost (P G) is a hidden turtle that only draws:
+// it touches no turtle and none touches it, no sensor or shot finds it, and
+// its drawings go with its client (sim/ghosts.h).
+constexpr uint32_t ghost = 0x8000;
 constexpr uint32_t turtle_latch = 0x10000;
 constexpr uint32_t drone_latch = 0x20000;
 constexpr uint32_t obstacle_latch = 0x40000;

@@ -23,6 +23,7 @@
 #include "sim/coins.h"
 #include "sim/floor_erase.h"
 #include "sim/firing.h"
+#include "sim/ghosts.h"
 #include "sim/launches.h"
 #include "sim/lifecycle.h"
 #include "sim/modes.h"
@@ -94,9 +95,11 @@ int cmd_pen(const command_context& cmd)
     switch (upper_first(cmd.words.word[1])) {
     case 'D': case '+': return pen_set_down(cmd.tid);
     case 'U': case '-': return pen_set_up(cmd.tid);
-    // Forms of our own (the turtle module's hideturtle, showturtle): hide, show.
+    // Forms of our own (the turtle module's hideturtle, showturtle, and its
+    // turtles' shapes drawn live): hide, show, become a ghost.
     case 'H': return turtle_hide(cmd.tid, true);
     case 'S': return turtle_hide(cmd.tid, false);
+    case 'G': return turtle_make_ghost(cmd.tid);
     default: return 0;
     }
 }

@@ -24,6 +24,7 @@
 #include "server/input_events.h"
 #include "server/output.h"
 #include "server/peer_text.h"
+#include "sim/ghosts.h"
 #include "sim/zombies.h"
 
 int listen_sock = -1;
@@ -78,11 +79,14 @@ void drain_wake_pipe()
     }
 }
 
-// The client went away, or stopped taking its replies: its turtle stays as a zombie.
+// The client went away, or stopped taking its replies: its turtle stays as a
+// zombie, but for a ghost, which goes with its drawings.
 void drop_client(int index)
 {
     int tid = clients[index].tid;
-    if (tid >= 0)
+    if (tid >= 0 && turtles[tid].has(flag::ghost))
+        ghost_leave(tid);
+    else if (tid >= 0)
         turtle_make_zombie(tid, zombie_clock());
     close_connection(index);
 }

@@ -194,11 +194,11 @@ bool all_digits(std::string_view text)
 }
 
 // Takes turtle tid off the field, and its launches with it (and, asked to,
-// its drawings); its client, if any, is closed by the server's next round
-// (server/connections.h).
+// its drawings, which a ghost's always are); its client, if any, is closed by
+// the server's next round (server/connections.h).
 void remove_turtle(int tid, bool with_drawings)
 {
-    if (with_drawings)
+    if (with_drawings || turtles[tid].has(flag::ghost))
         turtle_erase_drawings(tid);
     turtles[tid].flags = 0;
     launches_remove(tid);

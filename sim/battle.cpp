@@ -22,7 +22,7 @@ int bullet_victim(int t, point p)
 {
     for (int i = 0; i < turtle_count; i++) {
         const turtle& v = turtles[i];
-        if (i == t || !v.has(flag::alive) || v.ttl > 0)
+        if (i == t || !v.has(flag::alive) || v.has(flag::ghost) || v.ttl > 0)
             continue;
         double dx = v.x() - p.x, dy = v.y() - p.y;
         if (dx * dx + dy * dy < HIT_RADIUS_SQ)

@@ -165,6 +165,9 @@ coin_search coin_nearest(int t)
 
 int coin_pick(int t)
 {
+    // A ghost finds no coins: it could take them unseen.
+    if (turtles[t].has(flag::ghost))
+        return 0;
     int k = coin_nearest(t).id;
     if (k < 0)
         return 0;
@@ -181,7 +184,7 @@ int coin_pick(int t)
 
 void coin_watch()
 {
-    constexpr uint32_t not_watched = flag::zombie | flag::robot | flag::obstacle | flag::drone;
+    constexpr uint32_t not_watched = flag::zombie | flag::robot | flag::obstacle | flag::drone | flag::ghost;
     for (int t = 0; t < MAX_TURTLE; t++) {
         turtle& tu = turtles[t];
         if (!tu.has(flag::alive) || tu.has(not_watched))

@@ -1,5 +1,5 @@
-// A shot starts where the turtle stands, along its heading; a zombie or a dead
-// turtle cannot fire.
+// A shot starts where the turtle stands, along its heading; a zombie, a ghost
+// or a dead turtle cannot fire.
 #include "sim/firing.h"
 
 #include "core/world.h"
@@ -7,7 +7,7 @@
 int fire(int t)
 {
     turtle& tu = turtles[t];
-    if (!tu.has(flag::alive) || tu.has(flag::zombie) || tu.score <= 0)
+    if (!tu.has(flag::alive) || tu.has(flag::zombie | flag::ghost) || tu.score <= 0)
         return -1;
     if (tu.has(flag::firing) || tu.blast_frames_left != 0)
         return 0;

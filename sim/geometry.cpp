@@ -8,7 +8,9 @@
 
 namespace {
 point centre(int tid) { return turtles[tid].path[0]; }
-bool is_alive(int tid) { return turtles[tid].has(flag::alive); }
+// Ghosts are left out of every contact, on both sides.
+bool is_solid(int tid) { return turtles[tid].has(flag::alive) && !turtles[tid].has(flag::ghost); }
+bool is_ghost(int tid) { return tid >= 0 && turtles[tid].has(flag::ghost); }
 
 // Distance along direction d from p until a disc of radius 10 touches point e.
 double end_cap_distance(point p, point d, point e)
@@ -110,9 +112,11 @@ int point_blocked(point p)
 
 double nearest_turtle_distance(int except, point p)
 {
+    if (is_ghost(except))
+        return FAR_AWAY;
     double best_sq = FAR_AWAY;
     for (int i = 0; i < turtle_count; i++) {
-        if (i == except || !is_alive(i))
+        if (i == except || !is_solid(i))
             continue;
         point dp = minus(centre(i), p);
         double dist_sq = dot(dp, dp);
@@ -124,7 +128,7 @@ double nearest_turtle_distance(int except, point p)
 
 double turtle_distance(int a, int b)
 {
-    if (!is_alive(a) || !is_alive(b))
+    if (!is_solid(a) || !is_solid(b))
         return FAR_AWAY;
     return length_by_dot(minus(centre(a), centre(b)));
 }
@@ -144,11 +148,13 @@ probe_result probe_turtles(int t, double d)
     double h = deg_to_rad(turtles[t].head);
     point e = {p.x + d * std::cos(h), p.y + d * std::sin(h)};
 
+    if (is_ghost(t))
+        return {CONTACT_NONE, -1, d};
     int kept = -1;
     double best_along = 0;
     point best_foot = {0, 0};
     for (int i = 0; i < turtle_count; i++) {
-        if (i == t || !is_alive(i))
+        if (i == t || !is_solid(i))
             continue;
         foot_result f = ray_foot(p, e, centre(i));
         if (f.distance > 2 * TURTLE_RADIUS)

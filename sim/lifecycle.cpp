@@ -120,7 +120,7 @@ bool in_birth_cell(int tid)
 bool birth_cell_taken()
 {
     for (int i = 0; i < turtle_count; i++)
-        if (turtles[i].has(flag::alive) && in_birth_cell(i))
+        if (turtles[i].has(flag::alive) && !turtles[i].has(flag::ghost) && in_birth_cell(i))
             return true;
     return false;
 }

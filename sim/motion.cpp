@@ -196,6 +196,9 @@ int pen_set_up(int t)
 int turtle_hide(int t, bool hide)
 {
     turtle& tu = turtles[t];
+    // A ghost stays hidden: shown, it would pass through everyone in sight.
+    if (tu.has(flag::ghost))
+        return 0;
     tu.flags = hide ? tu.flags | flag::hidden : tu.flags & ~flag::hidden;
     return 0;
 }

@@ -95,7 +95,7 @@ radar_reading radar(int t, int rank)
         e = {FAR_AWAY, -1, tu.head};
     for (int i = 0; i < turtle_count; i++) {
         const turtle& other = turtles[i];
-        if (i == t || !other.has(flag::alive))
+        if (i == t || !other.has(flag::alive) || other.has(flag::ghost))
             continue;
         double dx = tu.x() - other.x(), dy = tu.y() - other.y();
         double d2 = dx * dx + dy * dy;
