@@ -396,7 +396,8 @@ static inline void qv_explain_refusal(const char *host, int port, const char *lo
         if (turtles >= 0)
             snprintf(on_field, sizeof on_field, "; %d turtles are on its field", turtles);
         fprintf(stderr, "quorvane: Quorvane at %s:%d closed the connection at once: it has as many clients as "
-                        "it takes (%d, or fewer from one computer when its operator limits them), or no free "
+                        "it takes (%d unless its operator gave another number, or fewer from one computer when its "
+                        "operator limits them), or no free "
                         "place for a new turtle%s%s. Try again when a client has left\n", host, port,
                 QV_MAX_CLIENTS, on_field, code);
     }

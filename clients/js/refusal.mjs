@@ -82,7 +82,7 @@ export async function explain(host, port, localAddress, sentCode = false) {
       "operator to make room"];
   }
   const onField = turtles !== null ? `; ${turtles} turtles are on its field` : "";
-  return ["clients_full", `${where}: it has as many clients as it takes (${MAX_CLIENTS}, or fewer ` +
-    "from one computer when its operator limits them), or no free place for a new " +
+  return ["clients_full", `${where}: it has as many clients as it takes (${MAX_CLIENTS} unless its ` +
+    "operator gave another number, or fewer from one computer when its operator limits them), or no free place for a new " +
     `turtle${onField}${code}. Try again when a client has left`];
 }

@@ -77,8 +77,8 @@ class ClientMessages(harness.QuorvaneTest):
     def test_a_field_with_as_many_clients_as_it_takes(self):
         for _ in range(10):
             self.client()
-        self.assert_refused(f"{WHERE}: it has as many clients as it takes (10, or fewer from one computer "
-                            "when its operator limits them), or no free place for a new turtle; 10 turtles "
+        self.assert_refused(f"{WHERE}: it has as many clients as it takes (10 unless its operator gave "
+                            "another number, or fewer from one computer when its operator limits them), or no free place for a new turtle; 10 turtles "
                             "are on its field. Try again when a client has left")
 
     def test_a_field_whose_thirty_places_are_taken(self):

@@ -71,6 +71,6 @@ def explain(host, port, local_address, sent_code=False):
                 "or ask its operator to make room")
     on_field = f"; {turtles} turtles are on its field" if turtles is not None else ""
     return ("clients_full",
-            f"{where}: it has as many clients as it takes ({MAX_CLIENTS}, or fewer from one "
-            f"computer when its operator limits them), or no free place for a new "
+            f"{where}: it has as many clients as it takes ({MAX_CLIENTS} unless its operator "
+            f"gave another number, or fewer from one computer when its operator limits them), or no free place for a new "
             f"turtle{on_field}{code}. Try again when a client has left")
