@@ -1,7 +1,12 @@
 // The floor's kept marks and base layer (see floor_keeping.h). The base and
 // the floor are copied into each other pixel for pixel (glBlitFramebuffer,
 // nearest). Kept marks are drawn again through display lists, a batch at a
-// time, as every mark has been drawn (display/frame.cpp says why).
+// time, as every mark has been drawn (display/frame.cpp says why). An erase
+// repaints only the boxes of tiles that the erased marks could touch: the
+// base is copied back into them, and every kept mark that can touch one is
+// drawn again with the scissor on it. The scissor drops fragments but
+// moves none, so each pixel inside comes out as a repaint of the whole floor
+// gives it, and the pixels outside were never touched by the erased marks.
 #include "display/floor_keeping.h"
 
 #include "core/log.h"
@@ -9,6 +14,7 @@
 #include "display/trails.h"
 #include "display/window.h"
 #include "record/kept_marks.h"
+#include "sim/floor_tiles.h"
 #include "sim/frame_scene.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -39,11 +45,13 @@ bool base_ready()
     return base_usable;
 }
 
-void copy(GLuint from, GLuint to)
+static_assert(FLOOR_PIXELS == WINDOW_SIZE, "floor boxes are pixels of the floor texture");
+
+void copy(GLuint from, GLuint to, floor_box b)
 {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(0, 0, WINDOW_SIZE, WINDOW_SIZE, 0, 0, WINDOW_SIZE, WINDOW_SIZE, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(b.x0, b.y0, b.x1 + 1, b.y1 + 1, b.x0, b.y0, b.x1 + 1, b.y1 + 1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
 }
 
@@ -75,7 +83,7 @@ void floor_keeping_repainted()
 {
     kept.clear();
     if (base_ready())
-        copy(floor_frame_buffer(), base_frame);
+        copy(floor_frame_buffer(), base_frame, WHOLE_FLOOR);
 }
 
 bool floor_keeping_erase(const frame_scene& scene)
@@ -83,10 +91,20 @@ bool floor_keeping_erase(const frame_scene& scene)
     if (scene.erased_count == 0)
         return false;
     const std::span<const mark_owner> owners(scene.erased.data(), static_cast<size_t>(scene.erased_count));
-    if (kept.erase(owners) == 0 || !base_ready())
+    tile_set uncovered;
+    if (kept.erase(owners, uncovered) == 0 || !base_ready())
         return false;
-    copy(base_frame, floor_frame_buffer());
-    draw_batched([](const mark_visitor& draw) { kept.visit(draw); });
+    const tile_boxes repainted = tile_set_boxes(uncovered);
+    const std::span<const floor_box> boxes(repainted.boxes.data(), static_cast<size_t>(repainted.count));
+    // Copies leave out what the scissor leaves out: all of them first.
+    for (const floor_box& b : boxes)
+        copy(base_frame, floor_frame_buffer(), b);
+    glEnable(GL_SCISSOR_TEST);
+    for (const floor_box& b : boxes) {
+        glScissor(b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
+        draw_batched([b](const mark_visitor& draw) { kept.visit_touching(b, draw); });
+    }
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 

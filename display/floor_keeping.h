@@ -3,9 +3,10 @@
 // texture of its own beside floor_texture, the base layer: the floor as the
 // repaint left it, with the oldest marks merged into it once more than
 // KEPT_MARKS_MAX were kept. When a frame's scene erases owners whose marks
-// are kept, the floor is the base again, and the kept marks that remain are
-// drawn on it in their order: the same pixels as before for every other
-// owner's drawing. Every view draws the floor so (the window, headless, the
+// are kept, the part of the floor that their marks covered is the base
+// again, and the kept marks that remain there are drawn on it in their
+// order: the same pixels as before for every other owner's drawing, and the
+// same floor as drawing the whole of it again, at the cost of what was erased. Every view draws the floor so (the window, headless, the
 // replay), and /floor reads it back. Main thread, GL context current, the
 // floor's framebuffer bound (display/floor_frame.h).
 #pragma once

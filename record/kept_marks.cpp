@@ -1,5 +1,6 @@
 // The kept marks (see kept_marks.h). Each mark is its length, a
-// variable-length integer, then its bytes; a mark never spans two chunks.
+// variable-length integer, its box (four 16-bit numbers, low byte first),
+// then its bytes; a mark never spans two chunks.
 #include "record/kept_marks.h"
 
 #include <algorithm>
@@ -10,18 +11,29 @@
 
 namespace {
 
-// Reads the marks of one chunk from `offset` on; `each` gets the bytes of
-// every mark and says whether to go on.
-template <typename Each>
-void walk(const std::vector<uint8_t>& chunk, size_t offset, Each each)
+constexpr size_t BOX_BYTES = 8;
+
+uint64_t slot_bit(int32_t tid)
 {
-    const uint8_t* at = chunk.data() + offset;
-    const uint8_t* end = chunk.data() + chunk.size();
+    return uint64_t(1) << (static_cast<uint32_t>(tid) % 64);
+}
+
+// Reads the marks of one chunk from `offset` on; `each` gets the box and
+// the bytes of every mark and says whether to go on.
+template <typename Each>
+void walk(const std::vector<uint8_t>& bytes, size_t offset, Each each)
+{
+    const uint8_t* at = bytes.data() + offset;
+    const uint8_t* end = bytes.data() + bytes.size();
     while (at < end) {
         byte_reader r(at, static_cast<size_t>(end - at));
         const size_t length = static_cast<size_t>(r.uvar());
-        const uint8_t* body = r.position();
-        if (!r.ok() || length > static_cast<size_t>(end - body) || !each(body, length))
+        const uint8_t* box = r.position();
+        if (!r.ok() || static_cast<size_t>(end - box) < BOX_BYTES || length > static_cast<size_t>(end - box) - BOX_BYTES)
+            return;
+        const auto u16 = [box](int i) { return static_cast<uint16_t>(box[2 * i] | box[2 * i + 1] << 8); };
+        const uint8_t* body = box + BOX_BYTES;
+        if (!each(floor_box{u16(0), u16(1), u16(2), u16(3)}, body, length))
             return;
         at = body + length;
     }
@@ -51,19 +63,23 @@ void kept_marks::clear()
     count = 0;
 }
 
-void kept_marks::append(const uint8_t* bytes, size_t length)
+kept_marks::chunk& kept_marks::chunk_with_room(size_t length)
 {
-    length_bytes.clear();
-    byte_writer(length_bytes).uvar(length);
-    const size_t needed = length_bytes.size() + length;
-    if (chunks.empty() || chunks.back().size() + needed > KEPT_CHUNK_BYTES) {
+    if (chunks.empty() || chunks.back().bytes.size() + length > KEPT_CHUNK_BYTES) {
         chunks.emplace_back();
-        chunks.back().reserve(std::max(KEPT_CHUNK_BYTES, needed));
+        chunks.back().bytes.reserve(std::max(KEPT_CHUNK_BYTES, length));
     }
-    std::vector<uint8_t>& last = chunks.back();
-    last.insert(last.end(), length_bytes.begin(), length_bytes.end());
-    last.insert(last.end(), bytes, bytes + length);
-    count++;
+    return chunks.back();
+}
+
+void kept_marks::append(chunk& to, mark_owner owner, floor_box box, const uint8_t* bytes, size_t length)
+{
+    byte_writer(to.bytes).uvar(length);
+    for (uint16_t v : {box.x0, box.y0, box.x1, box.y1})
+        to.bytes.insert(to.bytes.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    to.bytes.insert(to.bytes.end(), bytes, bytes + length);
+    to.slots |= slot_bit(owner.tid);
+    tile_set_add(to.tiles, box);
 }
 
 void kept_marks::add(const owned_marks& marks)
@@ -71,38 +87,65 @@ void kept_marks::add(const owned_marks& marks)
     scratch.clear();
     byte_writer w(scratch);
     encode_mark(w, marks);
-    append(scratch.data(), scratch.size());
+    // The length's bytes, at most ten, and the box's.
+    chunk& to = chunk_with_room(scratch.size() + 10 + BOX_BYTES);
+    append(to, marks.owner, mark_box(marks.marks), scratch.data(), scratch.size());
+    count++;
 }
 
-size_t kept_marks::erase(std::span<const mark_owner> owners)
+size_t kept_marks::erase(std::span<const mark_owner> owners, tile_set& uncovered)
 {
-    if (owners.empty() || count == 0)
-        return 0;
-    std::deque<std::vector<uint8_t>> old;
-    old.swap(chunks);
-    const size_t before = count;
-    const size_t offset = front_offset;
-    front_offset = 0;
-    count = 0;
-    for (size_t c = 0; c < old.size(); c++) {
-        walk(old[c], c == 0 ? offset : 0, [&](const uint8_t* at, size_t length) {
-            if (std::find(owners.begin(), owners.end(), owner_of(at, length)) == owners.end())
-                append(at, length);
+    uint64_t erased_slots = 0;
+    for (const mark_owner& o : owners)
+        erased_slots |= slot_bit(o.tid);
+    size_t gone = 0;
+    for (size_t c = 0; c < chunks.size(); c++) {
+        chunk& old = chunks[c];
+        if ((old.slots & erased_slots) == 0)
+            continue;
+        chunk kept_part;
+        walk(old.bytes, c == 0 ? front_offset : 0, [&](floor_box box, const uint8_t* at, size_t length) {
+            const mark_owner owner = owner_of(at, length);
+            if (std::find(owners.begin(), owners.end(), owner) == owners.end()) {
+                append(kept_part, owner, box, at, length);
+            } else {
+                tile_set_add(uncovered, box);
+                gone++;
+            }
             return true;
         });
-        std::vector<uint8_t>().swap(old[c]); // given back as it goes: the copy never doubles the memory
+        if (c == 0)
+            front_offset = 0;
+        // The last chunk takes the new marks: it keeps its room for them.
+        if (c + 1 == chunks.size())
+            kept_part.bytes.reserve(KEPT_CHUNK_BYTES);
+        else
+            kept_part.bytes.shrink_to_fit();
+        old = std::move(kept_part);
     }
-    return before - count;
+    std::erase_if(chunks, [](const chunk& c) { return c.bytes.empty(); });
+    count -= gone;
+    return gone;
 }
 
 void kept_marks::visit(const mark_visitor& visitor) const
 {
-    for (size_t c = 0; c < chunks.size(); c++)
-        walk(chunks[c], c == 0 ? front_offset : 0, [&visitor](const uint8_t* at, size_t length) {
-            if (decode(at, length))
+    visit_touching(WHOLE_FLOOR, visitor);
+}
+
+void kept_marks::visit_touching(floor_box box, const mark_visitor& visitor) const
+{
+    tile_set under;
+    tile_set_add(under, box);
+    for (size_t c = 0; c < chunks.size(); c++) {
+        if ((chunks[c].tiles & under).none())
+            continue;
+        walk(chunks[c].bytes, c == 0 ? front_offset : 0, [&](floor_box at_box, const uint8_t* at, size_t length) {
+            if (boxes_meet(box, at_box) && decode(at, length))
                 visitor(decoded);
             return true;
         });
+    }
 }
 
 bool kept_marks::merge_oldest(const mark_visitor& visitor)
@@ -111,8 +154,8 @@ bool kept_marks::merge_oldest(const mark_visitor& visitor)
         return false;
     size_t left = merged;
     while (left > 0 && !chunks.empty()) {
-        std::vector<uint8_t>& first = chunks.front();
-        walk(first, front_offset, [&](const uint8_t* at, size_t length) {
+        std::vector<uint8_t>& first = chunks.front().bytes;
+        walk(first, front_offset, [&](floor_box, const uint8_t* at, size_t length) {
             if (left == 0)
                 return false;
             if (decode(at, length))
@@ -133,7 +176,7 @@ bool kept_marks::merge_oldest(const mark_visitor& visitor)
 size_t kept_marks::bytes_held() const
 {
     size_t total = 0;
-    for (const std::vector<uint8_t>& c : chunks)
-        total += c.capacity();
+    for (const chunk& c : chunks)
+        total += c.bytes.capacity();
     return total;
 }

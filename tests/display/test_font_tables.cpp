@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/font_tables.h"
+#include "sim/floor_tiles.h"
 
 namespace {
 
@@ -67,4 +68,19 @@ TEST(font_tables, a_table_that_differs_is_refused)
             d.make(copy);
             EXPECT_FALSE(font_table_as_known(copy.table, font)) << d.what << " of font " << static_cast<int>(font);
         }
+}
+
+// An erase repaints the box that a label's text can reach (sim/floor_tiles.h):
+// its font must stay within it.
+TEST(font_tables, labels_glyphs_stay_within_the_box_that_an_erase_repaints)
+{
+    const toolkit_font& f = toolkit_font_table(text_font::helvetica_12);
+    EXPECT_LE(f.x_origin, 0.0f); // a glyph starts at the raster position, none before it
+    EXPECT_LE(f.y_origin, static_cast<float>(LABEL_BELOW_BASELINE));
+    EXPECT_LE(static_cast<float>(f.height) - f.y_origin, static_cast<float>(LABEL_ABOVE_BASELINE));
+    for (int c = 0; c < f.glyph_count; c++) {
+        if (f.glyphs[c] != nullptr) {
+            EXPECT_LE(f.glyphs[c][0], LABEL_GLYPH_WIDTH_MOST) << c;
+        }
+    }
 }
