@@ -14,6 +14,7 @@
 #include <GL/glext.h>
 
 #include <chrono>
+#include <span>
 #include <vector>
 
 namespace {
@@ -24,6 +25,7 @@ constexpr float SCALE = FINE_FLOOR_SCALE;
 GLuint fine_texture = 0, fine_frame = 0; // made when first asked for
 bool usable = false;
 bool drawn = false;                      // it holds the floor as it stands
+bool erased = false;                     // an erase changed it since the last frame
 std::vector<uint8_t> texels;
 
 bool ready()
@@ -37,9 +39,38 @@ bool ready()
     return usable;
 }
 
+// Draws into the fine floor until back_to(floor): its framebuffer and viewport.
+void bind_fine()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, fine_frame);
+    glViewport(0, 0, SIZE, SIZE);
+}
+
+void back_to(GLuint floor)
+{
+    glViewport(0, 0, WINDOW_SIZE, WINDOW_SIZE);
+    glBindFramebuffer(GL_FRAMEBUFFER, floor);
+}
+
 } // namespace
 
-void fine_floor_frame(const frame_scene& scene, bool redrawn)
+void fine_floor_erase(const tile_boxes& drawn_again)
+{
+    if (!drawn || drawn_again.count == 0)
+        return;
+    const GLuint floor = floor_frame_buffer();
+    bind_fine();
+    // Marks merged into the base would come out coarser in the boxes than
+    // around them, where they were drawn at this scale: all of it afresh then.
+    const auto boxes = floor_keeping_base_holds_marks()
+                           ? std::span(&WHOLE_FLOOR, 1)
+                           : std::span(drawn_again.boxes.data(), static_cast<size_t>(drawn_again.count));
+    floor_keeping_draw_again(SCALE, boxes);
+    erased = true;
+    back_to(floor);
+}
+
+void fine_floor_frame(const frame_scene& scene, bool repainted)
 {
     const auto now = std::chrono::steady_clock::now();
     if (!fine_floor_wanted(now)) {
@@ -51,11 +82,11 @@ void fine_floor_frame(const frame_scene& scene, bool redrawn)
         glBindFramebuffer(GL_FRAMEBUFFER, floor);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fine_frame);
-    glViewport(0, 0, SIZE, SIZE);
-    const bool changed = !drawn || redrawn || !scene.marks.empty();
-    if (!drawn || redrawn) {
-        floor_keeping_draw_all(SCALE);
+    bind_fine();
+    const bool changed = !drawn || repainted || erased || !scene.marks.empty();
+    erased = false;
+    if (!drawn || repainted) {
+        floor_keeping_draw_again(SCALE, std::span(&WHOLE_FLOOR, 1));
         drawn = true;
     } else {
         for (const owned_marks& m : scene.marks)
@@ -69,6 +100,5 @@ void fine_floor_frame(const frame_scene& scene, bool redrawn)
         glBindTexture(GL_TEXTURE_2D, 0);
         floor_image_publish(texels.data(), FINE_FLOOR_SCALE);
     }
-    glViewport(0, 0, WINDOW_SIZE, WINDOW_SIZE);
-    glBindFramebuffer(GL_FRAMEBUFFER, floor);
+    back_to(floor);
 }

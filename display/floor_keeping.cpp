@@ -30,6 +30,7 @@ constexpr int MARKS_PER_LIST = 4096;
 kept_marks kept;
 GLuint base_texture = 0, base_frame = 0; // made on first use
 bool base_usable = false;
+bool base_holds_marks = false; // marks have been merged into it since the last repaint
 GLuint batch_list = 0;
 
 bool base_ready()
@@ -77,57 +78,16 @@ void draw_batched(Visit visit, float pixels_per_unit = 1)
     close();
 }
 
-} // namespace
-
-void floor_keeping_repainted()
+// The scissor on a box of the floor, in a target of `pixels_per_unit` pixels a floor pixel.
+void scissor(floor_box b, float pixels_per_unit)
 {
-    kept.clear();
-    if (base_ready())
-        copy(floor_frame_buffer(), base_frame, WHOLE_FLOOR);
+    const auto at = [pixels_per_unit](int pixel) { return static_cast<GLint>(static_cast<float>(pixel) * pixels_per_unit); };
+    glScissor(at(b.x0), at(b.y0), at(b.x1 + 1) - at(b.x0), at(b.y1 + 1) - at(b.y0));
 }
 
-bool floor_keeping_erase(const frame_scene& scene)
+// The base layer stretched over the field, texel for texel at one pixel a unit.
+void draw_base()
 {
-    if (scene.erased_count == 0)
-        return false;
-    const std::span<const mark_owner> owners(scene.erased.data(), static_cast<size_t>(scene.erased_count));
-    tile_set uncovered;
-    if (kept.erase(owners, uncovered) == 0 || !base_ready())
-        return false;
-    const tile_boxes repainted = tile_set_boxes(uncovered);
-    const std::span<const floor_box> boxes(repainted.boxes.data(), static_cast<size_t>(repainted.count));
-    // Copies leave out what the scissor leaves out: all of them first.
-    for (const floor_box& b : boxes)
-        copy(base_frame, floor_frame_buffer(), b);
-    glEnable(GL_SCISSOR_TEST);
-    for (const floor_box& b : boxes) {
-        glScissor(b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1);
-        draw_batched([b](const mark_visitor& draw) { kept.visit_touching(b, draw); });
-    }
-    glDisable(GL_SCISSOR_TEST);
-    return true;
-}
-
-void floor_keeping_add(const frame_scene& scene)
-{
-    for (const owned_marks& m : scene.marks)
-        kept.add(m);
-    if (kept.size() <= KEPT_MARKS_MAX || !base_ready())
-        return;
-    glBindFramebuffer(GL_FRAMEBUFFER, base_frame);
-    draw_batched([](const mark_visitor& draw) { kept.merge_oldest(draw); });
-    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
-}
-
-void floor_keeping_draw_all(float pixels_per_unit)
-{
-    if (!base_ready())
-        return;
-    // base_ready binds the floor's framebuffer when it makes the base: the
-    // caller's goes back.
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, base_texture);
@@ -148,5 +108,71 @@ void floor_keeping_draw_all(float pixels_per_unit)
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
-    draw_batched([](const mark_visitor& draw) { kept.visit(draw); }, pixels_per_unit);
+}
+
+} // namespace
+
+void floor_keeping_repainted()
+{
+    kept.clear();
+    base_holds_marks = false;
+    if (base_ready())
+        copy(floor_frame_buffer(), base_frame, WHOLE_FLOOR);
+}
+
+tile_boxes floor_keeping_erase(const frame_scene& scene)
+{
+    if (scene.erased_count == 0)
+        return {};
+    const std::span<const mark_owner> owners(scene.erased.data(), static_cast<size_t>(scene.erased_count));
+    tile_set uncovered;
+    if (kept.erase(owners, uncovered) == 0 || !base_ready())
+        return {};
+    const tile_boxes repainted = tile_set_boxes(uncovered);
+    const std::span<const floor_box> boxes(repainted.boxes.data(), static_cast<size_t>(repainted.count));
+    // Copies leave out what the scissor leaves out: all of them first.
+    for (const floor_box& b : boxes)
+        copy(base_frame, floor_frame_buffer(), b);
+    glEnable(GL_SCISSOR_TEST);
+    for (const floor_box& b : boxes) {
+        scissor(b, 1);
+        draw_batched([b](const mark_visitor& draw) { kept.visit_touching(b, draw); });
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return repainted;
+}
+
+void floor_keeping_add(const frame_scene& scene)
+{
+    for (const owned_marks& m : scene.marks)
+        kept.add(m);
+    if (kept.size() <= KEPT_MARKS_MAX || !base_ready())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, base_frame);
+    draw_batched([](const mark_visitor& draw) { kept.merge_oldest(draw); });
+    base_holds_marks = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
+}
+
+bool floor_keeping_base_holds_marks()
+{
+    return base_holds_marks;
+}
+
+void floor_keeping_draw_again(float pixels_per_unit, std::span<const floor_box> boxes)
+{
+    if (!base_ready())
+        return;
+    // base_ready binds the floor's framebuffer when it makes the base: the
+    // caller's goes back.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glEnable(GL_SCISSOR_TEST);
+    for (const floor_box& b : boxes) {
+        scissor(b, pixels_per_unit);
+        draw_base();
+        draw_batched([b](const mark_visitor& draw) { kept.visit_touching(b, draw); }, pixels_per_unit);
+    }
+    glDisable(GL_SCISSOR_TEST);
 }

@@ -11,21 +11,30 @@
 // floor's framebuffer bound (display/floor_frame.h).
 #pragma once
 
+#include <span>
+
+#include "sim/floor_tiles.h"
+
 struct frame_scene;
 
 // The floor pass has just repainted the floor: nothing is kept, and the
 // base is the floor as it is now.
 void floor_keeping_repainted();
 
-// The scene's erases: true when they took kept marks away, and the floor has
-// been drawn again from those that remain.
-bool floor_keeping_erase(const frame_scene& scene);
+// The scene's erases: the boxes of the floor that have been drawn again from
+// the kept marks that remain (none when they took no kept marks away).
+tile_boxes floor_keeping_erase(const frame_scene& scene);
 
 // The scene's new marks, just drawn, are kept; past the limit the oldest go
 // into the base.
 void floor_keeping_add(const frame_scene& scene);
 
-// The floor as it stands drawn afresh into the framebuffer bound (the fine
-// floor's, display/fine_floor.h), at `pixels_per_unit`: the base layer
-// stretched over it, then every kept mark. Any framebuffer bound stays so.
-void floor_keeping_draw_all(float pixels_per_unit);
+// Marks have been merged into the base since the floor's last repaint: the
+// base holds them at the floor's pixels only.
+bool floor_keeping_base_holds_marks();
+
+// The floor as it stands drawn again into the framebuffer bound (the fine
+// floor's, display/fine_floor.h), at `pixels_per_unit`, within the boxes (in
+// the floor's pixels): the base layer stretched over them, then every kept
+// mark that reaches into them. Any framebuffer bound stays so.
+void floor_keeping_draw_again(float pixels_per_unit, std::span<const floor_box> boxes);

@@ -81,15 +81,16 @@ void frame_draw(const frame_scene& scene, bool whole)
         frame_lists = glGenLists(2);
     floor_frame_begin();
     floor_pass(scene.floor);
-    const bool erased = floor_keeping_erase(scene);
-    if (erased || !scene.marks.empty())
+    const tile_boxes erased = floor_keeping_erase(scene);
+    fine_floor_erase(erased);
+    if (erased.count > 0 || !scene.marks.empty())
         floor_dirty = true;
     through_list(MARKS_LIST, [&scene] {
         for (const owned_marks& m : scene.marks)
             draw_floor_marks(m.marks);
     });
     floor_keeping_add(scene);
-    fine_floor_frame(scene, scene.floor.repaint || erased);
+    fine_floor_frame(scene, scene.floor.repaint);
     if (whole) {
         floor_frame_end();
         through_list(SCENE_LIST, [&scene] { draw_scene(scene); });

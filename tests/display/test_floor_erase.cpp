@@ -3,15 +3,19 @@
 // repaint of the whole of it and the remaining marks give: drawn offscreen
 // by the display's own frame, on the black floor, a coloured one and the
 // battle floor, with lines, points, polygons, brush strokes and labels of
-// three owners over each other.
+// three owners over each other; and so is the fine floor that browsers
+// coming close ask for.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "core/floor_image.h"
 #include "core/settings.h"
 #include "display/bitmap_text.h"
 #include "display/frame.h"
@@ -160,10 +164,16 @@ protected:
         for (const mark_owner& o : erased)
             scene_add_erase(*scene, o);
         scene->marks = marks;
+        // Asked for at every frame, as a browser close to the floor keeps
+        // asking: a slow build never lets it lapse in the middle of a case.
+        if (fine)
+            fine_floor_asked(std::chrono::steady_clock::now());
         frame_render_floor(*scene);
     }
 
-    static std::vector<uint8_t> floor_pixels()
+public:
+    // The floor's texture, as the window and /floor show it.
+    std::vector<uint8_t> floor_pixels()
     {
         std::vector<uint8_t> texels(size_t(WINDOW_SIZE) * WINDOW_SIZE * 3);
         glBindTexture(GL_TEXTURE_2D, floor_texture);
@@ -173,9 +183,26 @@ protected:
         return texels;
     }
 
+    // The fine floor as /floor?scale=4 has it: published by a frame once the
+    // read-back interval has passed.
+    std::vector<uint8_t> fine_pixels()
+    {
+        std::this_thread::sleep_for(FINE_FLOOR_READBACK_INTERVAL + std::chrono::milliseconds(20));
+        scene_floor still = scene->floor;
+        still.repaint = false;
+        frame(still, {}, {});
+        std::vector<uint8_t> texels(floor_image_bytes(FINE_FLOOR_SCALE));
+        floor_image_copy(texels.data(), FINE_FLOOR_SCALE);
+        return texels;
+    }
+
+protected:
+    using reader = std::vector<uint8_t> (FloorErase::*)();
+
     // The floor repainted, then the frames' marks but those of `gone`, then `last`.
     std::vector<uint8_t> repainted(const scene_floor& floor, const std::vector<std::vector<owned_marks>>& frames,
-                                   std::initializer_list<mark_owner> gone, const std::vector<owned_marks>& last)
+                                   std::initializer_list<mark_owner> gone, const std::vector<owned_marks>& last,
+                                   reader read)
     {
         frame(floor, {}, {});
         scene_floor kept_floor = floor;
@@ -183,22 +210,57 @@ protected:
         for (const auto& marks : frames)
             frame(kept_floor, {}, without(marks, gone));
         frame(kept_floor, {}, last);
-        return floor_pixels();
+        return (this->*read)();
+    }
+
+    // Bob's drawing erased, then Carol's, each time as `read` reads the floor,
+    // against the floor repainted and drawn again without them.
+    void erases_as_a_repaint_draws(const scene_floor& floor, const bob_case& bob, reader read)
+    {
+        const auto frames = drawings(bob);
+        std::mt19937 random(5);
+        const std::vector<owned_marks> after = {mark(random, ALICE, {-40, -80, 80, 0}, 3),
+                                                mark(random, CAROL, {-40, -80, 80, 0}, 5)};
+        scene_floor kept_floor = floor;
+        kept_floor.repaint = false;
+
+        frame(floor, {}, {});
+        for (const auto& marks : frames)
+            frame(kept_floor, {}, marks);
+        const std::vector<uint8_t> before = (this->*read)();
+        frame(kept_floor, {BOB}, after);
+        const std::vector<uint8_t> erased = (this->*read)();
+        EXPECT_GT(pixels_apart(before, erased), 100u) << "the erase changed the floor";
+        EXPECT_EQ(pixels_apart(erased, repainted(floor, frames, {BOB}, after, read)), 0u);
+
+        // A second erase on a floor that an erase left: Carol's, with an
+        // owner that has no marks at all beside her.
+        frame(floor, {}, {});
+        for (const auto& marks : frames)
+            frame(kept_floor, {}, marks);
+        frame(kept_floor, {BOB}, after);
+        (this->*read)(); // the floor as it was published: only the erase changes it
+        frame(kept_floor, {CAROL, {9, 9}}, {});
+        const std::vector<uint8_t> twice = (this->*read)();
+        EXPECT_EQ(pixels_apart(twice, repainted(floor, frames, {BOB, CAROL}, without(after, {CAROL}), read)), 0u);
+    }
+
+    static size_t pixels_apart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        size_t apart = 0;
+        for (size_t i = 0; i < a.size(); i += 3)
+            apart += std::memcmp(&a[i], &b[i], 3) != 0;
+        return apart;
     }
 
     static bool opened;
     std::unique_ptr<frame_scene> scene;
+    bool fine = false; // the fine floor is asked for
 };
 
 bool FloorErase::opened = false;
 
-size_t pixels_apart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    size_t apart = 0;
-    for (size_t i = 0; i < a.size(); i += 3)
-        apart += std::memcmp(&a[i], &b[i], 3) != 0;
-    return apart;
-}
+constexpr area CORNERS[] = {{-250, -250, -215, -215}, {200, 200, 240, 240}};
 
 } // namespace
 
@@ -219,36 +281,29 @@ TEST_F(FloorErase, an_erase_leaves_the_floor_that_a_whole_repaint_gives)
         {"polygons in a tile", polygon, {TILE, TILE}},
         {"brush strokes in a tile", brush, {TILE, TILE}},
         {"labels in a tile", label, {TILE, TILE}},
-        {"all kinds in two corners", any_kind, {{-250, -250, -215, -215}, {200, 200, 240, 240}}},
+        {"all kinds in two corners", any_kind, {CORNERS[0], CORNERS[1]}},
         {"all kinds across the floor", any_kind, {EVERYWHERE, EVERYWHERE}},
     };
     for (const floor_case& f : floors)
         for (const bob_case& bob : bobs) {
             SCOPED_TRACE(testing::Message() << f.name << ", Bob's " << bob.name);
-            const auto frames = drawings(bob);
-            std::mt19937 random(5);
-            const std::vector<owned_marks> after = {mark(random, ALICE, {-40, -80, 80, 0}, 3),
-                                                    mark(random, CAROL, {-40, -80, 80, 0}, 5)};
-            scene_floor kept_floor = f.floor;
-            kept_floor.repaint = false;
-
-            frame(f.floor, {}, {});
-            for (const auto& marks : frames)
-                frame(kept_floor, {}, marks);
-            const std::vector<uint8_t> before = floor_pixels();
-            frame(kept_floor, {BOB}, after);
-            const std::vector<uint8_t> erased = floor_pixels();
-            EXPECT_GT(pixels_apart(before, erased), 100u) << "the erase changed the floor";
-            EXPECT_EQ(pixels_apart(erased, repainted(f.floor, frames, {BOB}, after)), 0u);
-
-            // A second erase on a floor that an erase left: Carol's, with an
-            // owner that has no marks at all beside her.
-            frame(f.floor, {}, {});
-            for (const auto& marks : frames)
-                frame(kept_floor, {}, marks);
-            frame(kept_floor, {BOB}, after);
-            frame(kept_floor, {CAROL, {9, 9}}, {});
-            const std::vector<uint8_t> twice = floor_pixels();
-            EXPECT_EQ(pixels_apart(twice, repainted(f.floor, frames, {BOB, CAROL}, without(after, {CAROL}))), 0u);
+            erases_as_a_repaint_draws(f.floor, bob, &FloorErase::floor_pixels);
         }
+}
+
+// The fine floor, four pixels a unit, where lines and points are four times
+// as wide and labels are not: the boxes of the floor hold them too.
+TEST_F(FloorErase, the_fine_floor_after_an_erase_is_the_fine_floor_drawn_afresh)
+{
+    const bob_case bobs[] = {
+        {"lines in a tile", line, {TILE, TILE}},
+        {"brush strokes in a tile", brush, {TILE, TILE}},
+        {"labels in a tile", label, {TILE, TILE}},
+        {"all kinds in two corners", any_kind, {CORNERS[0], CORNERS[1]}},
+    };
+    fine = true;
+    for (const bob_case& bob : bobs) {
+        SCOPED_TRACE(testing::Message() << "Bob's " << bob.name);
+        erases_as_a_repaint_draws({true, {0, 0, 0}, 1}, bob, &FloorErase::fine_pixels);
+    }
 }
