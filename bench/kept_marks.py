@@ -6,7 +6,8 @@ round a circle of its own; then erases (V) of three sizes: one of the ten
 takes its 100,000 pieces away (its circle, a quarter of the floor), a
 student draws a small circle of 100 pieces and takes it away again among the
 900,000 left, and a zigzag from edge to edge of the floor is taken away, which
-uncovers all of the floor and draws it again from every kept mark. Each is
+uncovers all of the floor and draws it again from every kept mark (what
+any erase cost while an erase drew the whole floor again). Each is
 the round trip of the eraser's next paced command (read only after the
 frame that drew the floor again), timed against the same round trip without
 an erase (the second paced command after it: the frame's drawing runs after
@@ -28,6 +29,7 @@ BATCH = "F 2\nT L 1\n" * 51   # one receive: 51 pieces and turns, about a circle
 ROUNDS = 5               # paced round trips without an erase, for the median
 REPAINT_BUDGET_MS = 1000.0
 SMALL_ERASE_BUDGET_MS = 50.0    # five frames: an erase of what one student drew in a minute
+SMALL_AGAINST_WHOLE = 0.1       # a small erase costs what it erased, not what the floor holds
 MEMORY_BUDGET_MB = 200.0
 SMALL_DRAWING = ["P D"] + ["F 1", "T L 3.6"] * 100 + ["P U"]   # a circle 32 units across
 # A zigzag from edge to edge of the floor, up it half a tile at a time:
@@ -117,20 +119,27 @@ def bench_kept_marks():
             report_at_most(f"kept marks: {name} among {kept:,}", ms, "ms", budget,
                            "ms budget", 1.0, f"paced round trip {erased * 1000:.0f} ms against {quiet * 1000:.1f} "
                                              "ms without")
+            return ms
 
         kept = drawn - drawers[0].pieces
         erase_figure(f"erase of {drawers[0].pieces:,} on a quarter of the floor", drawers[0], REPAINT_BUDGET_MS, kept)
+        # The student and the zigzag are ghosts: wherever the drawers' turtles
+        # stopped, none stands in their way.
         student = Drawer(0)
-        student.draw(["P U"])
+        student.draw(["P G", "P U"])
         student.jump_near(0, 0, 40)
         student.draw(SMALL_DRAWING)
-        erase_figure("erase of a student's 100 pieces", student, SMALL_ERASE_BUDGET_MS, kept)
+        small_ms = erase_figure("erase of a student's 100 pieces", student, SMALL_ERASE_BUDGET_MS, kept)
         zigzag = Drawer(0)
+        zigzag.draw(["P G"])
         for k, (x, y) in enumerate(ZIGZAG_CORNERS):
             if k == 1:
                 zigzag.draw(["P D"])
             zigzag.jump_near(x, y, -8 if x > 0 else 8)
-        erase_figure("erase of a zigzag over all the floor (all drawn again)", zigzag, REPAINT_BUDGET_MS, kept)
+        whole_ms = erase_figure("erase of a zigzag over all the floor (all drawn again)", zigzag, REPAINT_BUDGET_MS,
+                                kept)
+        report_at_most("kept marks: the student's erase against all the floor drawn again", small_ms, "ms",
+                       whole_ms, "ms", SMALL_AGAINST_WHOLE)
     finally:
         field.close()
 
