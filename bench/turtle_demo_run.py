@@ -32,6 +32,7 @@ def main(program):
 
     def reach(*args, **kwargs):
         turtle.Screen().update()
+        turtle.Screen()._live_shown()   # and its turtles' shapes
         took.append(time.perf_counter() - start)
         raise Reached()
 

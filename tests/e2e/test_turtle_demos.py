@@ -176,6 +176,67 @@ class Stamps(harness.QuorvaneTest):
             self.fail(f"{len(missing)} of {len(samples)} tiles are not on the floor, such as {missing[:5]}")
 
 
+def shape_samples(record, step=5):
+    """(x, y, colour) on a grid inside the record's turtle shapes, in their
+    fill colours: inside the field, clear of the outline by its width and
+    two units, where no later shape or polygon lies."""
+    covers = [([to_field(p, record["world"]) for p in item["points"]], item)
+              for item in record["items"] if item["kind"] in ("shape", "polygon")]
+    kept = []
+    for k, (corners, item) in enumerate(covers):
+        if item["kind"] != "shape" or not item["fill"]:
+            continue
+        clear = item["width"] / 2 + 2
+        sides = list(zip(corners, corners[1:] + corners[:1]))
+        xs, ys = [p[0] for p in corners], [p[1] for p in corners]
+        for x in range(math.ceil(min(xs)), math.floor(max(xs)) + 1, step):
+            for y in range(math.ceil(min(ys)), math.floor(max(ys)) + 1, step):
+                if (max(abs(x), abs(y)) > 250 or not fills.even_odd_inside(corners, x, y)
+                        or min(distance_to_piece((x, y), a, b) for a, b in sides) < clear
+                        or any(fills.even_odd_inside(later, x, y) for later, _ in covers[k + 1:])):
+                    continue
+                kept.append((x, y, tuple(item["fill"])))
+    return kept
+
+
+class LiveShapes(harness.QuorvaneTest):
+    """Programs whose pictures are their turtles: the shapes show on the
+    field as the canvas shows them, and go when the program does."""
+    program_args = ("--background", "255,255,255")
+
+    def assert_shapes_show_and_go_with_a_killed_program(self, name, least):
+        samples = shape_samples(reference(name))
+        self.assertGreater(len(samples), least)
+        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(DEMOS / f"{name}.py")],
+                                   env=python_env(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, cwd=DEMOS)
+        self.addCleanup(program.wait)
+        self.addCleanup(program.kill)
+        missing = []
+
+        def shown(view):
+            missing[:] = [s for s in samples if not near_colour(view, *s)]
+            return len(missing) <= 0.05 * len(samples)
+        try:
+            wait_view(self.program, shown, f"{name}'s turtles")
+        except AssertionError:
+            self.fail(f"{len(missing)} of {len(samples)} points of {name}'s turtles do not show "
+                      f"their colour, such as {missing[:5]}")
+        # It waits for keys: killed, its shapes go, and what it wrote stays.
+        program.kill()
+        program.wait()
+        view = wait_view(self.program, lambda v: all(v.field(x, y) == WHITE for x, y, _ in samples),
+                         f"{name}'s turtles gone")
+        self.assertTrue(any(view.field(x, y) != WHITE for x in range(-150, 150)
+                            for y in range(-260, -215)), "the written text went too")
+
+    def test_hanoi_discs_in_six_colours_stretched_along(self):
+        self.assert_shapes_show_and_go_with_a_killed_program("minimal_hanoi", 200)
+
+    def test_sorting_blocks_stretched_across_with_gaps_between(self):
+        self.assert_shapes_show_and_go_with_a_killed_program("sorting_animate", 500)
+
+
 class Clicks(harness.QuorvaneTest):
     program_args = ("--background", "255,255,255")
 

@@ -3,11 +3,14 @@
 floor where and in the colour the turtle module would draw it."""
 
 import math
+import subprocess
+import sys
+import time
 import unittest
 
 import harness
 import web_client
-from client_programs import run_turtle_program
+from client_programs import python_env, run_turtle_program
 from field_view import wait_view
 
 PROGRAMS = harness.REPO / "tests" / "e2e" / "turtle_programs"
@@ -115,6 +118,43 @@ class Shown(harness.QuorvaneTest):
         code, _, err = run_turtle_program(PROGRAMS / "black_square.py")
         self.assertEqual(code, 0, err)
         self.assertEqual(err.count("--background 255,255,255"), 1, err)
+
+
+class LiveShape(harness.QuorvaneTest):
+    def test_with_the_tracer_off_a_shape_moves_at_update_and_goes_when_the_program_ends(self):
+        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(PROGRAMS / "shape_on_update.py")],
+                                   env=python_env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True)
+        for ending in (program.stderr.close, program.stdout.close, program.wait, program.kill):
+            self.addCleanup(ending)
+        red = (255, 0, 0)
+        # Heading north, stretched: 80 tall and 40 wide around its place.
+        first = [(-100, 135, red), (-100, 65, red), (-117, 100, red), (-84, 100, red),
+                 (-100, 145, BLACK), (-125, 100, BLACK)]
+        later = [(x + 200, y - 200, c) for x, y, c in first]   # at (100, -100)
+        gone = [(x, y, BLACK) for x, y, c in first + later if c == red]
+
+        def step(name):
+            self.assertEqual(program.stdout.readline().strip(), name)
+
+        step("shown")
+        self.wait_colours(first, "the red block at its first place")
+        program.stdin.write("\n")
+        program.stdin.flush()
+        step("moved")
+        time.sleep(0.3)   # 30 frames: a redraw would have come
+        self.wait_colours(first + [(x, y, BLACK) for x, y, c in later if c == red],
+                          "the block still at its first place before update()")
+        program.stdin.write("\n")
+        program.stdin.flush()
+        step("updated")
+        self.wait_colours(later + [(x, y, BLACK) for x, y, c in first if c == red],
+                          "the block at its new place after update()")
+        program.stdin.close()
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr.read())
+        self.wait_colours(gone, "no block once the program ended")
+
+    wait_colours = TurtleModule.wait_colours
 
 
 class WhiteFloor(harness.QuorvaneTest):

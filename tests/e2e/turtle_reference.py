@@ -8,10 +8,11 @@ canvas, in world coordinates, and the time it took to get there.
 OUT.json: {"seconds": time from the program's start to its main loop,
 "printed": what it printed, "world": [llx, lly, urx, ury] or null,
 "background": [r, g, b], "items": [...]}, each item {"kind": "line" |
-"polygon" | "text", "points": [[x, y], ...], "fill": [r, g, b] or null,
-"outline": [r, g, b] or null, "width": pixels}; the turtles' own shapes are
-left out, stamps are kept. A program that ends without a main loop is
-recorded where it ends.
+"polygon" | "text" | "shape", "points": [[x, y], ...], "fill": [r, g, b] or
+null, "outline": [r, g, b] or null, "width": pixels}, in the canvas's order
+(later items on top); "shape" is a polygon of a shown turtle's own shape, as
+the canvas shows it, and "polygon" the rest (fills, stamps). A program that
+ends without a main loop is recorded where it ends.
 """
 
 import contextlib
@@ -53,7 +54,7 @@ def snapshot(seconds, printed):
         shapes.update(item if isinstance(item, list) else [item])   # a compound shape's parts
     items = []
     for item in canvas.find_all():
-        if item in shapes or canvas.itemcget(item, "state") == "hidden":
+        if canvas.itemcget(item, "state") == "hidden":
             continue
         kind = canvas.type(item)
         flat = canvas.coords(item)
@@ -66,7 +67,7 @@ def snapshot(seconds, printed):
                           "fill": rgb(canvas, canvas.itemcget(item, "fill")),
                           "outline": None, "width": float(canvas.itemcget(item, "width"))})
         elif kind == "polygon":
-            items.append({"kind": "polygon", "points": points,
+            items.append({"kind": "shape" if item in shapes else "polygon", "points": points,
                           "fill": rgb(canvas, canvas.itemcget(item, "fill")),
                           "outline": rgb(canvas, canvas.itemcget(item, "outline")),
                           "width": float(canvas.itemcget(item, "width"))})

@@ -45,18 +45,23 @@ def color_line(rgb):
 
 
 class _FieldTurtle(client.Turtle):
-    """The connection; a refused command is a notice, once per method and reason."""
+    """The connection; a refused command is a notice, once per method and reason.
+    A ghost (the live shapes' pen) takes no name and does not go home."""
 
-    def __init__(self, on_refused):
+    def __init__(self, on_refused, ghost):
         self._refused = on_refused
-        super().__init__()
+        super().__init__(name="" if ghost else None, home=not ghost)
 
     def _on_refused(self, refusal):
         self._refused(refusal)
 
 
 class FieldPen:
-    def __init__(self):
+    """ghost: the pen's turtle is a ghost (P G), which only draws: hidden,
+    touching no turtle, its drawings gone with its connection."""
+
+    def __init__(self, ghost=False):
+        self._ghost = ghost
         self._turtle = None
         self._pipeline = None
         self._lost_jump = False
@@ -69,10 +74,13 @@ class FieldPen:
 
     def connect(self):
         if self._turtle is None:
-            self._turtle = _FieldTurtle(self._refused)
+            self._turtle = _FieldTurtle(self._refused, self._ghost)
             self._pipeline = pipeline.Pipeline(self._turtle)
             self._at = tuple(self._turtle.position())
             self._down, self._rgb, self._width, self._style = True, client.SERVER_PEN, 1.0, LINES
+            if self._ghost:
+                self._turtle._send("P G")
+                self._hidden, self._down = True, None
             floor = self._turtle.command("Q H").numbers()
             if len(floor) == 3:
                 self.floor = tuple(floor)
@@ -182,13 +190,13 @@ class FieldPen:
 
     # The floor and the field turtle.
 
-    def paint_floor(self, rgb, call):
+    def paint_floor(self, rgb, call, own=1):
         """Paints the floor in this colour, which erases every drawing, only
-        while this program has the field to itself and the field is not
-        locked; otherwise says once that the shared field keeps its
-        background. Whether it painted."""
+        while this program (whose turtles on the field are `own`) has the
+        field to itself and the field is not locked; otherwise says once that
+        the shared field keeps its background. Whether it painted."""
         self.flush()
-        if self._turtle.turtles() > 1:
+        if self._turtle.turtles() > own:
             notices.once("bgcolor-shared", f"{call}: the field is shared (other turtles are on it), so it "
                                            "keeps its background")
             return False

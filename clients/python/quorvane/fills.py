@@ -42,6 +42,16 @@ def corners(points):
     return kept
 
 
+def filled_pieces(path):
+    """The convex pieces that fill the shape through the points by the
+    even-odd rule: none for fewer than three corners, None for a shape that
+    crosses itself too often to be cut up."""
+    shape = corners(path)
+    if len(shape) < 3:
+        return []
+    return fan_pieces(shape) if is_convex(shape) else even_odd_pieces(shape)
+
+
 def _turn(a, b, c):
     return (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0])
 

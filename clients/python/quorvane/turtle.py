@@ -18,7 +18,7 @@ import heapq
 import math
 import time
 
-from . import colors, fills, notices, pacing, page_events, shapes, tk_standin
+from . import colors, fills, live_shapes, notices, pacing, page_events, shapes, tk_standin
 from .errors import Disconnected, Refused
 from .field_pen import FieldPen, PenState
 from .shapes import Shape
@@ -104,7 +104,9 @@ class _Color:
 
     def __init__(self, args, mode):
         try:
-            self.rgb = colors.parse(args, mode)
+            # The canvas keeps 8 bits of each component, rounded as Python
+            # rounds (half to even): 1/6 is 42 there, not 43.
+            self.rgb = tuple(round(c * 255) / 255 for c in colors.parse(args, mode))
         except (ValueError, TypeError) as error:
             raise TurtleGraphicsError(str(error)) from None
         given = args[0] if len(args) == 1 else None
@@ -139,6 +141,9 @@ class _Screen:
         self._pacer = pacing.Pacer()
         self._pen = FieldPen()
         self._bindings = page_events.Bindings()
+        self._live = []             # the shown turtles drawn in their shapes, oldest first
+        self._live_shapes = None    # their pen, made for the first of them
+        self._updates_seen = 0      # screen updates, of which tracer(n) shows every n-th
 
     # The turtles on this screen.
 
@@ -150,11 +155,48 @@ class _Screen:
             if self._bindings.any():
                 self._bindings.open_page(self._pen)
         self._turtles.append(turtle)
+        self._relive(turtle)
+
+    def _relive(self, turtle):
+        """A shown turtle is drawn in its shape, but for the program's first
+        while it keeps the classic shape: the field's turtle model is that one."""
+        first = bool(self._turtles) and self._turtles[0] is turtle
+        live = turtle._visible and (turtle._shape != "classic" or not first)
+        if live != (turtle in self._live):
+            if live:
+                self._live.append(turtle)
+                self._live.sort(key=lambda t: t._order)
+            else:
+                self._live.remove(turtle)
         self._shown()
 
     def _shown(self):
-        """The field turtle shows while any of the program's turtles does."""
-        self._pen.show(any(t._visible for t in self._turtles), "showturtle()")
+        """The field turtle shows while the program's first turtle does, in the classic shape."""
+        first = self._turtles[0] if self._turtles else None
+        self._pen.show(first is not None and first._visible and first not in self._live,
+                       "showturtle()")
+
+    def _shape_update(self):
+        """A screen update, as the canvas makes one after each step: with
+        tracer on (every n-th with tracer n) the shapes show as they stand."""
+        if self._tracer and (self._live or self._live_shapes):
+            self._updates_seen += 1
+            if self._updates_seen % self._tracer == 0:
+                self._show_live()
+
+    def _show_live(self):
+        """The live shapes as they stand go to the field (without waiting for it)."""
+        if self._live_shapes is None:
+            if not self._live:
+                return
+            self._live_shapes = live_shapes.LiveShapes()
+        self._live_shapes.show(tuple(t._live_state() for t in self._live))
+
+    def _live_shown(self):
+        """Waits until the field shows the live shapes as they stand."""
+        self._show_live()
+        if self._live_shapes:
+            self._live_shapes.drawn()
 
     def _field(self):
         """The program's pen on the field, once the marks are drawn in the
@@ -210,6 +252,7 @@ class _Screen:
     def _updates(self, count, speed):
         """The screen updates of one step of a turtle: with animation on the
         program waits as the canvas would."""
+        self._shape_update()
         if pacing.animated(speed, self._tracer):
             self._pacer.updates(count, self._delay, self._pen.push)
 
@@ -258,8 +301,12 @@ class _Screen:
             return self._background.value(self._colormode)
         self._background = _Color(args, self._colormode)
         self._background_asked = True
-        if self._pen.connected() and self._pen.paint_floor(self._background.rgb, f"bgcolor{args!r}"):
+        own = 1 + (self._live_shapes.on_field() if self._live_shapes else 0)
+        if self._pen.connected() and self._pen.paint_floor(self._background.rgb, f"bgcolor{args!r}",
+                                                           own):
             self._redraw_due = bool(self._marks)
+            if self._live_shapes:
+                self._live_shapes.repaint()
         return None
 
     def tracer(self, n=None, delay=None):
@@ -272,12 +319,14 @@ class _Screen:
             self._delay = delay
         if self._tracer:
             self._field().push()
+            self._show_live()
         return None
 
     def update(self):
         """Everything drawn so far is on the field when it returns; what the
         program's page sent meanwhile goes to its handlers."""
         self._field().flush()
+        self._show_live()
         if self._bindings.waiting(self._pen):
             self._input()
 
@@ -302,6 +351,7 @@ class _Screen:
         keys to its handlers, until there are neither timers nor handlers
         (or bye()); the drawing stays on the field."""
         self.update()
+        self._live_shown()
         while self._timers or (self._bindings.any() and self._pen.connected()):
             if self._timers and self._timers[0][0] <= time.monotonic():
                 heapq.heappop(self._timers)[2]()
@@ -311,6 +361,7 @@ class _Screen:
             wait = self._timers[0][0] - time.monotonic() if self._timers else INPUT_POLL
             time.sleep(max(0.0, min(wait, INPUT_POLL)))
         self.update()
+        self._live_shown()
 
     done = mainloop
 
@@ -319,14 +370,20 @@ class _Screen:
         self.bye()
 
     def bye(self):
-        """Sends what waits and closes the connection; the turtle stays as a zombie."""
+        """Sends what waits and closes the connection; the turtle stays as a
+        zombie, its drawings too, but the live shapes go."""
         self._field().close()
+        if self._live_shapes:
+            self._live_shapes.close()
 
     def clear(self):
         """Erases what the program's turtles drew and forgets the turtles."""
         global _anonymous
         self._erase(lambda owner: True)
         self._turtles = []
+        self._live = []
+        self._shown()
+        self._show_live()
         _anonymous = None
 
     clearscreen = clear
@@ -336,6 +393,7 @@ class _Screen:
         self._erase(lambda owner: True)
         for turtle in self._turtles:
             turtle._start()
+        self._shape_update()
 
     resetscreen = reset
 
@@ -382,6 +440,7 @@ class _Screen:
     def textinput(self, title, prompt):
         """Asks on the terminal; None when its input has ended (a cancel)."""
         self.update()
+        self._live_shown()
         try:
             return input(f"{title}: {prompt} ")
         except EOFError:
@@ -470,8 +529,11 @@ class Turtle:
     by the program's turtle on the field."""
 
     _stamps_made = 0
+    _made = 0
 
     def __init__(self, shape="classic", undobuffersize=1000, visible=True):
+        Turtle._made += 1
+        self._order = Turtle._made
         self._screen = Screen()
         self._fullcircle = 360.0
         self._speed = 3
@@ -480,6 +542,7 @@ class Turtle:
         self._hops = True           # moves are shown in hops (not inside a circle)
         self._handlers = {}         # ("click" | "drag" | "release", button) -> fun(x, y)
         self._frozen_poly = None
+        self._coloured = (None, ())  # (what it was made of, _coloured_shape())
         self._start()
         self._screen._add(self)
 
@@ -526,7 +589,8 @@ class Turtle:
                 screen._mark(self, lambda a=here, b=to: self._line(a, b, pen, call))
             else:
                 self._line(here, to, pen, call)
-            here = to
+            # Its shape shows at each hop.
+            here = self._x, self._y = to
             screen._updates(1, self._speed)
         self._moved()
 
@@ -677,12 +741,14 @@ class Turtle:
         if not args:
             return self._pen.value(self._screen.colormode())
         self._pen = _Color(args, self._screen.colormode())
+        self._looks()
         return None
 
     def fillcolor(self, *args):
         if not args:
             return self._fill.value(self._screen.colormode())
         self._fill = _Color(args, self._screen.colormode())
+        self._looks()
         return None
 
     def color(self, *args):
@@ -735,6 +801,7 @@ class Turtle:
         """Erases this turtle's drawings and takes it home with the start pen."""
         self.clear()
         self._start()
+        self._looks()
 
     # Marks of the library's own: text, dots, fills and stamps.
 
@@ -788,10 +855,9 @@ class Turtle:
 
         def fill_marks():
             path = [screen._to_field(*p) for p in world_path]
-            shape = fills.corners(path)
-            if len(shape) < 3:
+            if len(fills.corners(path)) < 3:
                 return
-            pieces = fills.fan_pieces(shape) if fills.is_convex(shape) else fills.even_odd_pieces(shape)
+            pieces = fills.filled_pieces(path)
             if pieces is None:
                 notices.once("fill-shape", "end_fill(): this shape crosses itself too often to "
                                            "be filled; it keeps its outline")
@@ -820,6 +886,7 @@ class Turtle:
         if name not in self._screen._shapes:
             raise TurtleGraphicsError(f"There is no shape named {name}")
         self._shape = name
+        self._looks()
         return None
 
     def shapesize(self, stretch_wid=None, stretch_len=None, outline=None):
@@ -834,21 +901,54 @@ class Turtle:
         if outline is not None:
             width = outline
         self._stretch = (across, along, width)
+        self._looks()
         return None
 
     turtlesize = shapesize
 
     def tilt(self, angle):
         self._tilt += self._to_degrees(angle)
+        self._looks()
 
     def settiltangle(self, angle):
         self._tilt = self._to_degrees(angle)
+        self._looks()
 
     def tiltangle(self, angle=None):
         if angle is None:
             return self._tilt * self._fullcircle / 360.0
         self.settiltangle(angle)
         return None
+
+    def _coloured_shape(self):
+        """(corners in the shape's own units, fill, outline) of each polygon
+        of the turtle's shape, in its colours where the shape has none; kept
+        while they stay, since live shapes ask at every screen update."""
+        shape, mode = self._screen._shapes[self._shape], self._screen.colormode()
+        key = (shape, self._fill.rgb, self._pen.rgb, mode)
+        if self._coloured[0] != key:
+            self._coloured = (key, tuple(
+                (corners, self._fill.rgb if fill is None else _Color((fill,), mode).rgb,
+                 self._pen.rgb if outline is None else _Color((outline,), mode).rgb)
+                for corners, fill, outline in shape.parts()))
+        return self._coloured[1]
+
+    def _shape_parts(self):
+        """(corners on the field, fill, outline) of each polygon of the
+        turtle's shape where it stands."""
+        at, heading = self._field_at(), self._field_heading()
+        return [(shapes.placed(corners, at, heading, self._stretch[:2], self._tilt), fill, outline)
+                for corners, fill, outline in self._coloured_shape()]
+
+    def _live_state(self):
+        """What the live shapes draw of this turtle (live_shapes.Look)."""
+        return live_shapes.Look(self._coloured_shape(), self._field_at(), self._field_heading(),
+                                self._stretch, self._tilt)
+
+    def _looks(self):
+        """The turtle's picture changed: a screen update shows it."""
+        self._screen._relive(self)
+        self._screen._shape_update()
 
     def get_shapepoly(self):
         """The shape's corners, stretched and tilted, in screen pixels."""
@@ -862,12 +962,7 @@ class Turtle:
         heading; returns the stamp's id for clearstamp()."""
         Turtle._stamps_made += 1
         stamp = _Stamp(self, Turtle._stamps_made)
-        mode = self._screen.colormode()
-        at, heading = self._field_at(), self._field_heading()
-        for corners, fill, outline in self._screen._shapes[self._shape].parts():
-            fill = self._fill.rgb if fill is None else _Color((fill,), mode).rgb
-            outline = self._pen.rgb if outline is None else _Color((outline,), mode).rgb
-            placed = shapes.placed(corners, at, heading, self._stretch[:2], self._tilt)
+        for placed, fill, outline in self._shape_parts():
             world = [self._screen._to_world(*p) for p in placed]
             self._fill_shape(stamp, world + world[:1], fill, (outline, self._stretch[2]),
                              "stamp()")
@@ -895,11 +990,11 @@ class Turtle:
 
     def hideturtle(self):
         self._visible = False
-        self._screen._shown()
+        self._looks()
 
     def showturtle(self):
         self._visible = True
-        self._screen._shown()
+        self._looks()
 
     def isvisible(self):
         return self._visible
@@ -914,7 +1009,10 @@ class Turtle:
         twin._handlers = {}
         twin._fill_path = None if self._fill_path is None else list(self._fill_path)
         twin._poly = None if self._poly is None else list(self._poly)
+        Turtle._made += 1
+        twin._order = Turtle._made
         self._screen._turtles.append(twin)
+        twin._looks()
         return twin
 
     def getturtle(self):
