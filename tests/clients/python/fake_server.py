@@ -64,7 +64,10 @@ class FakeServer:
                         return
                     held.append(answer.encode() + b"\n")
                     if len(lines) >= self.hold_until:
-                        conn.sendall(b"".join(held))
+                        try:
+                            conn.sendall(b"".join(held))
+                        except OSError:
+                            return   # the client went away without its replies
                         held = []
 
     def close(self):

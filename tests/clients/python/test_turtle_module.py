@@ -121,7 +121,8 @@ class Drawing(ModuleTest):
         self.assertNear([qturtle.position()], [(0, 0)])
 
     def test_every_turtle_of_a_program_draws_through_one_connection_in_its_own_pen(self):
-        a, b = qturtle.Turtle(), qturtle.Pen()
+        # Hidden, as shown ones beside the first get their shapes drawn live (LiveShapes).
+        a, b = qturtle.Turtle(visible=False), qturtle.Pen(visible=False)
         a.color("red")
         a.pensize(3)
         b.color("cyan")
@@ -280,6 +281,46 @@ class Meanings(ModuleTest):
         self.assertEqual(t.distance(t), 0.0)
 
 
+class LiveShapes(ModuleTest):
+    def last_redraw(self):
+        """What the shapes' connection drew since its last erase, once the
+        shapes as they stand are on the field."""
+        qturtle.Screen()._live_shown()
+        lines = self.server.received[1]
+        self.assertEqual(lines[:lines.index("Q H")][-1], "P G")   # a ghost before it draws
+        marks = follow(lines[lines.index("Q H") + 1:])
+        last_erase = max(k for k, mark in enumerate(marks) if mark[0] == "clear")
+        return marks[last_erase + 1:]
+
+    def test_a_shown_turtle_beside_the_first_is_drawn_in_its_shape_as_it_stands_by_a_ghost(self):
+        qturtle.hideturtle()                      # the first: the field's own turtle
+        block = qturtle.Turtle(shape="square")
+        block.penup()
+        block.fillcolor("red")
+        block.shapesize(1, 2, 3)                  # 20 across, 40 along, outline 3
+        block.goto(50, 0)
+        block.left(90)                            # along is north now
+        fill, *outline = self.last_redraw()
+        self.assertEqual((fill[0], fill[2]), ("polygon", (1.0, 0.0, 0.0)))
+        corners = sorted(set(fill[1]))
+        self.assertNear(corners, [(40, -20), (40, 20), (60, -20), (60, 20)])
+        self.assertEqual({(kind, rgb, width) for kind, _, rgb, width in outline},
+                         {("line", (0.0, 0.0, 0.0), 3.0)})
+        ends = sorted(p for _, piece, _, _ in outline for p in piece)
+        self.assertNear(ends, [corner for corner in corners for _ in range(2)])   # each side's two
+        self.assertNotIn("P G", self.sent())      # the program's drawing pen is no ghost
+        block.hideturtle()
+        self.assertEqual(self.last_redraw(), [])
+
+    def test_programs_without_shapes_to_show_keep_one_connection(self):
+        qturtle.forward(10)                       # the first, shown in the classic shape
+        hidden = qturtle.Turtle(visible=False)
+        hidden.shape("turtle")
+        hidden.forward(10)
+        qturtle.Screen()._live_shown()
+        self.assertEqual(len(self.server.received), 1)
+
+
 class Field(ModuleTest):
     def test_black_on_a_black_floor_is_drawn_as_asked_and_the_cure_said_once(self):
         self.answers["Q H"] = "0.000000 0.000000 0.000000 OK @ 1 0"
@@ -289,12 +330,13 @@ class Field(ModuleTest):
         (warning,) = self.stderr.getvalue().splitlines()
         self.assertIn("--background 255,255,255", warning)
 
-    def test_the_field_turtle_hides_while_every_turtle_of_the_program_is_hidden(self):
+    def test_the_field_turtle_is_the_programs_first_while_it_is_shown_in_the_classic_shape(self):
         a, b = qturtle.Turtle(), qturtle.Turtle(visible=False)
         a.hideturtle()
-        b.showturtle()
+        b.showturtle()            # drawn in its shape instead
         self.assertFalse(a.isvisible())
-        b.ht()
+        a.showturtle()
+        a.shape("turtle")         # now a is drawn in its shape too
         self.assertEqual([line for line in self.sent() if line in ("P H", "P S")],
                          ["P H", "P S", "P H"])
 
