@@ -146,12 +146,17 @@ void floor_keeping_add(const frame_scene& scene)
 {
     for (const owned_marks& m : scene.marks)
         kept.add(m);
-    if (kept.size() <= KEPT_MARKS_MAX || !base_ready())
+    if (!kept.past_limit() || !base_ready())
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, base_frame);
     draw_batched([](const mark_visitor& draw) { kept.merge_oldest(draw); });
     base_holds_marks = true;
     glBindFramebuffer(GL_FRAMEBUFFER, floor_frame_buffer());
+}
+
+void floor_keeping_keep_at_most(size_t marks)
+{
+    kept.keep_at_most(marks);
 }
 
 bool floor_keeping_base_holds_marks()

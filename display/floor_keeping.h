@@ -11,6 +11,7 @@
 // floor's framebuffer bound (display/floor_frame.h).
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "sim/floor_tiles.h"
@@ -28,6 +29,10 @@ tile_boxes floor_keeping_erase(const frame_scene& scene);
 // The scene's new marks, just drawn, are kept; past the limit the oldest go
 // into the base.
 void floor_keeping_add(const frame_scene& scene);
+
+// At most `marks` kept from now on (KEPT_MARKS_MAX unless a test, which
+// cannot draw a million, wants marks merged into the base).
+void floor_keeping_keep_at_most(size_t marks);
 
 // Marks have been merged into the base since the floor's last repaint: the
 // base holds them at the floor's pixels only.

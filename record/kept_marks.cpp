@@ -150,7 +150,7 @@ void kept_marks::visit_touching(floor_box box, const mark_visitor& visitor) cons
 
 bool kept_marks::merge_oldest(const mark_visitor& visitor)
 {
-    if (count <= most)
+    if (!past_limit())
         return false;
     size_t left = merged;
     while (left > 0 && !chunks.empty()) {

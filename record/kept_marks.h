@@ -31,7 +31,12 @@ using mark_visitor = std::function<void(const owned_marks&)>;
 class kept_marks {
 public:
     // At most `limit` marks (tests keep fewer), a tenth of them merged at a time.
-    explicit kept_marks(size_t limit = KEPT_MARKS_MAX) : most(limit), merged(std::max<size_t>(1, limit / 10)) {}
+    explicit kept_marks(size_t limit = KEPT_MARKS_MAX) { keep_at_most(limit); }
+    void keep_at_most(size_t limit)
+    {
+        most = limit;
+        merged = std::max<size_t>(1, limit / 10);
+    }
 
     // The floor was repainted: nothing is kept.
     void clear();
@@ -49,6 +54,7 @@ public:
     bool merge_oldest(const mark_visitor& visitor);
 
     size_t size() const { return count; }
+    bool past_limit() const { return count > most; }
     size_t bytes_held() const; // the chunks' memory
 
 private:
@@ -58,7 +64,7 @@ private:
         tile_set tiles;     // every tile its marks can touch
     };
 
-    const size_t most, merged;
+    size_t most = 0, merged = 0;
     std::deque<chunk> chunks;
     size_t front_offset = 0; // bytes of the first chunk already merged away
     size_t count = 0;

@@ -18,9 +18,11 @@
 #include "core/floor_image.h"
 #include "core/settings.h"
 #include "display/bitmap_text.h"
+#include "display/floor_keeping.h"
 #include "display/frame.h"
 #include "display/offscreen.h"
 #include "display/window.h"
+#include "record/kept_marks.h"
 #include "sim/floor_tiles.h"
 #include "sim/frame_scene.h"
 
@@ -155,6 +157,8 @@ protected:
         scene_blank(*scene);
     }
 
+    void TearDown() override { floor_keeping_keep_at_most(KEPT_MARKS_MAX); }
+
     // One frame: the floor repainted or not, owners erased, new marks.
     void frame(const scene_floor& floor, std::initializer_list<mark_owner> erased,
                const std::vector<owned_marks>& marks)
@@ -183,20 +187,37 @@ public:
         return texels;
     }
 
+    // The fine floor as a browser that comes close again after a while
+    // finds it: drawn afresh from the floor's base and kept marks.
+    std::vector<uint8_t> fine_pixels_afresh()
+    {
+        fine = false;
+        fine_floor_asked(std::chrono::steady_clock::now() - 2 * FINE_FLOOR_PATIENCE);
+        frame(still(), {}, {});
+        fine = true;
+        return fine_pixels();
+    }
+
     // The fine floor as /floor?scale=4 has it: published by a frame once the
     // read-back interval has passed.
     std::vector<uint8_t> fine_pixels()
     {
         std::this_thread::sleep_for(FINE_FLOOR_READBACK_INTERVAL + std::chrono::milliseconds(20));
-        scene_floor still = scene->floor;
-        still.repaint = false;
-        frame(still, {}, {});
+        frame(still(), {}, {});
         std::vector<uint8_t> texels(floor_image_bytes(FINE_FLOOR_SCALE));
         floor_image_copy(texels.data(), FINE_FLOOR_SCALE);
         return texels;
     }
 
 protected:
+    // The floor as the last frame left it, not repainted.
+    scene_floor still() const
+    {
+        scene_floor floor = scene->floor;
+        floor.repaint = false;
+        return floor;
+    }
+
     using reader = std::vector<uint8_t> (FloorErase::*)();
 
     // The floor repainted, then the frames' marks but those of `gone`, then `last`.
@@ -306,4 +327,47 @@ TEST_F(FloorErase, the_fine_floor_after_an_erase_is_the_fine_floor_drawn_afresh)
         SCOPED_TRACE(testing::Message() << "Bob's " << bob.name);
         erases_as_a_repaint_draws({true, {0, 0, 0}, 1}, bob, &FloorErase::fine_pixels);
     }
+}
+
+// Past the marks the floor keeps, the oldest are merged into its base: they
+// stay through an erase, and the floor is still what a repaint and the
+// remaining marks give. The fine floor, which drew the merged marks at its
+// own scale, is drawn afresh from the base then, as a browser coming back
+// later finds it.
+TEST_F(FloorErase, marks_merged_into_the_base_stay_and_the_floor_is_still_exact)
+{
+    const bob_case bob = {"all kinds in two corners", any_kind, {CORNERS[0], CORNERS[1]}};
+    std::vector<std::vector<owned_marks>> frames = drawings(bob);
+    // Alice's and Carol's marks first: the oldest over the corners where Bob
+    // draws, so that the erase uncovers them, and more than are ever merged,
+    // so that none of Bob's goes into the base (100 kept, 10 merged a frame).
+    std::mt19937 random(7);
+    std::vector<owned_marks> first;
+    for (int k = 0; k < 60; k++)
+        first.push_back(mark(random, k % 2 ? ALICE : CAROL, CORNERS[k % 2], k));
+    for (const auto& marks : frames)
+        for (const owned_marks& m : without(marks, {BOB}))
+            first.push_back(m);
+    frames.insert(frames.begin(), first);
+    floor_keeping_keep_at_most(100);
+    const scene_floor floor = {true, {0.2, 0.45, 0.7}, 0};
+    scene_floor kept_floor = floor;
+    kept_floor.repaint = false;
+    fine = true;
+
+    frame(floor, {}, {});
+    for (const auto& marks : frames)
+        frame(kept_floor, {}, marks);
+    ASSERT_TRUE(floor_keeping_base_holds_marks());
+    // Every frame past the limit merges more: the pictures compared below
+    // are drawn from the same base.
+    floor_keeping_keep_at_most(KEPT_MARKS_MAX);
+    const std::vector<uint8_t> before = floor_pixels();
+    frame(kept_floor, {BOB}, {});
+    const std::vector<uint8_t> erased = floor_pixels();
+    const std::vector<uint8_t> fine_erased = fine_pixels();
+    const std::vector<uint8_t> fine_afresh = fine_pixels_afresh();
+    EXPECT_GT(pixels_apart(before, erased), 100u) << "the erase changed the floor";
+    EXPECT_EQ(pixels_apart(fine_erased, fine_afresh), 0u);
+    EXPECT_EQ(pixels_apart(erased, repainted(floor, frames, {BOB}, {}, &FloorErase::floor_pixels)), 0u);
 }
