@@ -175,15 +175,16 @@ class FieldPen:
         jx, jy = short(to[0], 1), short(to[1], 1)
         if self._at is not None and (float(jx), float(jy)) == self._at:
             return
-        jump = f"J {jx} {jy}"
+        # The place is taken before the line is queued: replies read while
+        # it is queued may report a refusal, which forgets the place.
         if self._at is not None:
             gx, gy = short(to[0] - self._at[0], 1), short(to[1] - self._at[1], 1)
             if len(gx) + len(gy) < len(jx) + len(jy):
-                self._queue(f"G {gx} {gy}", call)
                 self._at = (self._at[0] + float(gx), self._at[1] + float(gy))
+                self._queue(f"G {gx} {gy}", call)
                 return
-        self._queue(jump, call)
         self._at = (float(jx), float(jy))
+        self._queue(f"J {jx} {jy}", call)
 
     def _queue(self, line, call):
         self._pipeline.queue(line, call)

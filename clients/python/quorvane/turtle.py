@@ -382,7 +382,8 @@ class _Screen:
         self._erase(lambda owner: True)
         self._turtles = []
         self._live = []
-        self._shown()
+        if self._pen.connected():
+            self._shown()
         self._show_live()
         _anonymous = None
 

@@ -312,6 +312,13 @@ class LiveShapes(ModuleTest):
         block.hideturtle()
         self.assertEqual(self.last_redraw(), [])
 
+    def test_a_screen_cleared_before_its_first_turtle_then_shows_the_turtles(self):
+        qturtle.clearscreen()                     # as round_dance starts
+        qturtle.shape("triangle")
+        qturtle.forward(10)
+        (shape,) = [mark for mark in self.last_redraw() if mark[0] == "polygon"]
+        self.assertNear([max(shape[1])], [(21.55, 0)])   # its tip, 11.55 ahead of it
+
     def test_programs_without_shapes_to_show_keep_one_connection(self):
         qturtle.forward(10)                       # the first, shown in the classic shape
         hidden = qturtle.Turtle(visible=False)
@@ -395,10 +402,15 @@ class PageEvents(ModuleTest):
 
 
 class Warnings(ModuleTest):
-    def test_each_kind_of_refusal_warns_once_and_the_program_goes_on(self):
+    def blocked_turtle(self):
+        """A turtle whose every move the field refuses, drawing in batches."""
         t = qturtle.Turtle()
         self.answers.update({"J": "ERR @ 1 2", "G": "ERR @ 1 2"})
         qturtle.tracer(0)
+        return t
+
+    def test_each_kind_of_refusal_warns_once_and_the_program_goes_on(self):
+        t = self.blocked_turtle()
         for _ in range(30):
             t.forward(10)
             t.goto(5, 5)
@@ -407,6 +419,18 @@ class Warnings(ModuleTest):
         self.assertEqual(len(warnings), 2, warnings)
         self.assertIn("forward(10) refused: blocked by a turtle", warnings[0])
         self.assertIn("goto(5.0, 5.0) refused: blocked by a turtle", warnings[1])
+
+    def test_a_refusal_read_in_the_middle_of_a_long_drawing_does_not_stop_it(self):
+        # Enough lines that replies are read while later moves are queued.
+        t = self.blocked_turtle()
+        for k in range(300):
+            t.forward(10)
+            t.left(7)
+            if k % 50 == 0:
+                t.dot(5)
+        qturtle.update()
+        self.assertIn("forward(10) refused", self.stderr.getvalue())
+        self.assertGreater(sum(line.startswith(("J", "G")) for line in self.sent()), 300)
 
     def test_what_a_shared_field_cannot_do_warns_once_and_returns(self):
         t = qturtle.Turtle()
