@@ -19,7 +19,16 @@ BATCH = 8          # vanishers per batch; their zombies are erased after each
 
 
 def descriptors(program):
-    return len(os.listdir(f"/proc/{program.process.pid}/fd"))
+    """What the program's open descriptors are (sockets by inode), sorted:
+    a failure then names the ones left over."""
+    folder = f"/proc/{program.process.pid}/fd"
+    found = []
+    for fd in os.listdir(folder):
+        try:
+            found.append(os.readlink(f"{folder}/{fd}"))
+        except FileNotFoundError:  # closed while we looked
+            continue
+    return sorted(found)
 
 
 class Faults(harness.QuorvaneTest):
@@ -52,8 +61,16 @@ class Faults(harness.QuorvaneTest):
 
         harness.wait_until(zombies_erased, what="every zombie erased")
         self.assertEqual(steady.command("Q A").text, "1")
-        harness.wait_until(lambda: descriptors(self.program) == before,
-                           what=f"descriptors back to {before}")
+        try:
+            harness.wait_until(lambda: len(descriptors(self.program)) == len(before),
+                               what=f"descriptors back to {len(before)}")
+        except AssertionError as timed_out:
+            # Which descriptors stayed, and whether the frames (which release
+            # paced clients) still come.
+            first = steady.command("Q A").tick
+            time.sleep(1)
+            self.fail(f"{timed_out}: before {before}, now {descriptors(self.program)}; "
+                      f"ticks a second apart {first}, {steady.command('Q A').tick}")
         handled = self.program.count_lines("handling client from")
         harness.wait_until(lambda: self.program.count_lines("closing connection from") == handled - 1,
                            what="one closing line for each vanished client")
