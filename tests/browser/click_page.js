@@ -1,10 +1,11 @@
 // Opens a program's own viewer page (/play/SECRET/) in headless Chromium and
 // uses it as a person would: once the field is drawn, each step clicks with a
-// mouse button at a point of the page, or presses a key, with a pause after
-// each; then prints one JSON line with any script errors and the events the
+// mouse button at a point of the page, drags with the left button from one
+// point to another, or presses a key, with a pause after each; then prints one JSON line with any script errors and the events the
 // page posted, as the server answered them.
 //
-// Usage: node click_page.js URL '[{"click": [x, y], "button": "left"}, {"key": "space"}, ...]'
+// Usage: node click_page.js URL '[{"click": [x, y], "button": "left"}, {"drag": [[x, y], [x, y]]},
+//                                  {"key": "space"}, ...]'
 'use strict';
 
 const { launchChromium } = require('./chromium.js');
@@ -12,6 +13,7 @@ const { launchChromium } = require('./chromium.js');
 const VIEWPORT = 640;
 const WAIT_MS = 20000;
 const PAUSE_MS = 150;
+const DRAG_MOVES = 10;
 
 async function main() {
   const [url, stepsJson] = process.argv.slice(2);
@@ -32,6 +34,12 @@ async function main() {
     for (const step of steps) {
       if (step.click) {
         await page.mouse.click(step.click[0], step.click[1], { button: step.button || 'left' });
+      } else if (step.drag) {
+        const [from, to] = step.drag;
+        await page.mouse.move(from[0], from[1]);
+        await page.mouse.down();
+        await page.mouse.move(to[0], to[1], { steps: DRAG_MOVES });
+        await page.mouse.up();
       } else if (step.key) {
         await page.keyboard.press(step.key);
       }

@@ -240,8 +240,9 @@ class LiveShapes(harness.QuorvaneTest):
 class Clicks(harness.QuorvaneTest):
     program_args = ("--background", "255,255,255")
 
-    def test_paint_draws_and_fills_where_the_page_is_clicked(self):
-        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(DEMOS / "paint.py")],
+    def page_of(self, name):
+        """Runs the demo; the address of the page it prints."""
+        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(DEMOS / f"{name}.py")],
                                    env=python_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    text=True)
         for ending in (program.stderr.close, program.stdout.close, program.wait, program.kill):
@@ -251,20 +252,44 @@ class Clicks(harness.QuorvaneTest):
             if "/play/" in line:
                 address = line.split()[-1]
                 break
-        self.assertIsNotNone(address, "paint printed no page")
+        self.assertIsNotNone(address, f"{name} printed no page")
         threading.Thread(target=program.stderr.read, daemon=True).start()
-        # Right: the pen goes down and a fill begins; left: go there; right: fill.
-        corners = [(100, 0), (100, 100), (0, 100), (0, 0)]
-        steps = [{"click": on_screen(0, 0), "button": "right"}]
-        steps += [{"click": on_screen(x, y)} for x, y in corners]
-        steps += [{"click": on_screen(0, 0), "button": "right"}]
+        threading.Thread(target=program.stdout.read, daemon=True).start()
+        return address
+
+    def use_page(self, address, steps):
+        """Chromium takes the steps on the page; the events it posted."""
         node = subprocess.run(["node", str(BROWSER_DIR / "click_page.js"), address, json.dumps(steps)],
                               capture_output=True, text=True, timeout=NODE_WAIT)
         self.assertEqual(node.returncode, 0, node.stderr)
         seen = json.loads(node.stdout.splitlines()[-1])
         self.assertEqual(seen["errors"], [])
         self.assertEqual([status for _, status in seen["posted"]], [200] * len(seen["posted"]))
-        self.assertGreaterEqual(len(seen["posted"]), 2 * len(steps))   # each click and its release
+        return seen["posted"]
+
+    def test_colormixer_slider_dragged_on_its_page_follows_and_colours_the_floor(self):
+        address = self.page_of("colormixer")
+        # Its world is x -1..3, y -0.3..1.3 over the field; the red slider,
+        # a turtle shape stretched three times, starts at world (0, 0.5)
+        # filled (0.5, 0, 0), beside its track (a grey line 10 wide).
+        beside_start, beside_top = (-113, 0), (-113, 160)
+        dark_red, red, pink = (128, 0, 0), (255, 0, 0), (255, 128, 128)
+        wait_view(self.program, lambda v: v.field(*beside_start) == dark_red, "the red slider")
+        # Dragged past the top of its track, it stops at world 1.
+        self.use_page(address, [{"drag": [on_screen(-128, 0), on_screen(-128, 200)]}])
+        view = wait_view(self.program, lambda v: v.field(*beside_top) == red and
+                         v.field(*beside_start) == pink, "the slider at the top, the floor pink")
+        self.assertEqual(view.field(-113, 200), pink)   # nothing above the track's end
+
+    def test_paint_draws_and_fills_where_the_page_is_clicked(self):
+        address = self.page_of("paint")
+        # Right: the pen goes down and a fill begins; left: go there; right: fill.
+        corners = [(100, 0), (100, 100), (0, 100), (0, 0)]
+        steps = [{"click": on_screen(0, 0), "button": "right"}]
+        steps += [{"click": on_screen(x, y)} for x, y in corners]
+        steps += [{"click": on_screen(0, 0), "button": "right"}]
+        posted = self.use_page(address, steps)
+        self.assertGreaterEqual(len(posted), 2 * len(steps))   # each click and its release
         inside = [(30, 30), (70, 30), (70, 70), (30, 70), (50, 50)]
         edges = [(50, 0), (100, 50), (50, 100), (0, 50)]
         view = wait_view(self.program, lambda v: all(v.field(x, y) == RED for x, y in inside + edges),
