@@ -121,6 +121,7 @@ class Shown(harness.QuorvaneTest):
 
 
 class LiveShape(harness.QuorvaneTest):
+    one_ghost = False
     def test_with_the_tracer_off_a_shape_moves_at_update_and_goes_when_the_program_ends(self):
         program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(PROGRAMS / "shape_on_update.py")],
                                    env=python_env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -151,10 +152,18 @@ class LiveShape(harness.QuorvaneTest):
         self.wait_colours(later + [(x, y, BLACK) for x, y, c in first if c == red],
                           "the block at its new place after update()")
         program.stdin.close()
-        self.assertEqual(program.wait(timeout=30), 0, program.stderr.read())
+        err = program.stderr.read()
+        self.assertEqual(program.wait(timeout=30), 0, err)
+        self.assertEqual("one connection fewer" in err, self.one_ghost, err)
         self.wait_colours(gone, "no block once the program ended")
 
     wait_colours = TurtleModule.wait_colours
+
+
+class LiveShapeOnAFullField(LiveShape):
+    # Room for the program's pen and one ghost: it erases and draws again.
+    program_args = ("--max-clients", "2")
+    one_ghost = True
 
 
 class WhiteFloor(harness.QuorvaneTest):

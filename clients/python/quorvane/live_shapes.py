@@ -2,22 +2,24 @@
 
 The field draws one turtle model for a program; the other turtles the
 program shows (and its first one once it has a shape of its own) are drawn
-here, in their shapes, colours, stretch and heading, by a second connection
-of the program's whose turtle is a ghost (P G): it only draws, so it never
-bumps into the program's pen or anyone else. A redraw erases what the ghost
-drew (V) and draws every shape again; the field takes 512 bytes of it a
-frame, some four shapes, so a redraw costs a frame for every four shapes.
+here, in their shapes, colours, stretch and heading, by two more
+connections of the program's whose turtles are ghosts (P G): they only
+draw, so they never bump into the program's pen or anyone else. They take
+turns: a redraw draws every shape on the ghost that shows nothing, then
+erases (V) the other's. The field takes 512 bytes (64 commands) of a client
+a frame, some four shapes, so a redraw costs a frame for every four shapes,
+during which the old shapes and the new both show; none is ever missing.
 
 The program hands over its shapes at each of its screen updates and goes
 on; a thread of this module's draws the newest of them once the last redraw
 is on the field, so shapes are redrawn at most once a frame and the program
-waits for them only where it wants them seen (drawn()). The ghost's drawings
+waits for them only where it wants them seen (drawn()). A ghost's drawings
 go with its connection, so the shapes vanish when the program ends, however
 it ends, as the turtles of a canvas go with its window.
 
-Threads: show, repaint, drawn and close are called by the program's
-thread; the drawing thread owns the connection. They share the scene and
-its counts, under the condition's lock.
+Threads: show, repaint, drawn, on_field and close are called by the
+program's thread; the drawing thread owns the connections. They share the
+scene and its counts, under the condition's lock.
 """
 
 import collections
@@ -59,7 +61,7 @@ class LiveShapes:
         self._drawn = 0         # the scene on the field is the one of this count
         self._closing = False
         self._ended = False     # the thread has stopped
-        self._connected = None  # whether the ghost's connection was made, once tried
+        self._ghosts = None     # how many connections the shapes have, once both were tried
         self.redraws = 0        # redraws on the field so far (what bench/live_shapes.py counts)
         self._thread = threading.Thread(target=self._run, name="quorvane live shapes", daemon=True)
         self._thread.start()
@@ -85,11 +87,12 @@ class LiveShapes:
                                    LONGEST_DRAWN_WAIT)
 
     def on_field(self):
-        """How many turtles the live shapes have on the field (0 or 1), once
-        their connection was tried."""
+        """How many turtles the live shapes have on the field (0 to 2), once
+        their connections were tried."""
         with self._changed:
-            self._changed.wait_for(lambda: self._connected is not None, LONGEST_DRAWN_WAIT)
-            return int(bool(self._connected) and not self._ended)
+            self._changed.wait_for(lambda: self._ended or self._ghosts is not None,
+                                   LONGEST_DRAWN_WAIT)
+            return 0 if self._ended else self._ghosts or 0
 
     def close(self):
         """The shapes go: the ghost's connection ends, and its drawings with it."""
@@ -99,34 +102,62 @@ class LiveShapes:
         self._thread.join(LONGEST_DRAWN_WAIT)
 
     def _run(self):
-        pen = FieldPen(ghost=True)
+        # Two ghosts take turns: the new shapes are drawn whole by the one
+        # that shows nothing, then the other's are erased, so no shape is
+        # ever missing, only the old and the new both there for the frames
+        # of a redraw. Where the field takes one connection only, that one
+        # erases and draws again, and shapes past its first receive are
+        # missing for a frame or two.
+        ghosts, front = [], None
         try:
-            pen.connect()
-            with self._changed:
-                self._connected = True
-                self._changed.notify_all()
+            ghosts.append(self._ghost())
             while True:
                 with self._changed:
                     self._changed.wait_for(lambda: self._closing or self._drawn != self._wanted)
                     if self._closing:
                         break
                     scene, wanted = self._scene, self._wanted
-                pen.erase_drawings(CALL)
+                back = ghosts[1] if len(ghosts) == 2 and ghosts[0] is front else ghosts[0]
+                if back is front:
+                    back.erase_drawings(CALL)
                 for look in scene:
-                    draw_look(pen, look)
-                pen.flush()
+                    draw_look(back, look)
+                back.flush()
+                if front is not None and front is not back:
+                    front.erase_drawings(CALL)
+                    front.flush()
+                front = back
                 with self._changed:
                     self._drawn = wanted
                     self.redraws += 1
                     self._changed.notify_all()
+                if self._ghosts is None:
+                    self._second_ghost(ghosts)
         except (Disconnected, OSError) as error:
             notices.once("live-shapes", f"the turtles' shapes cannot be shown on the field: {error}")
         finally:
             with self._changed:
                 self._ended = True
-                self._connected = bool(self._connected)
                 self._changed.notify_all()
-            try:
-                pen.close()
-            except (Disconnected, OSError):
-                pass
+            for ghost in ghosts:
+                try:
+                    ghost.close()
+                except (Disconnected, OSError):
+                    pass
+
+    @staticmethod
+    def _ghost():
+        ghost = FieldPen(ghost=True)
+        ghost.connect()
+        return ghost
+
+    def _second_ghost(self, ghosts):
+        """The second ghost, made once the first shapes show, so that they come no later."""
+        try:
+            ghosts.append(self._ghost())
+        except (Disconnected, OSError):
+            notices.once("live-shapes-one", "the field takes one connection fewer than the turtles' "
+                         "shapes ask for: while they are drawn again, some may be missing for a frame")
+        with self._changed:
+            self._ghosts = len(ghosts)
+            self._changed.notify_all()

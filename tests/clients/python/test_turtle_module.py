@@ -283,14 +283,16 @@ class Meanings(ModuleTest):
 
 class LiveShapes(ModuleTest):
     def last_redraw(self):
-        """What the shapes' connection drew since its last erase, once the
-        shapes as they stand are on the field."""
+        """What the shapes' ghosts show once the shapes as they stand are on
+        the field: what each drew since its last erase."""
         qturtle.Screen()._live_shown()
-        lines = self.server.received[1]
-        self.assertEqual(lines[:lines.index("Q H")][-1], "P G")   # a ghost before it draws
-        marks = follow(lines[lines.index("Q H") + 1:])
-        last_erase = max(k for k, mark in enumerate(marks) if mark[0] == "clear")
-        return marks[last_erase + 1:]
+        shown = []
+        for lines in self.server.received[1:]:
+            self.assertEqual(lines[:lines.index("Q H")][-1], "P G")   # a ghost before it draws
+            marks = follow(lines[lines.index("Q H") + 1:])
+            erases = [k for k, mark in enumerate(marks) if mark[0] == "clear"]
+            shown += marks[erases[-1] + 1 if erases else 0:]
+        return shown
 
     def test_a_shown_turtle_beside_the_first_is_drawn_in_its_shape_as_it_stands_by_a_ghost(self):
         qturtle.hideturtle()                      # the first: the field's own turtle
@@ -318,6 +320,24 @@ class LiveShapes(ModuleTest):
         qturtle.forward(10)
         (shape,) = [mark for mark in self.last_redraw() if mark[0] == "polygon"]
         self.assertNear([max(shape[1])], [(21.55, 0)])   # its tip, 11.55 ahead of it
+
+    def test_a_redraw_draws_the_new_shapes_whole_before_it_erases_the_old(self):
+        heard = []
+        answer = self.server.handler
+        self.server.handler = lambda line: (heard.append(line), answer(line))[1]
+        qturtle.hideturtle()
+        block = qturtle.Turtle(shape="square")
+        block.penup()
+        for x in (10, 60, 110):
+            block.goto(x, 0)
+            self.last_redraw()
+        (shape,) = [mark for mark in self.last_redraw() if mark[0] == "polygon"]
+        self.assertNear([min(shape[1])], [(100, -10)])
+        self.assertEqual(len(self.server.received), 3)           # the program's pen and two ghosts
+        # The last redraw filled the shape on one ghost, then erased the other.
+        self.assertEqual(heard[-1], "V")
+        since_the_erase_before = heard[len(heard) - 2 - heard[-2::-1].index("V"):-1]
+        self.assertIn("L S", since_the_erase_before)
 
     def test_programs_without_shapes_to_show_keep_one_connection(self):
         qturtle.forward(10)                       # the first, shown in the classic shape
