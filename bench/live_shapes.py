@@ -1,22 +1,22 @@
 """What the turtle module's live shapes cost the field and everyone on it.
 
-A program of the module's kind shows ten blocks (sorting_animate's stretched
-squares) and moves one of them a step at a time, the tracer off and update()
-after each step, as fast as it can for a few seconds, so the shapes' thread
-redraws them as fast as the field takes it (clients/python/quorvane/live_shapes.py).
+A program of the module's kind (tests/e2e/turtle_programs/moving_blocks.py)
+shows ten blocks and moves one of them a step at a time, the tracer off and
+update() after each step, as fast as it can for a few seconds, so the shapes'
+thread redraws them as fast as the field takes it
+(clients/python/quorvane/live_shapes.py).
 Figures: the frames one redraw costs (the field's frames meanwhile over the
 redraws), the field's frames a second meanwhile against the timer's 100, and
 another client's paced round trip meanwhile against its own before the
 program started. Twice: on a fresh floor, and on one with 20,000 line pieces
-kept, which every erase of the shapes' pen (V) draws again: the same goals,
-which a repaint of only the erased marks' part of the floor would meet."""
+kept, which every erase of the shapes' ghosts (V) draws again where it erased:
+the same goals."""
 
 import json
 import os
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -26,31 +26,7 @@ from turtle_batches import batches, jump_lines
 SECONDS = 4.0
 KEPT_PIECES = 20_000
 
-PROGRAM = f"""
-import json, sys, time
-import quorvane.turtle as turtle
-
-screen = turtle.Screen()
-screen.tracer(0)
-blocks = []
-for i in range(10):
-    block = turtle.Turtle(shape="square")
-    block.penup()
-    block.shapesize(1.5 * (i + 1), 1.5, 2)
-    block.goto(-150 + 34 * i, -100 + 15 * i)
-    blocks.append(block)
-screen.update()
-screen._live_shown()
-before, start, steps = screen._live_shapes.redraws, time.monotonic(), 0
-while time.monotonic() - start < {SECONDS}:
-    block = blocks[steps % 10]
-    block.sety(block.ycor() + (1 if steps % 20 < 10 else -1))
-    screen.update()
-    steps += 1
-screen._live_shown()
-print(json.dumps({{"redraws": screen._live_shapes.redraws - before,
-                  "seconds": time.monotonic() - start, "steps": steps}}))
-"""
+PROGRAM = REPO / "tests" / "e2e" / "turtle_programs" / "moving_blocks.py"
 
 
 def draw_kept_pieces(count):
@@ -89,16 +65,18 @@ def measure(kept):
         during = []
         watcher = threading.Thread(target=lambda: during.extend(round_trips(other, stop)))
         watcher.start()
-        with tempfile.NamedTemporaryFile("w", suffix=".py") as program:
-            program.write(PROGRAM)
-            program.flush()
-            env = dict(os.environ, PYTHONPATH=str(REPO / "clients" / "python"))
+        env = dict(os.environ, PYTHONPATH=str(REPO / "clients" / "python"))
 
-            def run():
-                done = subprocess.run([sys.executable, program.name], env=env, capture_output=True,
-                                      text=True, check=True, timeout=120)
-                return json.loads(done.stdout.splitlines()[-1])
-            rate, result = field.frames_during(run)
+        def run():
+            program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(PROGRAM)], env=env,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            assert program.stdout.readline().strip() == "moving"
+            time.sleep(SECONDS)
+            program.stdin.close()
+            result = json.loads(program.stdout.readline())
+            program.wait(timeout=60)
+            return result
+        rate, result = field.frames_during(run)
         stop.set()
         watcher.join()
     finally:

@@ -31,6 +31,18 @@ def python_env(name=None):
     return env
 
 
+def start_turtle_program(test, path, cwd=None):
+    """Starts a turtle-module program through quorvane run, its standard
+    streams piped (text); it is killed, if it still runs, when the test ends."""
+    program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(path)], env=python_env(),
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True, cwd=cwd)
+    for ending in (program.stdin.close, program.stderr.close, program.stdout.close, program.wait,
+                   program.kill):
+        test.addCleanup(ending)
+    return program
+
+
 def run_turtle_program(path, timeout=240):
     """Runs a turtle-module program through quorvane run; (exit code, stdout, stderr)."""
     result = subprocess.run([sys.executable, "-m", "quorvane", "run", str(path)],

@@ -18,7 +18,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from client_programs import PYTHON_CLIENT, python_env, run_turtle_program
+from client_programs import PYTHON_CLIENT, run_turtle_program, start_turtle_program
 from field_view import wait_view
 from test_web_browser import BROWSER_DIR, NODE_WAIT, on_screen
 
@@ -207,11 +207,9 @@ class LiveShapes(harness.QuorvaneTest):
     def assert_shapes_show_and_go_with_a_killed_program(self, name, least):
         samples = shape_samples(reference(name))
         self.assertGreater(len(samples), least)
-        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(DEMOS / f"{name}.py")],
-                                   env=python_env(), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, cwd=DEMOS)
-        self.addCleanup(program.wait)
-        self.addCleanup(program.kill)
+        program = start_turtle_program(self, DEMOS / f"{name}.py", cwd=DEMOS)
+        for stream in (program.stdout, program.stderr):
+            threading.Thread(target=stream.read, daemon=True).start()
         missing = []
 
         def shown(view):
@@ -242,11 +240,7 @@ class Clicks(harness.QuorvaneTest):
 
     def page_of(self, name):
         """Runs the demo; the address of the page it prints."""
-        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(DEMOS / f"{name}.py")],
-                                   env=python_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   text=True)
-        for ending in (program.stderr.close, program.stdout.close, program.wait, program.kill):
-            self.addCleanup(ending)
+        program = start_turtle_program(self, DEMOS / f"{name}.py")
         address = None
         for line in program.stderr:
             if "/play/" in line:

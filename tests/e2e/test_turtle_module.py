@@ -3,15 +3,13 @@
 floor where and in the colour the turtle module would draw it."""
 
 import math
-import subprocess
-import sys
 import time
 import unittest
 
 import harness
 import web_client
-from client_programs import python_env, run_turtle_program
-from field_view import wait_view
+from client_programs import run_turtle_program, start_turtle_program
+from field_view import FieldView, wait_view
 
 PROGRAMS = harness.REPO / "tests" / "e2e" / "turtle_programs"
 BLACK = (0, 0, 0)
@@ -123,11 +121,7 @@ class Shown(harness.QuorvaneTest):
 class LiveShape(harness.QuorvaneTest):
     one_ghost = False
     def test_with_the_tracer_off_a_shape_moves_at_update_and_goes_when_the_program_ends(self):
-        program = subprocess.Popen([sys.executable, "-m", "quorvane", "run", str(PROGRAMS / "shape_on_update.py")],
-                                   env=python_env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True)
-        for ending in (program.stderr.close, program.stdout.close, program.wait, program.kill):
-            self.addCleanup(ending)
+        program = start_turtle_program(self, PROGRAMS / "shape_on_update.py")
         red = (255, 0, 0)
         # Heading north, stretched: 80 tall and 40 wide around its place.
         first = [(-100, 135, red), (-100, 65, red), (-117, 100, red), (-84, 100, red),
@@ -158,6 +152,24 @@ class LiveShape(harness.QuorvaneTest):
         self.wait_colours(gone, "no block once the program ended")
 
     wait_colours = TurtleModule.wait_colours
+
+
+class LiveShapesRedrawn(harness.QuorvaneTest):
+    def test_no_block_is_missing_from_any_frame_while_they_are_drawn_again(self):
+        program = start_turtle_program(self, PROGRAMS / "moving_blocks.py")
+        self.assertEqual(program.stdout.readline().strip(), "moving")
+        red = (255, 0, 0)
+        # Each block's middle 20 by 40, which its steps of a unit or two never leave.
+        middles = [[(x, y) for x in range(-172 + 36 * i, -152 + 36 * i, 2) for y in range(-20, 20, 2)]
+                   for i in range(10)]
+        wait_view(self.program, lambda v: all(v.field(x, y) == red for m in middles for x, y in m),
+                  "the ten blocks")
+        for shot in range(15):
+            view = FieldView(self.program)
+            missing = [i for i, m in enumerate(middles) if any(view.field(x, y) != red for x, y in m)]
+            self.assertEqual(missing, [], f"screenshot {shot}: blocks missing")
+        program.stdin.close()
+        self.assertEqual(program.wait(timeout=30), 0, program.stderr.read())
 
 
 class LiveShapeOnAFullField(LiveShape):
