@@ -288,6 +288,10 @@ class LiveShapes(ModuleTest):
         qturtle.Screen()._live_shown()
         shown = []
         for lines in self.server.received[1:]:
+            if "Q H" not in lines:
+                # The second ghost, still connecting: it has drawn nothing yet.
+                self.assertNotIn("V", lines)
+                continue
             self.assertEqual(lines[:lines.index("Q H")][-1], "P G")   # a ghost before it draws
             marks = follow(lines[lines.index("Q H") + 1:])
             erases = [k for k, mark in enumerate(marks) if mark[0] == "clear"]
