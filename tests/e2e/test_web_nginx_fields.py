@@ -21,7 +21,7 @@ import harness
 from nginx_main import write_nginx_main
 import test_web_browser as browser
 from test_web_nginx import NGINX_PORT, check_tools
-from web_client import HttpConnection
+from web_client import HttpConnection, Png
 
 DEPLOY = harness.REPO / "deploy" / "nginx"
 SHIPPED = DEPLOY / "quorvane-fields.conf"
@@ -115,6 +115,12 @@ class Fields(harness.QuorvaneTest):
             head, body = self.get(f"/field/{name}/turtle")
             self.assertTrue(head.startswith(b"HTTP/1.1 200 OK\r\n"), head)
             self.assertEqual([t["name"] for t in json.loads(body)], [turtle])
+        # The fine floor that the viewer asks for when its eye comes close:
+        # the field's floor stands in until it is drawn, four times as wide.
+        for name in FIELDS:
+            harness.wait_until(lambda: Png(self.get(f"/field/{name}/floor?scale=4")[1]).width == 2048,
+                               what=f"{name}'s fine floor through nginx")
+            self.assertEqual(Png(self.get(f"/field/{name}/floor?x=1")[1]).width, 512)
         head, _ = self.get("/field/class3/turtle")
         self.assertTrue(head.startswith(b"HTTP/1.1 404"), head)
         head, _ = self.get("/field/class1")
