@@ -42,10 +42,10 @@ constexpr uint32_t obstacle = 0x400;
 constexpr uint32_t drone = 0x800;
 constexpr uint32_t drawn = 0x1000;
 constexpr uint32_t pen_lifted = 0x2000;
-// Not in the spec's record: the client hid its turtle (P H); the drawings of
+// An addition to the turtle record: the client hid its turtle (P H); the drawings of
 // the turtle skip it, nothing else reads it.
 constexpr uint32_t hidden = 0x4000;
-// Not in the spec's record: a ghost (P G) is a hidden turtle that only draws:
+// An addition to the turtle record: a ghost (P G) is a hidden turtle that only draws:
 // it touches no turtle and none touches it, no sensor or shot finds it, and
 // its drawings go with its client (sim/ghosts.h).
 constexpr uint32_t ghost = 0x8000;
@@ -68,7 +68,7 @@ constexpr uint32_t coin_near = 0x20;
 constexpr uint32_t eyed = 0x40;
 constexpr uint32_t radar_found = 0x80;
 constexpr uint32_t got_msg = 0x100;
-// Not in the spec's set: a click or key from the client's own viewer page
+// An addition to the event bits: a click or key from the client's own viewer page
 // waits for it (Q E; server/input_events.h). Only a client that gave its
 // page a secret ever gets it.
 constexpr uint32_t input_waiting = 0x200;

@@ -4,8 +4,8 @@
 // back instead of ERR: the new connection's fresh turtle goes, and the zombie
 // is this client's turtle again, where it stood, with its drawings (which
 // stay its own) and launches. So a program run a second time is not stopped
-// by the turtle its first run left (the spec's zombies otherwise stay as they
-// are). The address is the check: every student has the class code, but not
+// by the turtle its first run left (zombies otherwise stay as the protocol
+// has them). The address is the check: every student has the class code, but not
 // the computer of another. Server thread, world lock held.
 #pragma once
 

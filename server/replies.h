@@ -20,8 +20,8 @@ enum query_type {
     QUERY_COINS_NEAR = 15,
     QUERY_PURSE = 16,
     QUERY_BOARD = 17,
-    QUERY_FLOOR = 18,       // not in the spec: the floor's colour (Q H)
-    QUERY_INPUT = 19,       // not in the spec: the next click or key of the client's page (Q E)
+    QUERY_FLOOR = 18,       // an addition: the floor's colour (Q H)
+    QUERY_INPUT = 19,       // an addition: the next click or key of the client's page (Q E)
 };
 
 // The longest number "%lf" prints: a sign, the 309 digits of the largest
