@@ -6,15 +6,6 @@
 
 #include "core/steady_seconds.h"
 
-namespace {
-
-bool same_walls(int32_t count, const wall* a, const wall* b)
-{
-    return std::memcmp(a, b, sizeof(wall) * static_cast<size_t>(count)) == 0;
-}
-
-} // namespace
-
 void scene_blank(frame_scene& s)
 {
     s.tick = 0;
@@ -38,6 +29,11 @@ void scene_blank(frame_scene& s)
     s.marks.clear();
 }
 
+bool scene_has_walls(const frame_scene& s, int32_t count, const wall* walls)
+{
+    return s.wall_count == count && std::memcmp(s.walls.data(), walls, sizeof(wall) * static_cast<size_t>(count)) == 0;
+}
+
 void scene_copy_state(const frame_scene& from, frame_scene& to)
 {
     to.tick = from.tick;
@@ -46,8 +42,7 @@ void scene_copy_state(const frame_scene& from, frame_scene& to)
     to.view = from.view;
     to.turtle_count = from.turtle_count;
     to.turtles = from.turtles;
-    to.walls_changed =
-        from.wall_count != to.wall_count || !same_walls(from.wall_count, from.walls.data(), to.walls.data());
+    to.walls_changed = !scene_has_walls(to, from.wall_count, from.walls.data());
     if (to.walls_changed) {
         to.wall_count = from.wall_count;
         to.walls = from.walls;

@@ -128,6 +128,9 @@ struct frame_scene {
 // marks and no steps (the room kept for marks stays).
 void scene_blank(frame_scene& s);
 
+// Whether the scene holds these walls (`count` of them, from `walls`).
+bool scene_has_walls(const frame_scene& s, int32_t count, const wall* walls);
+
 // Everything of `from` but its marks and erases into `to`: the walls only
 // when they differ from what `to` holds, which walls_changed then says.
 void scene_copy_state(const frame_scene& from, frame_scene& to);

@@ -26,17 +26,11 @@ scene_turtle end_state(const turtle& t)
     return s;
 }
 
-bool walls_as_in_scene(const frame_scene& scene)
-{
-    return scene.wall_count == wall_count &&
-           std::memcmp(scene.walls.data(), walls.data(), sizeof(wall) * static_cast<size_t>(wall_count)) == 0;
-}
-
 } // namespace
 
 void scene_take_walls(frame_scene& scene)
 {
-    scene.walls_changed = !walls_as_in_scene(scene);
+    scene.walls_changed = !scene_has_walls(scene, wall_count, walls.data());
     if (!scene.walls_changed)
         return;
     for (int i = 0; i < MAX_WALL; i++)
